@@ -1,0 +1,53 @@
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/options.h"
+#include "engine/headless_device.h"
+#include "engine/sqlite_prefs.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+
+namespace vk::app {
+
+namespace {
+// Frames a headless run lasts when --frames is not given: 10 s of game.
+constexpr int kDefaultHeadlessFrames = 600;
+}
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = parseOptions(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "vornakeltrix: %s\n%s", parsed.error.c_str(), usage().c_str());
+        return 2;
+    }
+    const Options& opt = *parsed.options;
+    if (opt.help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+
+    std::string dataDir = resolveDataDir(opt);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) std::fprintf(stderr, "cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+
+    EngineConfig cfg;
+    cfg.seed = opt.seedGiven ? opt.seed
+                             : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    cfg.contentDir = resolveContentDir();
+    Engine engine(cfg);
+    engine.log().openFile(dataDir + "/vornakeltrix.log");
+    engine.setPreferenceStore(SqlitePreferenceStore::open(dataDir + "/prefs.db", engine.log()));
+    engine.setDevice(std::make_unique<HeadlessDevice>(engine.log(), dataDir));
+
+    int frames = opt.frames >= 0 ? opt.frames : kDefaultHeadlessFrames;
+    engine.log().line("vornakeltrix headless run: " + std::to_string(frames) + " frames, seed " + std::to_string(cfg.seed));
+    for (int i = 0; i < frames && !engine.device().quitRequested(); ++i) engine.frame(1.f / 60.f);
+    return 0;
+}
+
+}  // namespace vk::app

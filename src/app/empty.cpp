@@ -1,0 +1,1 @@
+// Keeps vk_game a valid library while a game folder is still empty.

@@ -1,0 +1,123 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+
+#include "engine/headless_device.h"
+#include "engine/scheduler.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/effects.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace vk {
+
+Engine::Engine(EngineConfig config, std::unique_ptr<PreferenceStore> prefs, std::unique_ptr<Device> device)
+    : config_(std::move(config)), random_(config_.seed), prefs_(std::move(prefs)), device_(std::move(device)) {
+    log_.setEcho(config_.logToStderr);
+    if (!prefs_) prefs_ = std::make_unique<MemoryPreferenceStore>();
+    if (!device_) device_ = std::make_unique<HeadlessDevice>(log_, std::string());
+    scheduler_ = std::make_unique<Scheduler>(*this);
+    physics_ = std::make_unique<PhysicsWorld>(*this);
+    animation_ = std::make_unique<AnimationSystem>(*this);
+    input_ = std::make_unique<Input>(*this);
+    audio_ = std::make_unique<Audio>(*this);
+    rendering_ = std::make_unique<Rendering>(*this);
+    ui_ = std::make_unique<Ui>(*this);
+    effects_ = std::make_unique<Effects>(*this);
+    scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+    // The scene goes first so onDestroy callbacks still reach every facility.
+    scene_.reset();
+}
+
+void Engine::setPreferenceStore(std::unique_ptr<PreferenceStore> prefs) {
+    if (prefs) prefs_ = std::move(prefs);
+}
+
+void Engine::setDevice(std::unique_ptr<Device> device) {
+    if (device) device_ = std::move(device);
+}
+
+void Engine::frame(float realSeconds) {
+    float real = std::clamp(realSeconds, 0.f, Time::kMaxFrame);
+    time_.unscaledDeltaTime_ = real;
+    time_.deltaTime_ = real * time_.timeScale_;
+    time_.unscaledTime_ += real;
+    time_.time_ += time_.deltaTime_;
+    ++time_.frameCount_;
+    input_->beginFrame();
+
+    Scene& scene = *scene_;
+    // 1. Start of new behaviours.
+    scene.runStarts();
+
+    // 2. Physics steps. The bound keeps a slow machine from spiralling: at
+    // most as many steps as the longest frame holds.
+    time_.fixedAccumulator_ += time_.deltaTime_;
+    const float fixed = time_.fixedDeltaTime_;
+    const int maxSteps = static_cast<int>(Time::kMaxFrame / fixed) + 1;
+    int steps = 0;
+    while (time_.fixedAccumulator_ + 1e-7 >= fixed && steps < maxSteps) {
+        time_.inFixedStep_ = true;
+        auto& bs = scene.behaviours();
+        for (size_t i = 0; i < bs.size(); ++i) {
+            Behaviour* b = bs[i];
+            if (b && b->started_ && b->isActiveAndEnabled()) b->fixedUpdate();
+        }
+        physics_->step(fixed);
+        time_.inFixedStep_ = false;
+        time_.fixedAccumulator_ -= fixed;
+        ++steps;
+    }
+    if (steps == maxSteps) time_.fixedAccumulator_ = 0.0;
+
+    // 3. Frame steps.
+    {
+        auto& bs = scene.behaviours();
+        for (size_t i = 0; i < bs.size(); ++i) {
+            Behaviour* b = bs[i];
+            if (b && b->started_ && b->isActiveAndEnabled()) b->update();
+        }
+    }
+
+    // 4. Due delayed calls, then background tasks.
+    scheduler_->runDue(time_.time_);
+    scheduler_->resumeTasks();
+
+    // 5. Animation, with its events.
+    animation_->update(time_.deltaTime_);
+
+    // 6. Late steps.
+    {
+        auto& bs = scene.behaviours();
+        for (size_t i = 0; i < bs.size(); ++i) {
+            Behaviour* b = bs[i];
+            if (b && b->started_ && b->isActiveAndEnabled()) b->lateUpdate();
+        }
+    }
+
+    // 7. End-of-frame destruction and scene loads.
+    scene.endOfFrame();
+
+    // 8. Rendering.
+    rendering_->present();
+}
+
+void Engine::runFrames(int frames, float frameSeconds) {
+    for (int i = 0; i < frames; ++i) frame(frameSeconds);
+}
+
+void Engine::runFor(float seconds, float frameSeconds) {
+    int n = static_cast<int>(seconds / frameSeconds + 0.5f);
+    runFrames(n, frameSeconds);
+}
+
+}  // namespace vk

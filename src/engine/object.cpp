@@ -1,0 +1,163 @@
+#include "platform/object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/behaviour.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace vk {
+
+Scene& Component::scene() const { return object_->scene(); }
+Engine& Component::engine() const { return object_->scene().engine(); }
+
+GameObject::GameObject(Scene& scene, ObjectId id, std::string name) : scene_(&scene), id_(id), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+Engine& GameObject::engine() const { return scene_->engine(); }
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::refreshActive(bool parentActive) {
+    bool now = activeSelf_ && parentActive && live_ && !destroyPending_;
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        if (now) everActive_ = true;
+        // Callbacks may add components or children: walk by index and over a copy.
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            c->activeChanged(now);
+            if (!c->isBehaviour()) continue;
+            auto* b = static_cast<Behaviour*>(c);
+            if (now) {
+                if (!b->awoken_) {
+                    b->awoken_ = true;
+                    b->awake();
+                }
+                if (b->enabled_ && !b->enabledState_ && activeInHierarchy_) {
+                    b->enabledState_ = true;
+                    b->onEnable();
+                }
+            } else {
+                if (b->enabledState_) {
+                    b->enabledState_ = false;
+                    b->onDisable();
+                }
+                b->stopAllTasks();
+            }
+        }
+    }
+    auto kids = children_;
+    for (auto* ch : kids) ch->refreshActive(activeInHierarchy_);
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorld) {
+    if (parent == parent_ || parent == this || (parent && parent->isDescendantOf(this))) return;
+    Vec3 wp = position();
+    Quat wr = rotation();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorld) {
+        setPosition(wp);
+        setRotation(wr);
+    }
+    refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+GameObject* GameObject::child(std::string_view name) const {
+    for (auto* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+GameObject* GameObject::findDescendant(std::string_view name) const {
+    for (auto* c : children_) {
+        if (c->name_ == name) return c;
+        if (auto* d = c->findDescendant(name)) return d;
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::root() {
+    GameObject* r = this;
+    while (r->parent_) r = r->parent_;
+    return r;
+}
+
+bool GameObject::isDescendantOf(const GameObject* other) const {
+    for (auto* p = parent_; p; p = p->parent_)
+        if (p == other) return true;
+    return false;
+}
+
+Mat4 GameObject::localMatrix() const {
+    Mat4 m = glm::translate(Mat4(1.f), localPosition);
+    m *= glm::mat4_cast(localRotation);
+    return glm::scale(m, localScale);
+}
+
+Mat4 GameObject::worldMatrix() const {
+    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+}
+
+Vec3 GameObject::position() const {
+    return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+}
+
+void GameObject::setPosition(const Vec3& world) {
+    localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+Quat GameObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation : localRotation;
+}
+
+void GameObject::setRotation(const Quat& world) {
+    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+}
+
+Vec3 GameObject::forward() const { return rotation() * Vec3(0, 0, 1); }
+Vec3 GameObject::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 GameObject::up() const { return rotation() * Vec3(0, 1, 0); }
+
+Vec3 GameObject::transformPoint(const Vec3& local) const {
+    return Vec3(worldMatrix() * Vec4(local, 1.f));
+}
+
+Vec3 GameObject::inverseTransformPoint(const Vec3& world) const {
+    return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1.f));
+}
+
+void GameObject::attachComponent(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (live_) scene_->componentAttached(*raw);
+}
+
+bool GameObject::sendMessage(std::string_view op) { return sendMessage(op, OpArg{}); }
+
+bool GameObject::sendMessage(std::string_view op, const OpArg& arg) {
+    bool any = false;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (!c->isBehaviour()) continue;
+        auto* b = static_cast<Behaviour*>(c);
+        if (!b->hasOp(op)) continue;
+        any = true;
+        b->call(op, arg);
+    }
+    if (!any) engine().log().line("missing receiver: no operation \"" + std::string(op) + "\" on object \"" + name_ + "\"");
+    return any;
+}
+
+}  // namespace vk

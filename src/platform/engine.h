@@ -1,0 +1,114 @@
+#pragma once
+// The engine context handed to all game code (through any component's
+// engine()): time, the scene, the random source, the log, the preference
+// store, device services and the facilities. There is no global engine:
+// tests make as many fresh ones as they like.
+//
+// Frame order (Engine::frame), written once here and in docs/architecture.md:
+//   1. start of new behaviours
+//   2. physics steps, as many 0.02 s steps of scaled time as have accrued
+//      (none while the time scale is 0); each: fixedUpdate of every
+//      behaviour, then simulation and contact callbacks
+//   3. frame steps (update)
+//   4. due delayed calls, then background tasks
+//   5. animation update, with its events
+//   6. late steps (lateUpdate)
+//   7. end-of-frame destruction, then a pending scene load
+//   8. rendering (front end only)
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/time.h"
+
+namespace vk {
+
+class Scene;
+class Scheduler;
+class PhysicsWorld;
+class AnimationSystem;
+class Input;
+class Audio;
+class Rendering;
+class Ui;
+class Effects;
+
+struct EngineConfig {
+    uint64_t seed = 1;
+    std::string contentDir = "data";  // where content data files live
+    bool logToStderr = true;
+};
+
+class Engine {
+public:
+    // Null store or device: an in-memory store and a headless device.
+    explicit Engine(EngineConfig config = {}, std::unique_ptr<PreferenceStore> prefs = nullptr,
+                    std::unique_ptr<Device> device = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineConfig& config() const { return config_; }
+    // Start-up only, before the first frame: the real store and device need
+    // the engine's log, so they come after it.
+    void setPreferenceStore(std::unique_ptr<PreferenceStore> prefs);
+    void setDevice(std::unique_ptr<Device> device);
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    Scene& scene() { return *scene_; }
+    Scheduler& scheduler() { return *scheduler_; }
+    PreferenceStore& prefs() { return *prefs_; }
+    Device& device() { return *device_; }
+    PhysicsWorld& physics() { return *physics_; }
+    AnimationSystem& animation() { return *animation_; }
+    Input& input() { return *input_; }
+    Audio& audio() { return *audio_; }
+    Rendering& rendering() { return *rendering_; }
+    Ui& ui() { return *ui_; }
+    Effects& effects() { return *effects_; }
+
+    // One frame of `realSeconds` of real time (capped at Time::kMaxFrame).
+    void frame(float realSeconds);
+    // Runs `frames` frames of a fixed duration: the deterministic clock.
+    void runFrames(int frames, float frameSeconds = 1.f / 60.f);
+    // Runs frames of a fixed duration until `seconds` of real time passed.
+    void runFor(float seconds, float frameSeconds = 1.f / 60.f);
+
+    // Game-wide shared objects that outlive scene reloads (the match-wide
+    // values, say), made on first use. One per type per engine.
+    template <class T>
+    T& shared() {
+        auto it = shared_.find(std::type_index(typeid(T)));
+        if (it == shared_.end())
+            it = shared_.emplace(std::type_index(typeid(T)), std::make_shared<T>()).first;
+        return *static_cast<T*>(it->second.get());
+    }
+
+private:
+    EngineConfig config_;
+    Log log_;
+    Time time_;
+    Random random_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Rendering> rendering_;
+    std::unique_ptr<Ui> ui_;
+    std::unique_ptr<Effects> effects_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+    std::unique_ptr<Scene> scene_;  // last: torn down first, while the facilities still exist
+};
+
+}  // namespace vk

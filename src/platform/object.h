@@ -1,0 +1,228 @@
+#pragma once
+// Scene objects and the components attached to them.
+//
+// A GameObject has a name, a text tag, a physics layer (0-31), its own active
+// flag and the derived active-in-hierarchy, ordered children and a local
+// placement. Objects are owned by their Scene; game code holds them across
+// frames only through Ref<>, a checked handle that turns null once the object
+// is destroyed.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace vk {
+
+class Scene;
+class Engine;
+class GameObject;
+class Component;
+struct OpArg;
+
+using ObjectId = uint64_t;
+
+// Checked handle to an object, or (for T a component type) to the first
+// component of type T on that object.
+template <class T = GameObject>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p);  // NOLINT: handles are made from pointers all the time
+    T* get() const;
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return id_ == o.id_ && scene_ == o.scene_; }
+    ObjectId id() const { return id_; }
+    Scene* scene() const { return scene_; }
+    void reset() { scene_ = nullptr; id_ = 0; }
+
+private:
+    friend class RefVisitor;
+    Scene* scene_ = nullptr;
+    ObjectId id_ = 0;
+};
+using ObjRef = Ref<GameObject>;
+
+// Lists the reference fields of a component so that instantiating a template
+// can point references inside the copied hierarchy at the copies.
+class RefVisitor {
+public:
+    virtual ~RefVisitor() = default;
+    template <class T>
+    void operator()(Ref<T>& r) { visit(r.scene_, r.id_); }
+    template <class T>
+    void operator()(std::vector<Ref<T>>& v) { for (auto& r : v) (*this)(r); }
+
+protected:
+    virtual void visit(Scene*& scene, ObjectId& id) = 0;
+};
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) {}  // the copy belongs to no object yet
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject* gameObject() const { return object_; }
+    Scene& scene() const;
+    Engine& engine() const;
+
+    virtual std::unique_ptr<Component> clone() const = 0;
+    virtual void visitRefs(RefVisitor&) {}
+    virtual const char* typeName() const = 0;
+    virtual bool isBehaviour() const { return false; }
+
+    // Called when the component joins a live object, and before it leaves
+    // (object destroyed or scene cleared). Facilities register here.
+    virtual void attached() {}
+    virtual void detached() {}
+    // Called when the object's active-in-hierarchy changes.
+    virtual void activeChanged(bool /*active*/) {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* object_ = nullptr;
+};
+
+// CRTP helper that supplies clone() and typeName() for a component class.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    const char* typeName() const override { return Derived::kTypeName; }
+};
+
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    ObjectId id() const { return id_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    int layer() const { return layer_; }
+    void setLayer(int l) { layer_ = std::clamp(l, 0, 31); }
+
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+    bool destroyed() const { return destroyPending_; }
+    bool isTemplate() const { return template_; }
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // keepWorld: keep the world placement (else the local one is kept).
+    void setParent(GameObject* parent, bool keepWorld = false);
+    GameObject* child(std::string_view name) const;  // direct child
+    GameObject* findDescendant(std::string_view name) const;  // depth first, includes inactive
+    GameObject* root();
+    bool isDescendantOf(const GameObject* other) const;
+
+    // Placement. Rotation and scale of parents apply to children.
+    Vec3 localPosition{0.f};
+    Quat localRotation{1.f, 0.f, 0.f, 0.f};
+    Vec3 localScale{1.f};
+    Mat4 localMatrix() const;
+    Mat4 worldMatrix() const;
+    Vec3 position() const;
+    void setPosition(const Vec3& world);
+    Quat rotation() const;
+    void setRotation(const Quat& world);
+    Vec3 forward() const;  // world +z of the object
+    Vec3 right() const;
+    Vec3 up() const;
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+
+    // Components.
+    template <class T, class... A>
+    T* addComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        attachComponent(std::move(c));
+        return raw;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object first, then descendants depth first.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (auto* t = getComponent<T>()) return t;
+        for (auto* ch : children_)
+            if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Calls the named operation on every behaviour of this object that
+    // declares it; when none does, logs a "missing receiver" line.
+    bool sendMessage(std::string_view op, const OpArg& arg);
+    bool sendMessage(std::string_view op);
+
+private:
+    friend class Scene;
+    GameObject(Scene& scene, ObjectId id, std::string name);
+    void attachComponent(std::unique_ptr<Component> c);
+    void refreshActive(bool parentActive);
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto* ch : children_) ch->collectInChildren<T>(out, includeInactive);
+    }
+
+    Scene* scene_;
+    ObjectId id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool everActive_ = false;
+    bool destroyPending_ = false;
+    bool template_ = false;
+    bool live_ = false;  // in the scene's live set (not a template, not torn down)
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace vk

@@ -1,0 +1,41 @@
+#pragma once
+// Frame and physics time. Gameplay reads time only from here, never from the
+// wall clock. During physics-step callbacks deltaTime() is the fixed step.
+#include <cstdint>
+
+namespace vk {
+
+class Time {
+public:
+    // Scaled seconds of the current step: the frame duration in frame
+    // callbacks, the fixed step (0.02) in physics-step callbacks.
+    float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
+    float frameDeltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float fixedDeltaTime() const { return fixedDeltaTime_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0.f ? 0.f : s; }
+    // Scaled seconds since the scene started; what delayed calls count in.
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    uint64_t frameCount() const { return frameCount_; }
+    bool inFixedStep() const { return inFixedStep_; }
+
+    // Longest real frame taken into account: a long stall (a debugger, a
+    // window drag) is not replayed as a burst of physics steps.
+    static constexpr float kMaxFrame = 0.1f;
+
+private:
+    friend class Engine;
+    float deltaTime_ = 0.f;
+    float unscaledDeltaTime_ = 0.f;
+    float fixedDeltaTime_ = 0.02f;
+    float timeScale_ = 1.f;
+    double time_ = 0.0;
+    double unscaledTime_ = 0.0;
+    double fixedAccumulator_ = 0.0;
+    uint64_t frameCount_ = 0;
+    bool inFixedStep_ = false;
+};
+
+}  // namespace vk
