@@ -94,6 +94,7 @@ void Engine::frame(float realSeconds) {
 
     // 5. Animation, with its events.
     animation_->update(time_.deltaTime_);
+    effects_->update(time_.deltaTime_);
 
     // 6. Late steps.
     {

@@ -1,19 +1,63 @@
 #pragma once
-// Volumetric lines and effect objects that replay when shown.
-// (Skeleton: the facility issue fills this in behind the same names.)
+// Volumetric lines (beams) and effect objects (particle bursts, glows,
+// rings, banners) that play from their start each time their object is shown.
+#include <string>
+
+#include "platform/math.h"
+#include "platform/object.h"
 
 namespace vk {
 
 class Engine;
 
+// A glowing line from startPos to endPos in the object's local space.
+class VolumetricLine : public ComponentOf<VolumetricLine> {
+public:
+    static constexpr const char* kTypeName = "VolumetricLine";
+    float lineWidth = 1.f;
+    Vec3 startPos{0.f};
+    Vec3 endPos{0.f, 0.f, 1.f};
+    Color color{0.4f, 0.8f, 1.f, 1.f};
+};
+
+enum class EffectKind { Burst, Glow, Ring, Aura, Wave, Banner };
+
+// Plays for `duration` seconds from its start each time its object becomes
+// active in the hierarchy (looping effects start over too).
+class Effect : public ComponentOf<Effect> {
+public:
+    static constexpr const char* kTypeName = "Effect";
+    EffectKind kind = EffectKind::Burst;
+    Color color{1.f, 0.8f, 0.3f, 1.f};
+    float size = 1.f;
+    float duration = 0.5f;
+    bool loop = false;
+    // Seconds since it last started (scaled time); plays counts the starts.
+    float age() const { return age_; }
+    int plays() const { return plays_; }
+    bool playing() const { return loop || age_ < duration; }
+    void activeChanged(bool active) override;
+    void attached() override;
+    void detached() override;
+
+private:
+    friend class Effects;
+    float age_ = 0.f;
+    int plays_ = 0;
+};
+
 class Effects {
 public:
     explicit Effects(Engine& engine) : engine_(engine) {}
-    
+    // Ages every active effect (called by the engine's animation update).
+    void update(float dt);
+    void add(Effect* e);
+    void remove(Effect* e);
     Engine& engine() const { return engine_; }
 
 private:
     Engine& engine_;
+    std::vector<Effect*> effects_;
 };
 
 }  // namespace vk

@@ -1,19 +1,78 @@
 #pragma once
-// Rendering settings (quality, target frame rate), cameras with a field of view, and the hook to a renderer.
-// (Skeleton: the facility issue fills this in behind the same names.)
+// Rendering settings (quality level, target frame rate), cameras with a
+// field of view, the shapes that make up what is drawn, and the hook to a
+// renderer (none headless).
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
 
 namespace vk {
 
 class Engine;
 
+class Camera : public ComponentOf<Camera> {
+public:
+    static constexpr const char* kTypeName = "Camera";
+    float fieldOfView = 60.f;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 500.f;
+    int depth = 0;  // the active camera with the highest depth draws
+    Color background{0.1f, 0.1f, 0.15f, 1.f};
+};
+
+enum class ShapeKind { Capsule, Sphere, Box, Plane };
+
+// A lit, shaded primitive drawn at its object's world placement. A capsule
+// runs along the object's local +y over `size.y`, with radius `size.x`.
+class Shape : public ComponentOf<Shape> {
+public:
+    static constexpr const char* kTypeName = "Shape";
+    ShapeKind kind = ShapeKind::Box;
+    Vec3 size{1.f};
+    Vec3 offset{0.f};  // local
+    Color color{0.8f, 0.8f, 0.8f, 1.f};
+    bool castShadow = true;
+    bool emissive = false;
+};
+
+class Light : public ComponentOf<Light> {
+public:
+    static constexpr const char* kTypeName = "Light";
+    Color color{1.f, 1.f, 1.f, 1.f};
+    float intensity = 1.f;  // directional, along the object's forward
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void render(Engine& engine) = 0;
+};
+
 class Rendering {
 public:
     explicit Rendering(Engine& engine) : engine_(engine) {}
-    void present();
     Engine& engine() const { return engine_; }
+
+    // Quality level 0 (fastest) to 5 (best).
+    int qualityLevel() const { return quality_; }
+    void setQualityLevel(int q) { quality_ = q < 0 ? 0 : (q > 5 ? 5 : q); }
+    // Frames per second the main loop aims at; -1 means as fast as possible.
+    int targetFrameRate() const { return targetFps_; }
+    void setTargetFrameRate(int fps) { targetFps_ = fps; }
+
+    // The camera that draws: the active Camera with the highest depth.
+    Camera* mainCamera() const;
+
+    void setRenderer(Renderer* r) { renderer_ = r; }
+    void present();
 
 private:
     Engine& engine_;
+    int quality_ = 3;
+    int targetFps_ = 60;
+    Renderer* renderer_ = nullptr;
 };
 
 }  // namespace vk
