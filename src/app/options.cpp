@@ -21,6 +21,13 @@ std::string usage() {
            "  --frames N         stop after N frames\n"
            "  --seed S           seed of the game's random source (a whole number)\n"
            "  --data-dir DIR     keep settings, progress and logs in DIR\n"
+           "  --exhibition       (with --headless) play a whole fight and print what happens\n"
+           "  --fight            go straight into a fight\n"
+           "  --p1 N             fighter index of fighter 1 (0 to 13)\n"
+           "  --p2 M             fighter index of fighter 2 (0 to 13)\n"
+           "  --difficulty D     computer difficulty, 0 (easiest) to 4\n"
+           "  --rounds R         round wins that take the match (1 to 9)\n"
+           "  --screenshot FILE  save a PNG picture of the last frame\n"
            "  --help             show this help\n";
 }
 
@@ -49,6 +56,22 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
             if (v.empty()) return {std::nullopt, "--data-dir needs a folder"};
             o.dataDir = v;
+        } else if (a == "--exhibition") {
+            o.exhibition = true;
+        } else if (a == "--fight") {
+            o.fight = true;
+        } else if (a == "--p1" || a == "--p2" || a == "--difficulty" || a == "--rounds") {
+            if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
+            int n = 0;
+            if (!parseNumber(v, n)) return {std::nullopt, a + " takes a whole number, not \"" + v + "\""};
+            if ((a == "--p1" || a == "--p2") && (n < 0 || n > 13)) return {std::nullopt, a + " takes a fighter index from 0 to 13"};
+            if (a == "--difficulty" && (n < 0 || n > 4)) return {std::nullopt, "--difficulty takes 0 to 4"};
+            if (a == "--rounds" && (n < 1 || n > 9)) return {std::nullopt, "--rounds takes 1 to 9"};
+            (a == "--p1" ? o.p1 : a == "--p2" ? o.p2 : a == "--difficulty" ? o.difficulty : o.rounds) = n;
+        } else if (a == "--screenshot") {
+            if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
+            if (v.empty()) return {std::nullopt, "--screenshot needs a file name"};
+            o.screenshot = v;
         } else {
             return {std::nullopt, "unknown option \"" + a + "\""};
         }

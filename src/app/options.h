@@ -1,9 +1,14 @@
 #pragma once
 // Command-line flags of the vornakeltrix executable.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace vk {
+class Engine;
+}
 
 namespace vk::app {
 
@@ -14,6 +19,15 @@ struct Options {
     uint64_t seed = 0;
     bool seedGiven = false;
     std::string dataDir;  // empty: $VORNAKELTRIX_DATA_DIR, $XDG_DATA_HOME/vornakeltrix, ~/.local/share/vornakeltrix
+
+    // What to run.
+    bool exhibition = false;  // a whole fight, fighter 2 by its brain, fighter 1 by the demo pad
+    bool fight = false;       // windowed: straight into a fight
+    int p1 = 0;               // fighter index of fighter 1
+    int p2 = 1;               // fighter index of fighter 2
+    int difficulty = 2;       // 0 to 4
+    int rounds = 2;           // round wins that take the match
+    std::string screenshot;   // windowed: save a PNG of the last frame here
 };
 
 struct ParseResult {
@@ -31,5 +45,14 @@ std::string resolveContentDir();
 
 // The whole program; returns the exit status.
 int run(int argc, char** argv);
+
+// An engine with the user's preference store, device, log file and content
+// folder, seeded from the options (or the clock when no seed was given).
+std::unique_ptr<Engine> makeEngine(const Options& o);
+
+// Run modes (each in its own file of app/).
+int runHeadless(const Options& o);    // the engine loop without a window (app.cpp)
+int runExhibition(const Options& o);  // headless fight (exhibition.cpp)
+int runWindowed(const Options& o);    // the SDL front end (windowed.cpp); falls back when there is no display
 
 }  // namespace vk::app
