@@ -34,7 +34,9 @@ std::string usage() {
 ParseResult parseOptions(const std::vector<std::string>& args) {
     Options o;
     auto need = [&](size_t& i, const std::string& flag, std::string& value) -> std::string {
-        if (i + 1 >= args.size()) return flag + " needs a value";
+        // A flag where the value should be is a forgotten value, not a file
+        // or folder named "--fight".
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return flag + " needs a value";
         value = args[++i];
         return {};
     };

@@ -79,12 +79,32 @@ bool Behaviour::call(std::string_view op, const OpArg& arg) {
     return true;
 }
 
+namespace {
+// A delayed call needs a live object and an operation of that name: a
+// template never runs, and an unknown name is said once, when asked for,
+// rather than at every period of a repeating call.
+bool canSchedule(Behaviour& b, std::string_view op) {
+    GameObject* o = b.gameObject();
+    if (!o || o->isTemplate()) return false;
+    if (!b.hasOp(op)) {
+        b.engine().log().line("missing receiver: " + std::string(b.typeName()) + " on \"" + o->name() +
+                              "\" has no operation \"" + std::string(op) + "\" to call later");
+        return false;
+    }
+    return true;
+}
+
+double dueAfter(const Engine& e, float delay) { return e.time().time() + (delay > 0.f ? delay : 0.f); }
+}  // namespace
+
 void Behaviour::invoke(std::string_view op, float delay, const OpArg& arg) {
-    engine().scheduler().invoke(*this, op, engine().time().time() + std::max(0.f, delay), -1.f, arg);
+    if (!canSchedule(*this, op)) return;
+    engine().scheduler().invoke(*this, op, dueAfter(engine(), delay), -1.f, arg);
 }
 
 void Behaviour::invokeRepeating(std::string_view op, float delay, float period) {
-    engine().scheduler().invoke(*this, op, engine().time().time() + std::max(0.f, delay), std::max(0.f, period), {});
+    if (!canSchedule(*this, op)) return;
+    engine().scheduler().invoke(*this, op, dueAfter(engine(), delay), period > 0.f ? period : 0.f, {});
 }
 
 void Behaviour::cancelInvoke(std::string_view op) { engine().scheduler().cancel(*this, op); }
@@ -97,7 +117,9 @@ void Behaviour::cancelInvoke() {
 bool Behaviour::isInvoking(std::string_view op) const { return engine().scheduler().isInvoking(*this, op); }
 
 TaskId Behaviour::startTask(Task task) {
-    if (!isActiveAndEnabled()) {
+    // Like the stop rule: what counts is the object being active (a disabled
+    // behaviour's tasks go on, and it may start one).
+    if (!gameObject() || !gameObject()->activeInHierarchy()) {
         engine().log().line("cannot start a task on inactive object \"" + (gameObject() ? gameObject()->name() : std::string()) + "\"");
         return 0;
     }
@@ -109,5 +131,7 @@ void Behaviour::stopTask(TaskId id) { engine().scheduler().stopTask(id); }
 void Behaviour::stopAllTasks() {
     if (gameObject()) engine().scheduler().stopTasks(*this);
 }
+
+OpArg::OpArg(GameObject* v) : value(ObjRef(v)) {}
 
 }  // namespace vk

@@ -34,7 +34,10 @@ Engine::Engine(EngineConfig config, std::unique_ptr<PreferenceStore> prefs, std:
 }
 
 Engine::~Engine() {
-    // The scene goes first so onDestroy callbacks still reach every facility.
+    // Live objects go first, while the scene is still reachable through
+    // scene(): onDestroy callbacks may look things up or ask for more
+    // destruction. Then the scene itself (the templates).
+    if (scene_) scene_->clear();
     scene_.reset();
 }
 
@@ -46,8 +49,22 @@ void Engine::setDevice(std::unique_ptr<Device> device) {
     if (device) device_ = std::move(device);
 }
 
+namespace {
+// One callback over every started, active and enabled behaviour. An index
+// loop over the live vector: callbacks may add behaviours (they wait for
+// their start) and teardown only nulls entries until the end of the frame.
+template <class F>
+inline void eachRunning(const std::vector<Behaviour*>& bs, F&& f) {
+    for (size_t i = 0; i < bs.size(); ++i) {
+        Behaviour* b = bs[i];
+        if (b && b->started() && b->isActiveAndEnabled()) f(*b);
+    }
+}
+}  // namespace
+
 void Engine::frame(float realSeconds) {
-    float real = std::clamp(realSeconds, 0.f, Time::kMaxFrame);
+    // NaN and negative durations (a clock that went backwards) count as 0.
+    float real = realSeconds > 0.f ? std::min(realSeconds, Time::kMaxFrame) : 0.f;
     time_.unscaledDeltaTime_ = real;
     time_.deltaTime_ = real * time_.timeScale_;
     time_.unscaledTime_ += real;
@@ -58,58 +75,53 @@ void Engine::frame(float realSeconds) {
     Scene& scene = *scene_;
     // 1. Start of new behaviours.
     scene.runStarts();
+    stageDone(FrameStage::Starts);
 
     // 2. Physics steps. The bound keeps a slow machine from spiralling: at
-    // most as many steps as the longest frame holds.
+    // most as many steps as the longest frame holds (at a time scale above 1
+    // the rest of a long frame is dropped).
     time_.fixedAccumulator_ += time_.deltaTime_;
     const float fixed = time_.fixedDeltaTime_;
-    const int maxSteps = static_cast<int>(Time::kMaxFrame / fixed) + 1;
+    const int maxSteps = static_cast<int>(Time::kMaxFrame / fixed + 0.5f) + 1;
     int steps = 0;
     while (time_.fixedAccumulator_ + 1e-7 >= fixed && steps < maxSteps) {
         time_.inFixedStep_ = true;
-        auto& bs = scene.behaviours();
-        for (size_t i = 0; i < bs.size(); ++i) {
-            Behaviour* b = bs[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) b->fixedUpdate();
-        }
+        eachRunning(scene.behaviours(), [](Behaviour& b) { b.fixedUpdate(); });
+        stageDone(FrameStage::FixedUpdate);
         physics_->step(fixed);
         time_.inFixedStep_ = false;
+        stageDone(FrameStage::PhysicsStep);
         time_.fixedAccumulator_ -= fixed;
         ++steps;
     }
     if (steps == maxSteps) time_.fixedAccumulator_ = 0.0;
 
     // 3. Frame steps.
-    {
-        auto& bs = scene.behaviours();
-        for (size_t i = 0; i < bs.size(); ++i) {
-            Behaviour* b = bs[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) b->update();
-        }
-    }
+    eachRunning(scene.behaviours(), [](Behaviour& b) { b.update(); });
+    stageDone(FrameStage::Update);
 
     // 4. Due delayed calls, then background tasks.
     scheduler_->runDue(time_.time_);
+    stageDone(FrameStage::DelayedCalls);
     scheduler_->resumeTasks();
+    stageDone(FrameStage::Tasks);
 
     // 5. Animation, with its events.
     animation_->update(time_.deltaTime_);
     effects_->update(time_.deltaTime_);
+    stageDone(FrameStage::Animation);
 
     // 6. Late steps.
-    {
-        auto& bs = scene.behaviours();
-        for (size_t i = 0; i < bs.size(); ++i) {
-            Behaviour* b = bs[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) b->lateUpdate();
-        }
-    }
+    eachRunning(scene.behaviours(), [](Behaviour& b) { b.lateUpdate(); });
+    stageDone(FrameStage::LateUpdate);
 
     // 7. End-of-frame destruction and scene loads.
     scene.endOfFrame();
+    stageDone(FrameStage::EndOfFrame);
 
     // 8. Rendering.
     rendering_->present();
+    stageDone(FrameStage::Render);
 }
 
 void Engine::runFrames(int frames, float frameSeconds) {
@@ -117,6 +129,7 @@ void Engine::runFrames(int frames, float frameSeconds) {
 }
 
 void Engine::runFor(float seconds, float frameSeconds) {
+    if (!(frameSeconds > 0.f) || !(seconds > 0.f)) return;
     int n = static_cast<int>(seconds / frameSeconds + 0.5f);
     runFrames(n, frameSeconds);
 }

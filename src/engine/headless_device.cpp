@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "platform/log.h"
 
@@ -101,9 +102,13 @@ bool HeadlessDevice::openUrl(std::string_view url) {
         log_.line("cannot open the address: xdg-open is not available");
         return false;
     }
-    // xdg-open hands over to the browser and returns quickly; reap it so no zombie is left.
-    int status = 0;
-    waitpid(pid, &status, 0);
+    // xdg-open usually hands over to the browser and returns, but with some
+    // desktops it runs the browser itself until it is closed: reap it off the
+    // main thread, so the game neither freezes nor leaves a zombie.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
     return true;
 }
 

@@ -10,12 +10,14 @@ Log::~Log() {
 }
 
 void Log::openFile(const std::string& path) {
+    std::lock_guard lock(mutex_);
     if (file_) std::fclose(file_);
     file_ = std::fopen(path.c_str(), "a");
     if (!file_) std::fprintf(stderr, "cannot write the log file %s: %s\n", path.c_str(), std::strerror(errno));
 }
 
 void Log::line(std::string_view text) {
+    std::lock_guard lock(mutex_);
     if (echo_) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);
@@ -30,6 +32,7 @@ void Log::line(std::string_view text) {
 }
 
 bool Log::contains(std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
     for (auto& l : recent_)
         if (l.find(fragment) != std::string::npos) return true;
     return false;

@@ -30,6 +30,9 @@ void GameObject::refreshActive(bool parentActive) {
         if (now) everActive_ = true;
         // Callbacks may add components or children: walk by index and over a copy.
         for (size_t i = 0; i < components_.size(); ++i) {
+            // A callback flipped the object back (awake deactivating its own
+            // object, say): that nested change already told the rest.
+            if (activeInHierarchy_ != now) return;
             Component* c = components_[i].get();
             c->activeChanged(now);
             if (!c->isBehaviour()) continue;

@@ -216,28 +216,53 @@ void Scene::loadSceneNow(int buildIndex) {
 void Scene::teardown(GameObject* obj) {
     // Children first, so a parent's onDestroy still sees a consistent (empty) subtree.
     auto kids = obj->children_;
-    for (auto* ch : kids) teardown(ch);
-    for (auto& c : obj->components_) {
-        if (c->isBehaviour()) {
-            auto* b = static_cast<Behaviour*>(c.get());
-            if (b->enabledState_) {
-                b->enabledState_ = false;
-                b->onDisable();
-            }
-            if (b->awoken_) b->onDestroy();
-            engine_.scheduler().cancelAll(*b);
-            std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
-            behavioursDirty_ = true;
+    for (auto* ch : kids)
+        if (ch->live_) teardown(ch);
+    // By index: onDisable or onDestroy may add a component to this object,
+    // which then gets its own onDestroy here too.
+    for (size_t i = 0; i < obj->components_.size(); ++i) {
+        Component* c = obj->components_[i].get();
+        if (!c->isBehaviour()) continue;
+        auto* b = static_cast<Behaviour*>(c);
+        if (b->enabledState_) {
+            b->enabledState_ = false;
+            b->onDisable();
         }
+        if (b->awoken_) b->onDestroy();
+        engine_.scheduler().cancelAll(*b);
+        std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+        behavioursDirty_ = true;
     }
-    for (auto& c : obj->components_) c->detached();
+    for (size_t i = 0; i < obj->components_.size(); ++i) obj->components_[i]->detached();
     obj->live_ = false;
     obj->activeInHierarchy_ = false;
 }
 
+void Scene::teardownSubtree(GameObject* obj) {
+    // onDestroy may create children under an object being torn down (or
+    // under one of its children): sweep until nothing in the subtree is live,
+    // so no freed object leaves a behaviour behind.
+    for (bool again = true; again;) {
+        again = false;
+        std::vector<GameObject*> all;
+        collect(obj, all);
+        for (auto* o : all)
+            if (o->live_) {
+                teardown(o);
+                again = true;
+            }
+    }
+}
+
+void Scene::eraseObject(GameObject* o) {
+    auto it = std::find(creationOrder_.begin(), creationOrder_.end(), o->id_);
+    if (it != creationOrder_.end()) creationOrder_.erase(it);
+    objects_.erase(o->id_);  // frees o: nothing below may touch it
+}
+
 void Scene::destroyNow(GameObject* obj) {
     if (!obj || !obj->live_) return;
-    teardown(obj);
+    teardownSubtree(obj);
     if (obj->parent_) {
         auto& sib = obj->parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
@@ -245,26 +270,41 @@ void Scene::destroyNow(GameObject* obj) {
     }
     std::vector<GameObject*> all;
     collect(obj, all);
-    for (auto* o : all) {
-        creationOrder_.erase(std::remove(creationOrder_.begin(), creationOrder_.end(), o->id_), creationOrder_.end());
-        objects_.erase(o->id_);  // frees o: nothing below may touch it
-    }
+    for (auto* o : all) eraseObject(o);
 }
 
 void Scene::clear() {
     pendingDestroy_.clear();
     delayedDestroy_.clear();
     pendingScene_ = -1;
-    auto rs = roots();
-    for (auto* r : rs) teardown(r);
-    for (auto* r : rs) {
-        std::vector<GameObject*> all;
-        collect(r, all);
-        for (auto* o : all) objects_.erase(o->id_);
+    // Roots in creation order first, then anything their callbacks made.
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < creationOrder_.size(); ++i) {
+            GameObject* o = find(creationOrder_[i]);
+            if (o && o->live_) {
+                teardownSubtree(o->root());
+                again = true;
+            }
+        }
     }
+    // A live object put under a template keeps no dangling child entry there.
+    auto ids = std::move(creationOrder_);
     creationOrder_.clear();
+    for (ObjectId id : ids) {
+        GameObject* o = find(id);
+        if (o && o->parent_ && o->parent_->template_) {
+            auto& sib = o->parent_->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        }
+    }
+    for (ObjectId id : ids) objects_.erase(id);
     behaviours_.clear();
     behavioursDirty_ = false;
+    // What the callbacks asked for goes with the scene.
+    pendingDestroy_.clear();
+    delayedDestroy_.clear();
+    pendingScene_ = -1;
     engine_.scheduler().clear();
 }
 

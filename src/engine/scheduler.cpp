@@ -70,70 +70,93 @@ void Scheduler::runDue(double now) {
 }
 
 TaskId Scheduler::startTask(Behaviour& b, Task task) {
+    Task::Handle h = task.release();
+    if (!h) return 0;  // an empty task: nothing to run
     TaskId id = nextTask_++;
-    tasks_.push_back(TaskEntry{&b, id, task.release()});
+    tasks_.push_back(TaskEntry{&b, id, h, engine_.time().frameCount()});
+    // The first step runs at once, so that what a task sends or reads first
+    // is what holds at the moment it was started.
+    step(tasks_.size() - 1);
+    reapStopped();
     return id;
 }
 
 void Scheduler::stopTask(TaskId id) {
     for (auto& t : tasks_)
         if (t.id == id) t.stopped = true;
+    reapStopped();
 }
 
 void Scheduler::stopTasks(const Behaviour& b) {
     for (auto& t : tasks_)
         if (t.owner == &b) t.stopped = true;
+    reapStopped();
+}
+
+bool Scheduler::busy() const { return resuming_ > 0 || inPass_; }
+
+void Scheduler::reapStopped() {
+    // A suspended coroutine frame goes at once, so that it never outlives
+    // the behaviour it belongs to. While a task runs (it may be the one
+    // stopped) or a pass walks the list, the reaping waits for them.
+    if (busy()) return;
+    bool any = false;
+    for (auto& t : tasks_)
+        if (t.stopped && t.handle) {
+            t.handle.destroy();
+            t.handle = {};
+            any = true;
+        }
+    if (any)
+        tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const TaskEntry& t) { return !t.handle; }),
+                     tasks_.end());
 }
 
 size_t Scheduler::runningTasks() const {
     return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](const TaskEntry& t) { return !t.stopped; }));
 }
 
+void Scheduler::step(size_t i) {
+    // By index throughout: the task may start others, which grows the list.
+    Task::Handle h = tasks_[i].handle;
+    auto& promise = h.promise();
+    promise.ready = nullptr;
+    ++resuming_;
+    h.resume();
+    --resuming_;
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& e) {
+            engine_.log().line(std::string("background task failed: ") + e.what());
+        } catch (...) {
+            engine_.log().line("background task failed");
+        }
+        tasks_[i].stopped = true;
+    } else if (h.done()) {
+        tasks_[i].stopped = true;
+    }
+}
+
 void Scheduler::resumeTasks() {
-    if (runningTasks_) return;
-    runningTasks_ = true;
+    if (busy()) return;
+    inPass_ = true;
+    const uint64_t frame = engine_.time().frameCount();
     size_t n = tasks_.size();  // tasks started now wait for the next frame
     for (size_t i = 0; i < n; ++i) {
-        if (tasks_[i].stopped) continue;
-        Task::Handle h = tasks_[i].handle;
-        auto& promise = h.promise();
+        if (tasks_[i].stopped || tasks_[i].startFrame == frame) continue;  // once per frame
+        auto& promise = tasks_[i].handle.promise();
         if (promise.ready && !promise.ready()) continue;
-        promise.ready = nullptr;
-        h.resume();
-        if (promise.error) {
-            try {
-                std::rethrow_exception(promise.error);
-            } catch (const std::exception& e) {
-                engine_.log().line(std::string("background task failed: ") + e.what());
-            } catch (...) {
-                engine_.log().line("background task failed");
-            }
-            tasks_[i].stopped = true;
-        } else if (h.done()) {
-            tasks_[i].stopped = true;
-        }
+        step(i);
     }
-    for (auto& t : tasks_)
-        if (t.stopped && t.handle) {
-            t.handle.destroy();
-            t.handle = {};
-        }
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const TaskEntry& t) { return !t.handle; }), tasks_.end());
-    runningTasks_ = false;
+    inPass_ = false;
+    reapStopped();
 }
 
 void Scheduler::clear() {
     calls_.clear();
-    for (auto& t : tasks_)
-        if (t.handle) {
-            if (runningTasks_) {
-                t.stopped = true;  // destroyed by resumeTasks once it unwinds
-            } else {
-                t.handle.destroy();
-                t.handle = {};
-            }
-        }
-    if (!runningTasks_) tasks_.clear();
+    for (auto& t : tasks_) t.stopped = true;
+    reapStopped();  // at once, or by the task or pass under way once it is back
 }
 
 }  // namespace vk

@@ -52,14 +52,20 @@ private:
         Behaviour* owner;
         TaskId id;
         Task::Handle handle;
+        uint64_t startFrame;  // its first step ran in this frame
         bool stopped = false;
     };
+    void reapStopped();
+    void step(size_t index);
+    bool busy() const;
+
     Engine& engine_;
     std::vector<Call> calls_;
     std::vector<TaskEntry> tasks_;
     uint64_t seq_ = 0;
     TaskId nextTask_ = 1;
-    bool runningTasks_ = false;
+    int resuming_ = 0;    // coroutines being resumed (one task may start another)
+    bool inPass_ = false;  // resumeTasks is walking the list
 };
 
 }  // namespace vk

@@ -11,6 +11,8 @@ public:
     Ref<VolumetricLine> vlb;  // the line drawn from the beam's origin
     ObjRef ball;              // the ball at its head (a name containing "Beam")
 
+    void fixedUpdate() override;
+
     void visitRefs(RefVisitor& v) override {
         v(vlb);
         v(ball);

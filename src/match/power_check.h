@@ -7,6 +7,12 @@ namespace vk {
 class PowerCheck : public ComponentOf<PowerCheck, Behaviour> {
 public:
     static constexpr const char* kTypeName = "PowerCheck";
+    void onCollisionEnter(const Collision& collision) override;
+    void onTriggerEnter(Collider& other) override;
+
+    // The other object of a contact: a ball of the other fighter (layer 10
+    // or 11, not this ball's layer) starts the struggle unless one runs.
+    void touched(const GameObject& other);
 };
 
 }  // namespace vk

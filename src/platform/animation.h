@@ -26,6 +26,7 @@
 namespace vk {
 
 class Engine;
+class AnimationSystem;
 struct OpArg;
 
 enum class ParamKind { Trigger, Bool, Int, Float };
@@ -56,6 +57,9 @@ struct ClipEvent {
     float time = 0.f;  // seconds into the clip
     std::string op;
     std::string arg;  // empty: no argument
+    // A numeric argument (passed as a float) instead of the text one.
+    bool hasNumber = false;
+    float number = 0.f;
 };
 
 struct BoneKey {
@@ -96,9 +100,20 @@ struct AnimatorController {
     std::map<std::string, AnimClip> clips;
 };
 
+// Index form of a controller used at run time (engine side).
+struct CompiledController;
+struct CompiledTransition;
+
 class Animator : public ComponentOf<Animator> {
 public:
     static constexpr const char* kTypeName = "Animator";
+
+    Animator() = default;
+    // A copy (a template instantiated) shares the controller but starts
+    // afresh: default parameter values, every layer in its default state,
+    // and bones found again by name under the copy's own object.
+    Animator(const Animator& o);
+    ~Animator() override;
 
     void setController(std::shared_ptr<const AnimatorController> c);
     const AnimatorController* controller() const { return controller_.get(); }
@@ -129,18 +144,26 @@ public:
     bool isInAnyStateTransition(int layer) const;
     std::string nextStateName(int layer) const;
 
-    // Bone pose for the renderer: local rotation of each named bone.
+    // Bone pose for the renderer: local rotation of each named bone (rest
+    // rotation times the blended clip rotation), for every bone any clip of
+    // the controller keys.
     std::map<std::string, Quat> samplePose() const;
+
+    // Finds the bone objects again by name (after the hierarchy under the
+    // animator changed). Bones are otherwise found at the first update.
+    void rebindBones();
 
     // Engine side.
     void tick(float dt);
     void attached() override;
     void detached() override;
+    void activeChanged(bool active) override;
 
 private:
     struct Playing {
         int state = -1;
-        float time = 0.f;  // seconds into the clip, unwrapped
+        double time = 0.0;  // seconds into the clip, unwrapped
+        double last = 0.0;  // time before the latest advance
     };
     struct LayerRt {
         Playing current;
@@ -150,10 +173,35 @@ private:
         float transitionTime = 0.f;
         float transitionDuration = 0.f;
     };
+    void resetRuntime();
+    void restartLayers();
+    int paramIndex(std::string_view name, ParamKind kind) const;
+    void warnOnce(std::string_view name, std::string_view what) const;
+    void bindBones();
+    void evaluateTransitions(int layer);
+    void startTransition(int layer, const CompiledTransition& t, bool fromAny);
+    float advanceLayer(int layer, float dt);  // returns the root-motion distance
+    bool exitTimeReached(const CompiledTransition& t, const Playing& p, int layer) const;
+    bool conditionsHold(const CompiledTransition& t) const;
+    float stateLength(int layer, int state) const;
+    void computePose(std::vector<Quat>& out) const;
+
     std::shared_ptr<const AnimatorController> controller_;
+    std::shared_ptr<const CompiledController> compiled_;
     std::vector<float> values_;  // by parameter index
     std::vector<LayerRt> layers_;
     mutable std::vector<std::string> warned_;
+    // Bone objects by compiled bone index; null where the bone is missing.
+    std::vector<ObjRef> bones_;
+    std::vector<Quat> rest_;         // rest rotation of each bone, by bone index
+    std::vector<bool> restSet_;      // rest_ taken (from the bone, or from the original of a copy)
+    bool bonesBound_ = false;
+    bool played_ = false;  // ticked since its last activation
+    std::vector<const ClipEvent*> pending_;  // events due this update, in order
+    mutable std::vector<Quat> pose_;
+    mutable std::vector<Quat> layerPose_;
+    mutable std::vector<float> cover_;
+    AnimationSystem* system_ = nullptr;  // registered with, while attached
     friend class AnimationSystem;
 };
 
@@ -170,11 +218,26 @@ public:
 
     void add(Animator* a);
     void remove(Animator* a);
+    size_t animatorCount() const;
+
+    // The run-time form of a controller, built (and its references checked,
+    // faults logged) once per controller object.
+    std::shared_ptr<const CompiledController> compiled(const std::shared_ptr<const AnimatorController>& c);
+    // Same, naming `where` (the file) in the lines about faults.
+    std::shared_ptr<const CompiledController> compiled(const std::shared_ptr<const AnimatorController>& c,
+                                                       std::string_view where);
 
 private:
+    struct CompiledEntry {
+        std::weak_ptr<const AnimatorController> source;
+        std::shared_ptr<const CompiledController> compiled;
+    };
     Engine& engine_;
     std::vector<Animator*> animators_;
+    bool updating_ = false;
+    bool holes_ = false;  // removed during an update: compact afterwards
     std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache_;
+    std::map<const AnimatorController*, CompiledEntry> compiled_;
 };
 
 }  // namespace vk

@@ -16,6 +16,8 @@ class Engine;
 
 struct SoundClip {
     std::string name;
+    std::string path;      // data/sounds/<name>.wav
+    bool missing = false;  // no such file: plays silence
 };
 using ClipRef = std::shared_ptr<const SoundClip>;
 
@@ -24,14 +26,21 @@ enum class SoundGroup { Effects, Music };
 class AudioSource : public ComponentOf<AudioSource> {
 public:
     static constexpr const char* kTypeName = "AudioSource";
+    AudioSource() = default;
+    // A copy (of a template, say) starts silent whatever the original plays.
+    AudioSource(const AudioSource& o)
+        : ComponentOf(o), volume(o.volume), group(o.group), clip(o.clip), loop(o.loop), playOnAwake(o.playOnAwake) {}
     float volume = 1.f;
     SoundGroup group = SoundGroup::Effects;
     ClipRef clip;       // for play()
     bool loop = false;
     bool playOnAwake = false;
+    // Sounds play only from a source whose object is active in the hierarchy.
     void playOneShot(const ClipRef& c, float volumeScale = 1.f);
-    void play();
+    void play();  // `clip`, looping when `loop`; restarts it when playing
     void stop();
+    // Changes the volume, also of the sound playing now.
+    void setVolume(float v);
     bool isPlaying() const { return playing_; }
     void activeChanged(bool active) override;
     void detached() override;
@@ -39,16 +48,19 @@ public:
 private:
     bool playing_ = false;
     int channel_ = -1;
+    float sentVolume_ = -1.f;  // last volume the output was given for channel_
     friend class Audio;
 };
 
-// Where sounds go: the mixer of the front end, or nothing.
+// Where sounds go: the mixer of the front end, or nothing. The volume given
+// is the source's (times the one-shot scale); the output applies its own
+// group volumes on top. Clips whose file is missing never reach it.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    virtual void playOneShot(const SoundClip& clip, float volume) = 0;
+    virtual void playOneShot(const SoundClip& clip, float volume, SoundGroup group) = 0;
     // Returns a channel handle for stop(); -1 when it cannot play.
-    virtual int play(const SoundClip& clip, float volume, bool loop) = 0;
+    virtual int play(const SoundClip& clip, float volume, bool loop, SoundGroup group) = 0;
     virtual void stop(int channel) = 0;
     virtual void setVolume(int channel, float volume) = 0;
 };
@@ -63,6 +75,10 @@ public:
     ClipRef clip(std::string_view name);
 
     void setOutput(AudioOutput* out) { output_ = out; }
+    // Pushes the volume of every playing source whose `volume` was changed
+    // (game code writes the field) to the output; the front end calls it
+    // once a frame.
+    void update();
     AudioOutput* output() const { return output_; }
 
     // Counting, for tests: every play of a clip by name.
@@ -71,8 +87,10 @@ public:
     const std::vector<std::string>& playLog() const { return log_; }
     void clearCounts();
 
-    // Engine side.
-    void played(const SoundClip& c, float volume, bool oneShot, AudioSource& src);
+    // Engine side: counts the play and hands it to the output; returns the
+    // output's channel (-1 for one-shots, headless or a missing file).
+    int played(const SoundClip& c, float volume, bool oneShot, AudioSource& src);
+    void stopped(AudioSource& src);
 
 private:
     Engine& engine_;
@@ -81,6 +99,7 @@ private:
     std::map<std::string, int, std::less<>> counts_;
     std::vector<std::string> log_;
     int total_ = 0;
+    std::vector<AudioSource*> playing_;  // sources with a looping or played clip
 };
 
 }  // namespace vk

@@ -34,9 +34,12 @@ struct OpArg {
     OpArg(float v) : value(v) {}
     OpArg(double v) : value(static_cast<float>(v)) {}
     OpArg(bool v) : value(v) {}
-    OpArg(const char* v) : value(std::string(v)) {}
+    OpArg(const char* v) : value(std::string(v ? v : "")) {}
     OpArg(std::string v) : value(std::move(v)) {}
     OpArg(ObjRef v) : value(v) {}
+    // An object pointer is an object argument (not, as it would otherwise
+    // silently become, a bool).
+    OpArg(GameObject* v);
     bool empty() const { return std::holds_alternative<std::monostate>(value); }
     // Numbers convert between int, float and bool; anything else is a mismatch.
     bool asInt(int& out) const;
@@ -174,8 +177,9 @@ public:
     void cancelInvoke();
     bool isInvoking(std::string_view op) const;
 
-    // Background task owned by this behaviour; stopped when its object is
-    // deactivated or destroyed.
+    // Background task owned by this behaviour: its first step runs before
+    // startTask returns, the rest once per frame. Stopped when its object is
+    // deactivated or destroyed; 0 (and a log line) on an inactive object.
     TaskId startTask(Task task);
     void stopTask(TaskId id);
     void stopAllTasks();

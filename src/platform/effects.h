@@ -2,6 +2,7 @@
 // Volumetric lines (beams) and effect objects (particle bursts, glows,
 // rings, banners) that play from their start each time their object is shown.
 #include <string>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/object.h"
@@ -23,7 +24,9 @@ public:
 enum class EffectKind { Burst, Glow, Ring, Aura, Wave, Banner };
 
 // Plays for `duration` seconds from its start each time its object becomes
-// active in the hierarchy (looping effects start over too).
+// active in the hierarchy (looping effects start over too): hiding an object
+// and showing it again replays its banner, impact or aura. A copy made from
+// a template starts fresh.
 class Effect : public ComponentOf<Effect> {
 public:
     static constexpr const char* kTypeName = "Effect";
@@ -53,6 +56,8 @@ public:
     void update(float dt);
     void add(Effect* e);
     void remove(Effect* e);
+    // Every live effect, active or not, in attach order (for drawing).
+    const std::vector<Effect*>& all() const { return effects_; }
     Engine& engine() const { return engine_; }
 
 private:

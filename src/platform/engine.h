@@ -16,6 +16,7 @@
 //   7. end-of-frame destruction, then a pending scene load
 //   8. rendering (front end only)
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -38,6 +39,20 @@ class Audio;
 class Rendering;
 class Ui;
 class Effects;
+
+// The stages of Engine::frame, in order; an observer hears the end of each.
+enum class FrameStage {
+    Starts,        // 1
+    FixedUpdate,   // 2, each physics step: after the behaviours' fixedUpdate
+    PhysicsStep,   // 2, each physics step: after the simulation and its contacts
+    Update,        // 3
+    DelayedCalls,  // 4
+    Tasks,         // 4
+    Animation,     // 5
+    LateUpdate,    // 6
+    EndOfFrame,    // 7
+    Render,        // 8
+};
 
 struct EngineConfig {
     uint64_t seed = 1;
@@ -82,6 +97,10 @@ public:
     // Runs frames of a fixed duration until `seconds` of real time passed.
     void runFor(float seconds, float frameSeconds = 1.f / 60.f);
 
+    // Hears the end of every stage of a frame (profiling, tools, tests of the
+    // frame order). One observer; an empty function removes it.
+    void setFrameObserver(std::function<void(FrameStage)> observer) { observer_ = std::move(observer); }
+
     // Game-wide shared objects that outlive scene reloads (the match-wide
     // values, say), made on first use. One per type per engine.
     template <class T>
@@ -108,6 +127,10 @@ private:
     std::unique_ptr<Ui> ui_;
     std::unique_ptr<Effects> effects_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+    std::function<void(FrameStage)> observer_;
+    void stageDone(FrameStage s) {
+        if (observer_) observer_(s);
+    }
     std::unique_ptr<Scene> scene_;  // last: torn down first, while the facilities still exist
 };
 

@@ -1,9 +1,12 @@
 #pragma once
 // Plain text log lines, no levels: to standard error and to the log file in
 // the data folder. The last lines are also kept in memory so tests (and the
-// on-screen console) can read what was said.
+// on-screen console) can read what was said. Lines may come from a worker
+// thread (the link host's accept): writing a line takes a lock; reading the
+// recent lines is for the main thread.
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -25,9 +28,13 @@ public:
 
     const std::deque<std::string>& recent() const { return recent_; }
     bool contains(std::string_view fragment) const;
-    void clearRecent() { recent_.clear(); }
+    void clearRecent() {
+        std::lock_guard lock(mutex_);
+        recent_.clear();
+    }
 
 private:
+    mutable std::mutex mutex_;
     std::FILE* file_ = nullptr;
     bool echo_ = true;
     std::deque<std::string> recent_;

@@ -19,7 +19,11 @@ public:
     float nearClip = 0.1f;
     float farClip = 500.f;
     int depth = 0;  // the active camera with the highest depth draws
+    bool enabled = true;
     Color background{0.1f, 0.1f, 0.15f, 1.f};
+    // Live cameras are known to Rendering from attach to detach.
+    void attached() override;
+    void detached() override;
 };
 
 enum class ShapeKind { Capsule, Sphere, Box, Plane };
@@ -62,8 +66,12 @@ public:
     int targetFrameRate() const { return targetFps_; }
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
 
-    // The camera that draws: the active Camera with the highest depth.
+    // The camera that draws: the enabled Camera on an object active in the
+    // hierarchy with the highest depth (the first attached among equals).
     Camera* mainCamera() const;
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    void add(Camera* c);
+    void remove(Camera* c);
 
     void setRenderer(Renderer* r) { renderer_ = r; }
     void present();
@@ -73,6 +81,7 @@ private:
     int quality_ = 3;
     int targetFps_ = 60;
     Renderer* renderer_ = nullptr;
+    std::vector<Camera*> cameras_;
 };
 
 }  // namespace vk

@@ -77,6 +77,8 @@ private:
     GameObject* copyTree(const GameObject& src, GameObject* parent, std::unordered_map<ObjectId, ObjectId>& map);
     void componentAttached(Component& c);
     void teardown(GameObject* obj);
+    void teardownSubtree(GameObject* obj);
+    void eraseObject(GameObject* obj);
     void destroyNow(GameObject* obj);
     void compactBehaviours();
 

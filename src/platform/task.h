@@ -1,7 +1,8 @@
 #pragma once
-// Background tasks: stepwise routines written as C++20 coroutines. The engine
-// resumes each task once per frame (after the due delayed calls) when what it
-// awaits is ready; always on the main thread.
+// Background tasks: stepwise routines written as C++20 coroutines. A task's
+// first step runs at once, inside startTask (up to its first co_await); from
+// the next frame on the engine resumes it once per frame (after the due
+// delayed calls) when what it awaits is ready; always on the main thread.
 //
 //   vk::Task fetch() {
 //       auto reply = http.post(...);        // an Async<Reply>

@@ -14,8 +14,10 @@ public:
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     float fixedDeltaTime() const { return fixedDeltaTime_; }
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s < 0.f ? 0.f : s; }
-    // Scaled seconds since the scene started; what delayed calls count in.
+    // Negative and NaN scales stop time; the scale is capped at kMaxTimeScale.
+    void setTimeScale(float s) { timeScale_ = s > 0.f ? (s < kMaxTimeScale ? s : kMaxTimeScale) : 0.f; }
+    // Scaled seconds since the engine started (scene loads do not reset
+    // it); what delayed calls and delayed destruction count in.
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
     uint64_t frameCount() const { return frameCount_; }
@@ -24,6 +26,7 @@ public:
     // Longest real frame taken into account: a long stall (a debugger, a
     // window drag) is not replayed as a burst of physics steps.
     static constexpr float kMaxFrame = 0.1f;
+    static constexpr float kMaxTimeScale = 100.f;
 
 private:
     friend class Engine;

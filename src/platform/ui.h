@@ -9,6 +9,13 @@
 // an operation, called on that object's behaviours (missing receiver: a log
 // line). A button passes its bound argument; a slider its value (float); a
 // drop-down its chosen index (int); an input field its text.
+//
+// Pointer events go to the widget under the pointer, or rather to the first
+// object from it up the hierarchy that carries a control (button, slider,
+// drop-down, input field), else the first that carries an enabled
+// behaviour, so that a press on a button's label reaches the button.
+// Interactable only gates a control's own reaction (click, drag, choice);
+// the behaviours of its object still get their pointer events.
 #include <string>
 #include <vector>
 
@@ -21,7 +28,11 @@ namespace vk {
 class Engine;
 
 struct UiRect {
-    // Anchors in the parent rectangle (0..1) and offsets in reference pixels.
+    // Anchors in the parent rectangle (0..1) and offsets in reference pixels,
+    // all with y growing downwards: anchor (0,0) is the parent's top left
+    // corner, offsetMin moves the top left corner and offsetMax the bottom
+    // right one. The parent is the nearest ancestor carrying a widget, or
+    // the whole 1280x720 screen.
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 offsetMin{-50.f, -15.f};
@@ -40,7 +51,9 @@ class Widget : public Component {
 public:
     UiRect rect;
     bool raycastTarget = true;
-    int order = 0;  // draw order among siblings, low first
+    int order = 0;  // draw order among siblings, low first (ties: hierarchy order)
+    // The current selection of the selection service is this widget's object.
+    bool isSelected() const;
     void visitRefs(RefVisitor& v) override;
     void attached() override;
     void detached() override;
@@ -55,6 +68,15 @@ public:
     void bind(GameObject* target, std::string op, OpArg arg = {});
 };
 
+// A stretch of text with one look, as rich text markup splits a label.
+struct TextRun {
+    std::string text;
+    bool bold = false;
+    bool italic = false;
+    Color color;
+    float size = 24.f;
+};
+
 class Text : public ComponentOf<Text, Widget> {
 public:
     static constexpr const char* kTypeName = "Text";
@@ -62,7 +84,12 @@ public:
     Color color{1.f, 1.f, 1.f, 1.f};
     float fontSize = 24.f;
     TextAlign align = TextAlign::Center;
-    bool rich = false;  // <b>, <i>, <color=#rrggbb> and <size=n> markup
+    bool rich = false;  // <b>, <i>, <color=#rrggbb[aa]> or <color=name> and <size=n> markup
+    // The label split into runs (one run when not rich). Tags nest; a tag
+    // that is not understood, or a stray closing tag, stays as written.
+    std::vector<TextRun> runs() const;
+    // The label as shown, without markup.
+    std::string plainText() const;
 };
 
 class Image : public ComponentOf<Image, Widget> {
@@ -81,9 +108,12 @@ public:
     Color normalColor{0.2f, 0.25f, 0.35f, 1.f};
     Color pressedColor{0.1f, 0.12f, 0.2f, 1.f};
     Color selectedColor{0.9f, 0.6f, 0.1f, 1.f};
-    bool pressed = false;
-    // A click: runs the bindings when interactable.
+    Color disabledColor{0.2f, 0.2f, 0.22f, 0.6f};
+    bool pressed = false;  // held down with the pointer over it
+    // A click: runs the bindings when interactable and active in the hierarchy.
     void click();
+    // The look now: disabled, pressed, selected or normal, in that order.
+    Color currentColor() const;
 };
 
 class Slider : public ComponentOf<Slider, Widget> {
@@ -107,8 +137,11 @@ public:
     std::vector<std::string> options;
     bool interactable = true;
     bool expanded = false;
+    int highlighted = -1;  // the row the keyboard or pad points at while expanded
     int value() const { return value_; }
-    void setValue(int index);  // runs the bindings when it changed
+    // Clamped to the options (0 when there are none); runs the bindings
+    // when it changed.
+    void setValue(int index);
     void setValueWithoutNotify(int index);
 
 private:
@@ -123,9 +156,11 @@ public:
     int characterLimit = 0;  // 0: none
     bool interactable = true;
     bool focused = false;
-    void typeText(const std::string& utf8);  // respects the limit
-    void backspace();
-    void submit();  // runs the bindings with the text
+    // Typing, when interactable: the limit counts characters (not bytes);
+    // control characters and broken UTF-8 are dropped.
+    void typeText(const std::string& utf8);
+    void backspace();  // removes the last character
+    void submit();     // runs the bindings with the text, when interactable
 };
 
 class Ui {
@@ -139,15 +174,39 @@ public:
 
     // Pointer (mouse or touch) in reference pixels (0,0 top left, 1280x720).
     // Delivers down/up/enter/exit to the behaviours of the widget's object
-    // and clicks buttons on release over them.
+    // and clicks buttons on release over them. Up goes to the object that
+    // got the down; a click needs the release over that same object.
+    // pointerLeave ends a pointer (a lifted finger, the mouse leaving the
+    // window): exit is delivered where it was over.
     void pointerDown(int pointerId, Vec2 pos);
     void pointerMove(int pointerId, Vec2 pos);
     void pointerUp(int pointerId, Vec2 pos);
+    void pointerLeave(int pointerId);
 
     // The topmost active widget with raycastTarget at pos, or null.
     Widget* hitTest(Vec2 pos) const;
     // Reference-pixel rectangle of a widget (x0, y0, x1, y1; y down).
     Vec4 screenRect(const Widget& w) const;
+    // Active widgets in draw order: depth first through the hierarchy,
+    // siblings by `order`; the last drawn is on top.
+    std::vector<Widget*> drawOrder() const;
+    // An expanded drop-down's list opens below it, one row per option of
+    // the drop-down's own height, above everything else.
+    Vec4 optionRect(const Dropdown& d, int index) const;
+    // The input field that takes typed text (the last one pressed), or null.
+    InputField* focusedField() const;
+
+    // The engine's own keyboard and pad navigation of the selection, off
+    // unless enabled (a menu behaviour that walks the controls itself must
+    // not be doubled). Runs at the start of each frame, right after input is
+    // latched, and acts on presses of the named buttons: "Vertical" and
+    // "Horizontal" move the selection to the nearest interactable control
+    // that way (or step a selected slider by a tenth of its range),
+    // "Submit" clicks the selected button or opens a selected drop-down,
+    // whose rows "Vertical" then walks and "Submit" chooses, and "Cancel"
+    // closes an open list. Nothing happens while nothing is selected.
+    bool navigationEnabled = false;
+    void navigate();
 
     const std::vector<Widget*>& widgets() const { return widgets_; }
     void add(Widget* w);
@@ -155,16 +214,28 @@ public:
 
     static constexpr float kRefWidth = 1280.f;
     static constexpr float kRefHeight = 720.f;
+    static constexpr const char* kPanelTag = "Canvas";
 
 private:
-    Engine& engine_;
-    ObjRef selected_;
-    std::vector<Widget*> widgets_;
     struct Pointer {
         int id;
         ObjRef over;
         ObjRef down;
+        ObjRef dropdown;  // an open list this pointer pressed into
+        int option = -1;  // the row pressed, -1 outside the list
     };
+    Pointer& pointer(int id);
+    GameObject* receiverAt(Vec2 pos) const;
+    void moveOver(Pointer& p, GameObject* now);
+    void dragSlider(GameObject* obj, Vec2 pos);
+    Dropdown* openDropdown() const;
+    GameObject* neighbour(GameObject* from, Vec2 dir) const;
+    int optionAt(const Dropdown& d, Vec2 pos) const;
+
+    Engine& engine_;
+    ObjRef selected_;
+    ObjRef focused_;
+    std::vector<Widget*> widgets_;
     std::vector<Pointer> pointers_;
 };
 

@@ -1,0 +1,133 @@
+#include "camera/camera_control.h"
+
+#include <algorithm>
+
+#include "match/game_wide_state.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace vk {
+
+Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt) {
+    if (dt <= 0.f) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.f / smoothTime;
+    const float x = omega * dt;
+    const float decay = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const Vec3 change = current - target;
+    const Vec3 temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * decay;
+    Vec3 out = target + (change + temp) * decay;
+    // Passed the goal: stop on it.
+    if (glm::dot(target - current, out - target) > 0.f) {
+        out = target;
+        velocity = Vec3(0.f);
+    }
+    return out;
+}
+
+const OpTable& CameraControl::opTable() {
+    static const OpTable t = OpTable().add("move", &CameraControl::move).add("zoom", &CameraControl::zoom);
+    return t;
+}
+
+void CameraControl::start() {
+    Engine& e = engine();
+    PreferenceStore& p = e.prefs();
+    // Re-running the advert's own enable logic.
+    if (GameObject* ad = bigAd.get()) {
+        ad->setActive(false);
+        ad->setActive(true);
+    }
+    e.rendering().setQualityLevel(p.getInt("Quality", 3));
+    e.rendering().setTargetFrameRate(p.getInt("Fps", 60));
+    const float musicVolume = p.getFloat("Music", 1.f);
+    for (auto& s : music)
+        if (auto* src = s.get()) src->volume = musicVolume;
+    const float sfxVolume = p.getFloat("Sfx", 1.f);
+    for (auto& s : sfx)
+        if (auto* src = s.get()) src->volume = sfxVolume;
+    e.shared<GameWideState>().GameSpeed = p.getInt("Speed", 0) != 0 ? 2.0f : 1.3f;
+    targets.clear();
+    camera = gameObject()->getComponent<Camera>();
+    if (GameObject* v = introVideo.get()) scene().destroy(v);
+    // The online player check belongs to the registry client, which this
+    // camera carries once the online screen is built.
+    if (Camera* c = camera.get()) orignalZoomValue = c->fieldOfView;
+    if (GameObject* sc = startCanvas.get()) {
+        sc->setActive(false);
+        sc->setActive(true);
+    }
+}
+
+void CameraControl::fixedUpdate() {
+    if (startZooming_) return;
+    counter_ += engine().time().deltaTime();
+    if (counter_ <= period_) return;
+    GameObject* f1 = scene().findByName("Fighter1");
+    if (!f1) return;
+    counter_ = 0.f;
+    startZooming_ = true;
+    if (!f1->children().empty()) {
+        targets.emplace_back(f1->children().front());
+        GameObject* f2 = scene().findByName("Fighter2");
+        if (f2 && !f2->children().empty()) targets.emplace_back(f2->children().front());
+    }
+}
+
+void CameraControl::lateUpdate() {
+    if (!startZooming_) return;
+    move();
+    zoom();
+}
+
+bool CameraControl::boundsOfTargets(Vec3& min, Vec3& max) const {
+    bool first = true;
+    for (const auto& t : targets) {
+        GameObject* o = t.get();
+        if (!o) return false;
+        Vec3 p = o->position();
+        if (first) {
+            min = max = p;
+            first = false;
+        } else {
+            min = glm::min(min, p);
+            max = glm::max(max, p);
+        }
+    }
+    return !first;
+}
+
+Vec3 CameraControl::getCenterPoint() const {
+    if (targets.size() == 1) {
+        GameObject* o = targets.front().get();
+        return o ? o->position() : gameObject()->position();
+    }
+    Vec3 mn, mx;
+    if (!boundsOfTargets(mn, mx)) return gameObject()->position();
+    return (mn + mx) * 0.5f;
+}
+
+float CameraControl::GetGreatestDistance() const {
+    Vec3 mn, mx;
+    if (!boundsOfTargets(mn, mx)) return 0.f;
+    return mx.z - mn.z;
+}
+
+void CameraControl::move() {
+    if (targets.empty() || !targets.front()) return;
+    const Vec3 goal = getCenterPoint() + offset;
+    GameObject* me = gameObject();
+    me->setPosition(smoothDamp(me->position(), goal, velocity_, smoothTime, engine().time().deltaTime()));
+}
+
+void CameraControl::zoom() {
+    if (targets.empty() || !targets.front()) return;
+    Camera* c = camera.get();
+    if (!c) return;
+    const float t = std::clamp(GetGreatestDistance() / zoomLimiter, 0.f, 1.f);
+    const float goal = maxZoom + (minZoom - maxZoom) * t;
+    c->fieldOfView += (goal - c->fieldOfView) * std::min(1.f, engine().time().deltaTime());
+}
+
+}  // namespace vk

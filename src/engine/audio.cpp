@@ -1,0 +1,111 @@
+#include "platform/audio.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/engine.h"
+
+namespace vk {
+
+Audio::Audio(Engine& engine) : engine_(engine) {}
+
+ClipRef Audio::clip(std::string_view name) {
+    auto it = clips_.find(name);
+    if (it != clips_.end()) return it->second;
+    auto c = std::make_shared<SoundClip>();
+    c->name = std::string(name);
+    c->path = engine_.config().contentDir + "/sounds/" + c->name + ".wav";
+    std::error_code ec;
+    // A name that climbs out of the sounds folder is content gone wrong, not a file to open.
+    const bool plainName = !name.empty() && name.find('/') == std::string_view::npos &&
+                           name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
+    c->missing = !plainName || !std::filesystem::is_regular_file(c->path, ec);
+    if (c->missing)
+        engine_.log().line("sound clip \"" + c->name + "\" has no file " + c->path + "; it plays silence");
+    ClipRef ref = c;
+    clips_.emplace(c->name, ref);
+    return ref;
+}
+
+int Audio::playCount(std::string_view clipName) const {
+    auto it = counts_.find(clipName);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+void Audio::clearCounts() {
+    counts_.clear();
+    log_.clear();
+    total_ = 0;
+}
+
+int Audio::played(const SoundClip& c, float volume, bool oneShot, AudioSource& src) {
+    ++counts_[c.name];
+    ++total_;
+    log_.push_back(c.name);
+    int channel = -1;
+    if (output_ && !c.missing) {
+        if (oneShot)
+            output_->playOneShot(c, volume, src.group);
+        else
+            channel = output_->play(c, volume, src.loop, src.group);
+    }
+    if (!oneShot && std::find(playing_.begin(), playing_.end(), &src) == playing_.end()) playing_.push_back(&src);
+    return channel;
+}
+
+void Audio::stopped(AudioSource& src) {
+    playing_.erase(std::remove(playing_.begin(), playing_.end(), &src), playing_.end());
+}
+
+void Audio::update() {
+    if (!output_) return;
+    for (AudioSource* s : playing_) {
+        if (s->channel_ < 0 || s->volume == s->sentVolume_) continue;
+        output_->setVolume(s->channel_, s->volume);
+        s->sentVolume_ = s->volume;
+    }
+}
+
+void AudioSource::playOneShot(const ClipRef& c, float volumeScale) {
+    GameObject* o = gameObject();
+    if (!c || !o || !o->activeInHierarchy()) return;
+    engine().audio().played(*c, volume * volumeScale, true, *this);
+}
+
+void AudioSource::play() {
+    GameObject* o = gameObject();
+    if (!clip || !o || !o->activeInHierarchy()) return;
+    if (playing_) stop();
+    playing_ = true;
+    channel_ = engine().audio().played(*clip, volume, false, *this);
+    sentVolume_ = volume;
+}
+
+void AudioSource::stop() {
+    if (!playing_) return;
+    Audio& audio = engine().audio();
+    if (channel_ >= 0 && audio.output()) audio.output()->stop(channel_);
+    playing_ = false;
+    channel_ = -1;
+    audio.stopped(*this);
+}
+
+void AudioSource::setVolume(float v) {
+    volume = v;
+    Audio& audio = engine().audio();
+    if (playing_ && channel_ >= 0 && audio.output()) {
+        audio.output()->setVolume(channel_, v);
+        sentVolume_ = v;
+    }
+}
+
+void AudioSource::activeChanged(bool active) {
+    if (active && playOnAwake)
+        play();
+    else if (!active)
+        stop();
+}
+
+void AudioSource::detached() { stop(); }
+
+}  // namespace vk

@@ -1,0 +1,265 @@
+#include "engine/sdl/frontend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "engine/headless_device.h"
+#include "engine/sdl/png_io.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace vk::sdl {
+
+Frontend::Frontend(Engine& engine) : engine_(engine), input_(engine) {}
+
+Frontend::~Frontend() {
+    if (auto* dev = dynamic_cast<HeadlessDevice*>(&engine_.device())) dev->onVibrate = nullptr;
+    if (engine_.audio().output() == audio_.get()) engine_.audio().setOutput(nullptr);
+    engine_.rendering().setRenderer(nullptr);
+    audio_.reset();
+    if (gl_) {
+        releaseTargets();
+        if (renderersReady_) {
+            scene_.release();
+            ui_.release();
+        }
+        SDL_GL_DeleteContext(gl_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlInit_) SDL_Quit();
+}
+
+bool Frontend::open(const FrontendOptions& o, std::string& why) {
+    // Touches are handled as fingers; no mouse copies of them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        why = std::string("SDL: ") + SDL_GetError();
+        return false;
+    }
+    sdlInit_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        why = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    // Vsync is refused by some displays (Xvfb); frame pacing then comes from sleeping.
+    vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    // Planar shadows need a stencil buffer; without one in the window, draw offscreen.
+    int depthBits = 0, stencilBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
+    directOk_ = depthBits >= 16 && stencilBits >= 8;
+
+    std::string err;
+    if (!scene_.init(err) || !ui_.init(engine_.log(), engine_.config().contentDir, err)) {
+        why = "renderer: " + err;
+        return false;
+    }
+    renderersReady_ = true;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    input_.setWindowSize(w, h);
+    SDL_StartTextInput();
+
+    // Pads already plugged in (hot-plug events follow for later ones).
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERDEVICEADDED;
+        e.cdevice.which = i;
+        input_.handle(e);
+    }
+
+    if (o.sound) {
+        audio_ = std::make_unique<MixerOutput>(engine_.log(), engine_.config().contentDir);
+        if (audio_->open()) engine_.audio().setOutput(audio_.get());
+    }
+    if (auto* dev = dynamic_cast<HeadlessDevice*>(&engine_.device()))
+        dev->onVibrate = [this](int ms, int player) { rumble(ms, player); };
+    engine_.rendering().setRenderer(this);
+    engine_.log().line("window " + std::to_string(w) + "x" + std::to_string(h) + ", " + glRenderer() +
+                       (vsync_ ? ", vsync" : ", no vsync"));
+    return true;
+}
+
+std::string Frontend::glRenderer() const {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(r ? r : "?") + " (GL " + (v ? v : "?") + ")";
+}
+
+bool Frontend::pumpEvents() {
+    bool keepGoing = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            keepGoing = false;
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            input_.setWindowSize(e.window.data1, e.window.data2);
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_ESCAPE) {
+                keepGoing = false;
+                continue;
+            }
+            if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+                toggleFullscreen();
+                continue;
+            }
+        }
+        input_.handle(e);
+    }
+    return keepGoing && !engine_.device().quitRequested();
+}
+
+void Frontend::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine_.log().line(std::string("full screen refused: ") + SDL_GetError());
+        fullscreen_ = !fullscreen_;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    input_.setWindowSize(w, h);
+}
+
+void Frontend::rumble(int ms, int player) {
+    int slot = player < 0 ? input_.firstPadSlot() : player;
+    SDL_GameController* gc = slot >= 0 ? input_.padController(slot) : nullptr;
+    if (!gc || !SDL_GameControllerHasRumble(gc)) return;
+    SDL_GameControllerRumble(gc, 0xA000, 0xFFFF, static_cast<Uint32>(std::clamp(ms, 0, 5000)));
+}
+
+void Frontend::releaseTargets() {
+    if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
+    if (msColor_) glDeleteRenderbuffers(1, &msColor_);
+    if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (color_) glDeleteRenderbuffers(1, &color_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    msFbo_ = msColor_ = msDepth_ = fbo_ = color_ = depth_ = 0;
+    targetW_ = targetH_ = 0;
+    targetSamples_ = -1;
+}
+
+void Frontend::ensureTargets(int w, int h, int samples) {
+    if (w == targetW_ && h == targetH_ && samples == targetSamples_) return;
+    releaseTargets();
+    auto makeRb = [](GLuint& rb, int s, GLenum fmt, int w, int h) {
+        glGenRenderbuffers(1, &rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        if (s > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, fmt, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, fmt, w, h);
+    };
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    makeRb(color_, 0, GL_RGBA8, w, h);
+    makeRb(depth_, 0, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (samples > 0) {
+        glGenFramebuffers(1, &msFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        makeRb(msColor_, samples, GL_RGBA8, w, h);
+        makeRb(msDepth_, samples, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            engine_.log().line("multisampling refused; drawing without it");
+            glDeleteFramebuffers(1, &msFbo_);
+            glDeleteRenderbuffers(1, &msColor_);
+            glDeleteRenderbuffers(1, &msDepth_);
+            msFbo_ = msColor_ = msDepth_ = 0;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targetW_ = w;
+    targetH_ = h;
+    targetSamples_ = samples;
+}
+
+void Frontend::render(Engine& engine) {
+    if (!window_) return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    QualitySettings q = qualitySettings(engine.rendering().qualityLevel());
+    int samples = std::min(q.msaaSamples, maxSamples_);
+    int sw = std::max(1, static_cast<int>(w * q.resolutionScale)), sh = std::max(1, static_cast<int>(h * q.resolutionScale));
+    if (sw == w && sh == h && samples == 0 && directOk_) {
+        // Full size without multisampling: straight into the window, no copy.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        scene_.draw(engine, w, h, q);
+        ui_.draw(engine, w, h);
+        return;
+    }
+    ensureTargets(sw, sh, samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
+    scene_.draw(engine, sw, sh, q);
+    if (msFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ui_.draw(engine, w, h);
+}
+
+void Frontend::swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool Frontend::readFrame(int& width, int& height, std::vector<uint8_t>& rgba) {
+    if (!window_) return false;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    rgba.resize(raw.size());
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(raw.data() + (height - 1 - y) * row, row, rgba.data() + y * row);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool Frontend::saveScreenshot(const std::string& path, std::string& why) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (!readFrame(w, h, px)) {
+        why = "no frame to save";
+        return false;
+    }
+    return writePng(path, w, h, px, why);
+}
+
+}  // namespace vk::sdl

@@ -1,0 +1,183 @@
+// Strike volumes, main-power balls, the beam and the ground wave.
+#include "fighter/fighter_controller.h"
+#include "match/game_wide_state.h"
+#include "match/increase_beam.h"
+#include "platform/effects.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace vk {
+
+namespace {
+
+constexpr float kStrikeRageGain = 0.05f;
+constexpr int kGruntAfter = 2;  // a grunt when the counter was above this
+constexpr float kChargeTime = 1.5f;
+constexpr float kBallBaseSpeed = 40.f;
+constexpr float kBallRageSpeed = 5.f;
+constexpr float kBallLife = 6.f;
+constexpr float kBeamWidth = 1.22f;
+constexpr Vec3 kBeamPush{0.f, 0.f, 70.f};
+constexpr float kStrugglePushFactor = 1.1f;
+constexpr float kStruggleWidthStep = 0.1f;
+constexpr float kGroundWaveDelay = 0.2f;
+constexpr float kGroundWaveTime = 1.5f;
+
+struct BeamParts {
+    GameObject* ball = nullptr;
+    VolumetricLine* line = nullptr;
+    Rigidbody* body = nullptr;
+    ConstantForce* force = nullptr;
+    SphereCollider* collider = nullptr;
+};
+
+BeamParts beamParts(const ObjRef& beamBall) {
+    BeamParts p;
+    GameObject* beam = beamBall.get();
+    if (!beam) return p;
+    auto* ib = beam->getComponent<IncreaseBeam>();
+    if (!ib) return p;
+    p.line = ib->vlb.get();
+    p.ball = ib->ball.get();
+    if (p.ball) {
+        p.body = p.ball->getComponent<Rigidbody>();
+        p.force = p.ball->getComponent<ConstantForce>();
+        p.collider = p.ball->getComponent<SphereCollider>();
+    }
+    return p;
+}
+
+}  // namespace
+
+// --- strike volumes --------------------------------------------------------------
+
+void FighterController::strikeVolume(const ObjRef& volume, const ClipRef& sound) {
+    disableAll();  // at most one strike volume is on
+    show(volume, true);
+    rageGain(kStrikeRageGain);
+    playClip(sound);
+    if (gruntCounter++ > kGruntAfter) {
+        playGrunt();
+        gruntCounter = 0;
+    }
+}
+
+void FighterController::enableLFoot() { strikeVolume(leftFoot, kick1Sound); }
+void FighterController::enableRFoot() { strikeVolume(rightFoot, kick2Sound); }
+void FighterController::enableLHand() { strikeVolume(leftHand, punch1Sound); }
+void FighterController::enableRHand() { strikeVolume(rightHand, punch2Sound); }
+
+// --- main power --------------------------------------------------------------------
+
+void FighterController::mainPower() {
+    if (!canHitAgain || powerImpacted) return;
+    if (engine().shared<GameWideState>().beamStruggle) {
+        // In a struggle every press strengthens this fighter's beam.
+        if (!getB("BeamStruggle")) setTrig("BeamStruggleActive");
+        setB("BeamStruggle", true);
+        cleanUp();
+        BeamParts b = beamParts(beamBall);
+        if (b.force) b.force->relativeForce *= kStrugglePushFactor;
+        if (b.line) b.line->lineWidth += kStruggleWidthStep;
+    } else {
+        setB("BeamStruggle", false);
+        int left = getI("MainAttacks");
+        if (left <= 0) return;  // no ball: stay ready
+        startMainPower();
+        setI("MainAttacks", left - 1);
+        cleanUp();
+        setTrig("MainPower");
+    }
+    canHitAgain = false;
+}
+
+void FighterController::startMainPower() {
+    restart(aura);
+    show(mainPowerStart, true);
+    invoke("throwMainPower", kChargeTime);
+    playClip(mainPowerSound);
+}
+
+void FighterController::throwMainPower() {
+    show(mainPowerStart, false);
+    // Interrupted (a hit, say): no ball, and the spent count stays spent.
+    if (!inState(0, "MainPower")) return;
+    GameObject* tmpl = mainPowerBall.get();
+    if (!tmpl) return;
+    GameObject* self = gameObject();
+    GameObject* ball = scene().instantiate(*tmpl, self);
+    ball->setPosition(tmpl->position());
+    ball->setRotation(tmpl->rotation());
+    ball->setActive(true);
+    // Off the fighter, so that the ball flies on its own.
+    GameObject* anchor = self->parent();
+    ball->setParent(anchor ? anchor->parent() : nullptr, true);
+    const float rage = getF("Rage");
+    Rigidbody* body = ball->getComponent<Rigidbody>();
+    if (!body) body = ball->getComponentInChildren<Rigidbody>(true);
+    if (body) body->addVelocityChange({0.f, 0.f, directionSign() * (kBallBaseSpeed + kBallRageSpeed * rage)});
+    mainPowerBallTemp.push_back(ball);
+    invoke("destroyMainPower", kBallLife);
+}
+
+void FighterController::destroyMainPower() {
+    if (mainPowerBallTemp.empty()) return;
+    ObjRef oldest = mainPowerBallTemp.front();
+    mainPowerBallTemp.pop_front();
+    if (GameObject* b = oldest.get()) scene().destroy(b);
+}
+
+// --- beam ------------------------------------------------------------------------------
+
+void FighterController::enableBeam() {
+    BeamParts b = beamParts(beamBall);
+    if (b.body) {
+        b.body->collisionDetectionMode = CollisionDetection::Discrete;
+        // Kinematic and back: the ball forgets the speed it had gathered.
+        b.body->isKinematic = true;
+        b.body->velocity = Vec3(0.f);
+        b.body->isKinematic = false;
+    }
+    if (b.collider) b.collider->enabled = true;
+    if (b.line) b.line->lineWidth = kBeamWidth;
+    if (b.ball) b.ball->localPosition = Vec3(0.f);
+    if (b.line) b.line->endPos = Vec3(0.f);
+    if (b.force) b.force->relativeForce = kBeamPush;
+    setB("BeamStruggle", true);
+    restart(beamBall);
+    restart(aura);
+    if (b.body) b.body->collisionDetectionMode = CollisionDetection::ContinuousDynamic;
+}
+
+void FighterController::disableBeam() {
+    BeamParts b = beamParts(beamBall);
+    if (b.body) {
+        b.body->collisionDetectionMode = CollisionDetection::Discrete;
+        b.body->isKinematic = true;
+        b.body->velocity = Vec3(0.f);
+        b.body->isKinematic = false;
+    }
+    if (b.collider) b.collider->enabled = true;
+    setB("BeamStruggle", false);
+    if (b.line) b.line->lineWidth = kBeamWidth;
+    if (b.ball) b.ball->localPosition = Vec3(0.f);
+    if (b.line) b.line->endPos = Vec3(0.f);
+    if (b.force) b.force->relativeForce = kBeamPush;
+    show(beamBall, false);
+    show(aura, false);
+    if (b.body) b.body->collisionDetectionMode = CollisionDetection::ContinuousDynamic;
+}
+
+// --- ground wave ---------------------------------------------------------------------
+
+void FighterController::enableGroundImpact() { invoke("showGroundEffect", kGroundWaveDelay); }
+
+void FighterController::showGroundEffect() {
+    restart(groundWave);
+    invoke("disableGroundWave", kGroundWaveTime);
+}
+
+void FighterController::disableGroundWave() { show(groundWave, false); }
+
+}  // namespace vk

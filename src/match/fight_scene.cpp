@@ -1,0 +1,256 @@
+#include "match/fight_scene.h"
+
+#include "camera/camera_control.h"
+#include "match/game_controller.h"
+#include "platform/effects.h"
+#include "platform/engine.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace vk {
+
+namespace {
+
+UiRect rectAt(Vec2 anchor, Vec2 size, Vec2 offset = {0.f, 0.f}) {
+    UiRect r;
+    r.anchorMin = r.anchorMax = anchor;
+    r.offsetMin = offset - size * 0.5f;
+    r.offsetMax = offset + size * 0.5f;
+    return r;
+}
+
+class CanvasBuilder {
+public:
+    explicit CanvasBuilder(Scene& s) : s_(s) {}
+
+    GameObject* panel(const std::string& name, GameObject* parent, UiRect rect, Color color, bool active = true) {
+        GameObject* o = s_.createObject(name, parent);
+        auto* img = o->addComponent<Image>();
+        img->rect = rect;
+        img->color = color;
+        img->raycastTarget = false;
+        o->setActive(active);
+        return o;
+    }
+    Text* text(const std::string& name, GameObject* parent, UiRect rect, const std::string& words, float size,
+               Color color = {1.f, 1.f, 1.f, 1.f}, bool active = true) {
+        GameObject* o = s_.createObject(name, parent);
+        auto* t = o->addComponent<Text>();
+        t->rect = rect;
+        t->text = words;
+        t->fontSize = size;
+        t->color = color;
+        t->raycastTarget = false;
+        o->setActive(active);
+        return t;
+    }
+    Image* bar(const std::string& name, GameObject* parent, UiRect rect, Color color) {
+        panel(name + "Back", parent, rect, {0.f, 0.f, 0.f, 0.6f});
+        GameObject* o = panel(name, parent, rect, color);
+        return o->getComponent<Image>();
+    }
+
+private:
+    Scene& s_;
+};
+
+GameObject* effect(Scene& s, const std::string& name, GameObject* parent, EffectKind kind, Color color, float size,
+                   float duration, bool loop = false) {
+    GameObject* o = s.createObject(name, parent);
+    auto* e = o->addComponent<Effect>();
+    e->kind = kind;
+    e->color = color;
+    e->size = size;
+    e->duration = duration;
+    e->loop = loop;
+    o->setActive(false);
+    return o;
+}
+
+}  // namespace
+
+FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
+    FightScene out;
+
+    // Camera first: its start clears the target list that the first round fills.
+    GameObject* camObj = scene.createObject("Main Camera");
+    camObj->localPosition = {32.f, 3.5f, 0.f};
+    camObj->localRotation = quatFromYawDeg(-90.f);  // looking across the fighting line
+    auto* cam = camObj->addComponent<Camera>();
+    cam->fieldOfView = 30.f;
+    cam->depth = 0;
+    auto* cc = camObj->addComponent<CameraControl>();
+    cc->offset = {32.f, 3.5f, 0.f};
+    out.camera = cc;
+
+    GameObject* light = scene.createObject("Light");
+    light->localRotation = quatFromEulerDeg({50.f, -60.f, 0.f});
+    light->addComponent<Light>()->intensity = 1.f;
+
+    // Anchors: each fighter's local +z points at the other fighter.
+    GameObject* a1 = scene.createObject("Fighter1");
+    a1->localPosition = {0.f, 0.f, -kAnchorDepth};
+    GameObject* a2 = scene.createObject("Fighter2");
+    a2->localPosition = {0.f, 0.f, kAnchorDepth};
+    a2->localRotation = quatFromYawDeg(180.f);
+    out.fighter1Anchor = a1;
+    out.fighter2Anchor = a2;
+
+    // Impact effects, one of each kind per fighter index.
+    GameObject* fx = scene.createObject("ImpactEffects");
+    std::vector<ObjRef> punch, kick, power;
+    for (size_t i = 0; i < config.characters.size(); ++i) {
+        const std::string n = std::to_string(i);
+        punch.emplace_back(effect(scene, "PunchImpact" + n, fx, EffectKind::Burst, {1.f, 0.9f, 0.4f, 1.f}, 0.8f, 0.3f));
+        kick.emplace_back(effect(scene, "KickImpact" + n, fx, EffectKind::Burst, {1.f, 0.5f, 0.2f, 1.f}, 1.1f, 0.35f));
+        power.emplace_back(effect(scene, "PowerImpact" + n, fx, EffectKind::Ring, {0.4f, 0.8f, 1.f, 1.f}, 2.5f, 0.6f));
+    }
+    GameObject* block = effect(scene, "BlockImpact", fx, EffectKind::Glow, {0.6f, 0.9f, 1.f, 1.f}, 1.f, 0.3f);
+
+    // The fight canvas.
+    CanvasBuilder ui(scene);
+    GameObject* canvas = scene.createObject("GameCanvas");
+    canvas->setTag("Canvas");
+    out.canvas = canvas;
+    const Color p1Color{0.2f, 0.85f, 0.3f, 1.f}, p2Color{0.9f, 0.3f, 0.25f, 1.f};
+    const Color rageColor{1.f, 0.7f, 0.1f, 1.f};
+    Image* hb1 = ui.bar("HealthBarPlayer1", canvas, rectAt({0.f, 1.f}, {440.f, 28.f}, {260.f, -40.f}), p1Color);
+    Image* hb2 = ui.bar("HealthBarPlayer2", canvas, rectAt({1.f, 1.f}, {440.f, 28.f}, {-260.f, -40.f}), p2Color);
+    Image* rb1 = ui.bar("RushBar1", canvas, rectAt({0.f, 1.f}, {300.f, 12.f}, {190.f, -66.f}), rageColor);
+    Image* rb2 = ui.bar("RushBar2", canvas, rectAt({1.f, 1.f}, {300.f, 12.f}, {-190.f, -66.f}), rageColor);
+    Text* ht1 = ui.text("HealthPlayer1Text", canvas, rectAt({0.f, 1.f}, {80.f, 28.f}, {520.f, -40.f}), "100", 20.f);
+    Text* ht2 = ui.text("HealthPlayer2Text", canvas, rectAt({1.f, 1.f}, {80.f, 28.f}, {-520.f, -40.f}), "100", 20.f);
+    Text* clock = ui.text("TimeCounter", canvas, rectAt({0.5f, 1.f}, {100.f, 50.f}, {0.f, -45.f}), "99", 40.f);
+    Text* mp1 = ui.text("InGameMainPower1", canvas, rectAt({0.f, 0.f}, {60.f, 40.f}, {60.f, 60.f}), "0", 28.f);
+    Text* mp2 = ui.text("InGameMainPower2", canvas, rectAt({1.f, 0.f}, {60.f, 40.f}, {-60.f, 60.f}), "0", 28.f);
+    GameObject* powerGlow = ui.panel("PowerButtonEffect", canvas, rectAt({0.f, 0.f}, {90.f, 90.f}, {60.f, 60.f}),
+                                     {0.4f, 0.8f, 1.f, 0.4f}, false);
+    GameObject* rage1 = effect(scene, "RageModePlayer1", canvas, EffectKind::Aura, rageColor, 1.f, 1.f, true);
+    GameObject* rage2 = effect(scene, "RageModePlayer2", canvas, EffectKind::Aura, rageColor, 1.f, 1.f, true);
+
+    GameObject* hitsPanel1 = ui.panel("HitsPanelPlayer1", canvas, rectAt({0.f, 0.5f}, {180.f, 60.f}, {120.f, 80.f}),
+                                      {0.f, 0.f, 0.f, 0.4f}, false);
+    Text* hits1 = ui.text("Player1Hits", hitsPanel1, rectAt({0.5f, 0.5f}, {180.f, 60.f}), "", 32.f,
+                          {1.f, 1.f, 1.f, 1.f}, false);
+    GameObject* hitsPanel2 = ui.panel("HitsPanelPlayer2", canvas, rectAt({1.f, 0.5f}, {180.f, 60.f}, {-120.f, 80.f}),
+                                      {0.f, 0.f, 0.f, 0.4f}, false);
+    Text* hits2 = ui.text("Player2Hits", hitsPanel2, rectAt({0.5f, 0.5f}, {180.f, 60.f}), "", 32.f,
+                          {1.f, 1.f, 1.f, 1.f}, false);
+    Text* counter1 = ui.text("Player1CounterText", canvas, rectAt({0.f, 0.5f}, {260.f, 50.f}, {160.f, 20.f}), "",
+                             30.f, {1.f, 0.9f, 0.2f, 1.f}, false);
+    Text* counter2 = ui.text("Player2CounterText", canvas, rectAt({1.f, 0.5f}, {260.f, 50.f}, {-160.f, 20.f}), "",
+                             30.f, {1.f, 0.9f, 0.2f, 1.f}, false);
+
+    Text* roundText = ui.text("NextRoundValue", canvas, rectAt({0.5f, 0.5f}, {400.f, 70.f}, {0.f, 60.f}), "Round 1",
+                              56.f);
+    GameObject* fight = ui.text("FightText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}), "FIGHT!", 64.f)->gameObject();
+    Text* draw = ui.text("DrawText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, -60.f}), "", 56.f,
+                         {1.f, 0.8f, 0.2f, 1.f}, false);
+    draw->rich = true;
+    GameObject* perfect = ui.text("PerfectText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, 120.f}), "PERFECT!",
+                                  60.f, {1.f, 0.85f, 0.1f, 1.f}, false)
+                              ->gameObject();
+    GameObject* struggle = ui.text("BeamStruggleBox", canvas, rectAt({0.5f, 0.f}, {420.f, 60.f}, {0.f, 120.f}),
+                                   "BEAM STRUGGLE! Press Power!", 30.f, {0.6f, 0.9f, 1.f, 1.f}, false)
+                               ->gameObject();
+    GameObject* beamBg = effect(scene, "BeamBackgroundEffect", canvas, EffectKind::Glow, {0.3f, 0.6f, 1.f, 0.5f},
+                                20.f, 1.f, true);
+
+    GameObject* overScreen = ui.panel("GameOverScreen", canvas, rectAt({0.5f, 0.5f}, {600.f, 120.f}, {0.f, 160.f}),
+                                      {0.f, 0.f, 0.f, 0.5f}, false);
+    Text* overText = ui.text("GameOverText", overScreen, rectAt({0.5f, 0.5f}, {600.f, 120.f}), "", 48.f);
+
+    // Round marks: one row per fighter, badges made from two templates.
+    GameObject* row1 = scene.createObject("VictoryPlayer1Scroll", canvas);
+    row1->addComponent<Image>()->rect = rectAt({0.f, 1.f}, {200.f, 24.f}, {140.f, -90.f});
+    row1->getComponent<Image>()->color = {0.f, 0.f, 0.f, 0.f};
+    GameObject* row2 = scene.createObject("VictoryPlayer2Scroll", canvas);
+    row2->addComponent<Image>()->rect = rectAt({1.f, 1.f}, {200.f, 24.f}, {-140.f, -90.f});
+    row2->getComponent<Image>()->color = {0.f, 0.f, 0.f, 0.f};
+    GameObject* victoryTpl = scene.createTemplateObject("VictoryBadge");
+    victoryTpl->addComponent<Image>()->color = {1.f, 0.85f, 0.1f, 1.f};
+    victoryTpl->getComponent<Image>()->rect = rectAt({0.f, 0.5f}, {20.f, 20.f}, {12.f, 0.f});
+    GameObject* defeatTpl = scene.createTemplateObject("DefeatBadge");
+    defeatTpl->addComponent<Image>()->color = {0.35f, 0.35f, 0.35f, 1.f};
+    defeatTpl->getComponent<Image>()->rect = rectAt({0.f, 0.5f}, {20.f, 20.f}, {12.f, 0.f});
+
+    // Result screens.
+    const UiRect full = rectAt({0.5f, 0.5f}, {700.f, 360.f});
+    GameObject* won = ui.panel("YouWonScreen", canvas, full, {0.05f, 0.2f, 0.05f, 0.85f}, false);
+    ui.text("YouWonTitle", won, rectAt({0.5f, 0.7f}, {600.f, 80.f}), "YOU WON!", 56.f);
+    GameObject* lost = ui.panel("YouLooseScreen", canvas, full, {0.2f, 0.05f, 0.05f, 0.85f}, false);
+    ui.text("YouLooseTitle", lost, rectAt({0.5f, 0.7f}, {600.f, 80.f}), "MATCH OVER", 56.f);
+    GameObject* survivalOver = ui.panel("YouLooseSurvivalScreen", canvas, full, {0.2f, 0.05f, 0.1f, 0.85f}, false);
+    Text* survivalTime = ui.text("SurvivalTimeText", survivalOver, rectAt({0.5f, 0.5f}, {600.f, 50.f}), "", 36.f);
+    Text* survivalLevel =
+        ui.text("SurvivalLevel", survivalOver, rectAt({0.5f, 0.35f}, {600.f, 50.f}), "", 36.f);
+    GameObject* onlineOver = ui.panel("YouOnlineScreen", canvas, full, {0.05f, 0.1f, 0.2f, 0.85f}, false);
+    Text* whoWon = ui.text("WhoWonOnline", onlineOver, rectAt({0.5f, 0.7f}, {600.f, 80.f}), "", 48.f);
+
+    Text* bestTime = ui.text("LastBestSurvivalTime", canvas, rectAt({0.5f, 0.f}, {400.f, 30.f}, {-220.f, 20.f}), "",
+                             18.f, {0.8f, 0.8f, 0.8f, 1.f});
+    Text* bestLevel = ui.text("LastBestSurvivalLevel", canvas, rectAt({0.5f, 0.f}, {200.f, 30.f}, {220.f, 20.f}), "",
+                              18.f, {0.8f, 0.8f, 0.8f, 1.f});
+    Text* upgraded1 = ui.text("UpgradedCharacterNamePlayer1", canvas, rectAt({0.f, 1.f}, {300.f, 24.f}, {160.f, -14.f}),
+                              "", 18.f);
+    Text* upgraded2 = ui.text("UpgradedCharacterNamePlayer2", canvas,
+                              rectAt({1.f, 1.f}, {300.f, 24.f}, {-160.f, -14.f}), "", 18.f);
+
+    // The controller: inactive until a fight starts.
+    GameObject* gcObj = scene.createObject("GameController");
+    gcObj->setActive(false);
+    auto* gc = gcObj->addComponent<GameController>();
+    gc->characters = config.characters;
+    gc->allStages = config.stages;
+    gc->player1Parent = a1;
+    gc->player2Parent = a2;
+    gc->cameraControl = cc;
+    gc->impactPunchParticles = punch;
+    gc->impactKickParticles = kick;
+    gc->impactPowerParticles = power;
+    gc->blockParticles = block;
+    gc->player1Hits = hits1;
+    gc->player2Hits = hits2;
+    gc->player1CounterText = counter1;
+    gc->player2CounterText = counter2;
+    gc->rageModePlayer1 = rage1;
+    gc->rageModePlayer2 = rage2;
+    gc->perfectText = perfect;
+    gc->nextRoundValue = roundText;
+    gc->fightText = fight;
+    gc->drawText = draw;
+    gc->beamBackgroundEffect = beamBg;
+    gc->lastBestSurvivalTime = bestTime;
+    gc->lastBestSurvivalLevel = bestLevel;
+    gc->upgradedCharacterNamePlayer1 = upgraded1;
+    gc->upgradedCharacterNamePlayer2 = upgraded2;
+    gc->healthBarPlayer1 = hb1;
+    gc->healthBarPlayer2 = hb2;
+    gc->rushBar1 = rb1;
+    gc->rushBar2 = rb2;
+    gc->healthPlayer1Text = ht1;
+    gc->healthPlayer2Text = ht2;
+    gc->timeCounter = clock;
+    gc->inGameMainPower1 = mp1;
+    gc->inGameMainPower2 = mp2;
+    gc->powerButtonEffect = powerGlow;
+    gc->beamStruggleBox = struggle;
+    gc->gameOverScreen = overScreen;
+    gc->gameOverText = overText;
+    gc->victoryBadge = victoryTpl;
+    gc->defeatBadge = defeatTpl;
+    gc->victoryPlayer1Scroll = row1;
+    gc->victoryPlayer2Scroll = row2;
+    gc->youWonScreen = won;
+    gc->youLooseScreen = lost;
+    gc->youLooseSurvivalScreen = survivalOver;
+    gc->youOnlineScreen = onlineOver;
+    gc->survivalTimeText = survivalTime;
+    gc->survivalLevel = survivalLevel;
+    gc->whoWonOnline = whoWon;
+    out.controller = gc;
+    return out;
+}
+
+}  // namespace vk

@@ -1,0 +1,364 @@
+// The match half of GameController: the op table, set-up of a round and the
+// layer and tag assignment.
+#include "match/game_controller.h"
+
+#include <algorithm>
+#include <string>
+
+#include "camera/camera_control.h"
+#include "fighter/fighter_controller.h"
+#include "match/game_wide_state.h"
+#include "match/increase_beam.h"
+#include "match/look_at_opponent.h"
+#include "online/online_player_data.h"
+#include "platform/animation.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+
+namespace vk {
+
+namespace {
+// Identifier of this game at the advertising service (a build setting).
+constexpr const char* kAdvertGameId = "vornakeltrix";
+
+void show(const ObjRef& o, bool on) {
+    if (GameObject* g = o.get()) g->setActive(on);
+}
+// Hide and show again, so the object's appearance plays anew.
+void replay(GameObject* g) {
+    if (!g) return;
+    g->setActive(false);
+    g->setActive(true);
+}
+Animator* animatorOf(FighterController* f) {
+    if (!f) return nullptr;
+    if (Animator* a = f->animator.get()) return a;
+    return f->gameObject()->getComponent<Animator>();
+}
+std::string key(const char* prefix, int index, const char* suffix) {
+    return std::string(prefix) + std::to_string(index) + suffix;
+}
+}  // namespace
+
+const OpTable& GameController::opTable() {
+    static const OpTable t = [] {
+        OpTable table;
+        table.add("setUpRound", &GameController::setUpRound)
+            .add("checkImpact", &GameController::checkImpact)
+            .add("disablePlayer1Fighter", &GameController::disablePlayer1Fighter)
+            .add("disablePlayer2Fighter", &GameController::disablePlayer2Fighter)
+            .add("DisablePlayer1Beam", &GameController::DisablePlayer1Beam)
+            .add("DisablePlayer2Beam", &GameController::DisablePlayer2Beam);
+        addFlowOps(table);
+        return table;
+    }();
+    return t;
+}
+
+GameWideState& GameController::wide() const { return engine().shared<GameWideState>(); }
+
+void GameController::visitRefs(RefVisitor& v) {
+    v(player1Parent);
+    v(player2Parent);
+    v(player1);
+    v(player2);
+    v(player1FighterController);
+    v(player2FighterController);
+    v(stage);
+    v(cameraControl);
+    v(impactPunchParticles);
+    v(impactKickParticles);
+    v(impactPowerParticles);
+    v(opdCurrentPlayer);
+    v(detectedImpact);
+    v(detectedImpactPart);
+    v(blockParticles);
+    v(player1Hits);
+    v(player2Hits);
+    v(player1CounterText);
+    v(player2CounterText);
+    v(rageModePlayer1);
+    v(rageModePlayer2);
+    v(perfectText);
+    v(nextRoundValue);
+    v(fightText);
+    v(drawText);
+    v(beamBackgroundEffect);
+    v(lastBestSurvivalTime);
+    v(lastBestSurvivalLevel);
+    v(upgradedCharacterNamePlayer1);
+    v(upgradedCharacterNamePlayer2);
+    v(healthBarPlayer1);
+    v(healthBarPlayer2);
+    v(rushBar1);
+    v(rushBar2);
+    v(healthPlayer1Text);
+    v(healthPlayer2Text);
+    v(timeCounter);
+    v(inGameMainPower1);
+    v(inGameMainPower2);
+    v(powerButtonEffect);
+    v(beamStruggleBox);
+    v(gameOverScreen);
+    v(gameOverText);
+    v(victoryBadge);
+    v(defeatBadge);
+    v(victoryPlayer1Scroll);
+    v(victoryPlayer2Scroll);
+    v(youWonScreen);
+    v(youLooseScreen);
+    v(youLooseSurvivalScreen);
+    v(youOnlineScreen);
+    v(survivalTimeText);
+    v(survivalLevel);
+    v(whoWonOnline);
+}
+
+void GameController::start() { setUpRound(); }
+
+void GameController::setChildObjsLayer(GameObject* obj, int layer, int tag) {
+    if (!obj) return;
+    // Children first, then the object itself.
+    for (GameObject* ch : obj->children()) setChildObjsLayer(ch, layer, tag);
+    obj->setLayer(layer);
+    obj->setTag(std::to_string(tag));
+}
+
+void GameController::setUpRound() {
+    Engine& e = engine();
+    PreferenceStore& prefs = e.prefs();
+    GameWideState& w = wide();
+    const int i = selectedPlayer;
+
+    // 1. Vibration: a stored 0 means on.
+    w.vibrateMode = prefs.getInt("Vibration", 0) == 0;
+
+    // 2. The streak texts' own colours: captured once, restored after.
+    const Color unset{0.f, 0.f, 1.f, 1.f};
+    if (!(player1HitsColor == unset)) {
+        if (Text* t = player1Hits.get()) t->color = player1HitsColor;
+        if (Text* t = player2Hits.get()) t->color = player2HitsColor;
+    } else {
+        if (Text* t = player1Hits.get()) player1HitsColor = t->color;
+        if (Text* t = player2Hits.get()) player2HitsColor = t->color;
+    }
+
+    // 3. Banners of the last round off; the round number plays anew.
+    show(rageModePlayer1, false);
+    show(rageModePlayer2, false);
+    show(perfectText, false);
+    if (Text* t = nextRoundValue.get()) {
+        replay(t->gameObject());
+        t->text = "Round " + std::to_string(currentRound);
+    }
+
+    // 4. Streak panels, streak texts and call-outs hidden.
+    for (const Ref<Text>* r : {&player1Hits, &player2Hits}) {
+        if (Text* t = r->get()) {
+            if (GameObject* panel = t->gameObject()->parent()) panel->setActive(false);
+            t->gameObject()->setActive(false);
+        }
+    }
+    for (const Ref<Text>* r : {&player1CounterText, &player2CounterText})
+        if (Text* t = r->get()) t->gameObject()->setActive(false);
+
+    // 5. Fighter 1's survival records.
+    {
+        const int t = prefs.getInt(key("Survival", i, "Time"), 0);
+        if (Text* x = lastBestSurvivalTime.get())
+            x->text = std::to_string(t / 60) + " mins : " + std::to_string(t % 60) + " secs";
+        if (Text* x = lastBestSurvivalLevel.get())
+            x->text = std::to_string(prefs.getInt(key("Survival", i, "Wins"), 0)) + " Wins";
+    }
+
+    // 6.
+    show(beamBackgroundEffect, false);
+
+    // 7. Progression keys written back, so every one of them exists.
+    prefs.setInt(key("Fighter", i, "Power"), prefs.getInt(key("Fighter", i, "Power"), 4));
+    prefs.setInt(key("Fighter", i, "Strength"), prefs.getInt(key("Fighter", i, "Strength"), 1));
+    prefs.setFloat(key("Fighter", i, "Speed"), prefs.getFloat(key("Fighter", i, "Speed"), 1.f));
+    prefs.setInt(key("Fighter", i, "MainPower"), prefs.getInt(key("Fighter", i, "MainPower"), 0));
+    prefs.setInt(key("Fighter", i, "Level"), prefs.getInt(key("Fighter", i, "Level"), 1));
+
+    // 8. Fresh round state.
+    gameTimeCounter = 99;
+    w.beamStruggle = false;
+    w.beamStruggleCounter = 0.f;
+    w.DistanceBetweenPlayers = 0.f;
+    activatedOnce = true;
+    internalSlowMoTime = slowMoTime;
+
+    // 9. The two fighters. Bad indices or a missing template are reported
+    // and leave the round unbuilt rather than crashing.
+    const int n = static_cast<int>(characters.size());
+    if (i < 0 || i >= n || currentStage < 0 || currentStage >= n) {
+        e.log().line("setUpRound: fighter indices " + std::to_string(i) + " and " + std::to_string(currentStage) +
+                     " are not both in the list of " + std::to_string(n) + " fighters");
+        return;
+    }
+    GameObject* t1 = scene().loadTemplate(characters[i]);
+    GameObject* t2 = scene().loadTemplate(characters[currentStage]);
+    if (!t1 || !t2) {
+        e.log().line("setUpRound: no fighter template for \"" + characters[t1 ? currentStage : i] + "\"");
+        return;
+    }
+    GameObject* p1 = scene().instantiate(*t1, player1Parent.get());
+    GameObject* p2 = scene().instantiate(*t2, player2Parent.get());
+    player1 = p1;
+    player2 = p2;
+
+    // 10. Root tags, input suffixes, controller.
+    p1->setTag(std::to_string(i));
+    p2->setTag(std::to_string(currentStage));
+    FighterController* f1 = p1->getComponent<FighterController>();
+    FighterController* f2 = p2->getComponent<FighterController>();
+    if (!f1 || !f2) {
+        e.log().line("setUpRound: a fighter template has no FighterController");
+        return;
+    }
+    f1->playerNumber = "";
+    f2->playerNumber = "2";
+    f1->gc = this;
+    f2->gc = this;
+
+    // 11. Layers and tags; a fighter's own balls and parts never touch it.
+    setChildObjsLayer(p1, 8, i);
+    setChildObjsLayer(p2, 9, currentStage);
+    setChildObjsLayer(f1->mainPowerBall.get(), 10, i);
+    setChildObjsLayer(f2->mainPowerBall.get(), 11, currentStage);
+    PhysicsWorld& ph = e.physics();
+    ph.ignoreLayerCollision(8, 10);
+    ph.ignoreLayerCollision(9, 11);
+    ph.ignoreLayerCollision(8, 8);
+    ph.ignoreLayerCollision(9, 9);
+
+    // 12. Behaviours; the beams' balls on the ball layers.
+    player1FighterController = f1;
+    player2FighterController = f2;
+    auto beamBallOf = [](FighterController* f) -> GameObject* {
+        GameObject* b = f->beamBall.get();
+        IncreaseBeam* ib = b ? b->getComponent<IncreaseBeam>() : nullptr;
+        return ib ? ib->ball.get() : nullptr;
+    };
+    setChildObjsLayer(beamBallOf(f1), 10, i);
+    setChildObjsLayer(beamBallOf(f2), 11, currentStage);
+
+    Animator* a1 = animatorOf(f1);
+    Animator* a2 = animatorOf(f2);
+
+    // 13. Opponent strength.
+    if (OnlinePlayerData* opd = opdCurrentPlayer.get()) {
+        totalRounds = 2;
+        f2->periodBrainSlowness = opd->speed;
+        if (a2) a2->setInteger("MainAttacks", opd->mainPowerCount);
+        if (Text* x = upgradedCharacterNamePlayer1.get())
+            x->text = prefs.getString("Alias", "Me") + "/" + characters[i];
+        if (Text* x = upgradedCharacterNamePlayer2.get()) x->text = opd->alias + "/" + characters[currentStage];
+    } else {
+        totalRounds = prefs.getInt("TotalRounds", 2);
+        static constexpr float kBrainPeriod[] = {1.2f, 0.4f, 0.1f, 0.05f, 0.02f};
+        if (difficulty >= 0 && difficulty <= 4) f2->periodBrainSlowness = kBrainPeriod[difficulty];
+    }
+
+    // 14. Health; survival carries fighter 1's health from level to level.
+    if (gamePlayStyle == 1) {
+        totalRounds = 1;
+        f1->health = totalSurvivedLevels < 1 ? 100.f : std::min(100.f, heroSurvivalHealth + 10.f);
+    } else {
+        f1->health = 100.f;
+    }
+    f2->health = 100.f;
+
+    // 15. Roles and main-power counts.
+    const bool firstRound = player1Wins <= 0 && player2Wins < 1;
+    auto setBalls = [](Animator* a, int count) {
+        if (a) a->setInteger("MainAttacks", count);
+    };
+    if (singlePlayerGame) {
+        f1->isPlayer = true;
+        f2->isPlayer = false;
+        if (gamePlayStyle == 1 || gamePlayStyle == 3) {
+            if (firstRound) {
+                setBalls(a1, prefs.getInt(key("Fighter", i, "MainPower"), 0));
+            } else {
+                setBalls(a2, arcadePowerCountPlayer2);
+                setBalls(a1, arcadePowerCountPlayer1);
+            }
+        } else if (firstRound) {
+            setBalls(a1, 0);
+            setBalls(a2, 0);
+        } else {
+            setBalls(a2, arcadePowerCountPlayer2);
+            setBalls(a1, arcadePowerCountPlayer1);
+        }
+    } else {
+        f1->isPlayer = true;
+        f2->isPlayer = true;
+        setBalls(a1, gamePlayStyle == 2 ? arcadePowerCountPlayer1 : 0);
+        setBalls(a2, gamePlayStyle == 2 ? arcadePowerCountPlayer2 : 0);
+    }
+
+    // 16. Impact effects of both fighter indices switched on.
+    for (auto* list : {&impactKickParticles, &impactPunchParticles, &impactPowerParticles})
+        for (int idx : {i, currentStage})
+            if (idx < static_cast<int>(list->size())) show((*list)[idx], true);
+
+    // 17. The stage lasts from round to round.
+    if (!stage) {
+        if (selectedStage >= 0 && selectedStage < static_cast<int>(allStages.size())) {
+            if (GameObject* st = scene().loadTemplate(allStages[selectedStage])) stage = scene().instantiate(*st);
+        } else {
+            e.log().line("setUpRound: stage index " + std::to_string(selectedStage) + " is not in the list of " +
+                         std::to_string(allStages.size()) + " stages");
+        }
+    }
+    show(stage, true);
+
+    // 18. Camera: fighter 2, then fighter 1.
+    if (CameraControl* cam = cameraControl.get()) {
+        cam->targets.clear();
+        cam->targets.emplace_back(p2);
+        cam->targets.emplace_back(p1);
+    }
+
+    // 19. A mirror match tells the two apart by look.
+    if (i == currentStage) {
+        show(f2->secondaryMat, true);
+        show(f2->primaryMat, false);
+        show(f1->primaryMat, true);
+        show(f1->secondaryMat, false);
+    }
+
+    // 20.
+    replay(fightText.get());
+    if (Text* d = drawText.get()) d->gameObject()->setActive(false);
+
+    // 21. The platform has no advertising service yet: only the identifier.
+    gameID = kAdvertGameId;
+}
+
+void GameController::disablePlayer1Fighter() {
+    if (FighterController* f = player1FighterController.get()) f->setEnabled(false);
+    if (GameObject* p = player1.get())
+        if (auto* l = p->getComponent<LookAtOpponent>()) l->setEnabled(false);
+}
+
+void GameController::disablePlayer2Fighter() {
+    if (FighterController* f = player2FighterController.get()) f->setEnabled(false);
+    if (GameObject* p = player2.get())
+        if (auto* l = p->getComponent<LookAtOpponent>()) l->setEnabled(false);
+}
+
+void GameController::DisablePlayer1Beam() {
+    if (FighterController* f = player1FighterController.get()) f->disableBeam();
+}
+
+void GameController::DisablePlayer2Beam() {
+    if (FighterController* f = player2FighterController.get()) f->disableBeam();
+}
+
+}  // namespace vk

@@ -1,0 +1,70 @@
+#include "match/look_at_opponent.h"
+
+#include <cmath>
+
+#include "fighter/fighter_controller.h"
+#include "platform/animation.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace vk {
+
+void LookAtOpponent::fixedUpdate() {
+    const float dt = engine().time().deltaTime();
+    GameObject* me = gameObject();
+
+    // 1. The opponent is looked up half a second after the fighter appears.
+    if (!updateFighter) {
+        counter += dt;
+        if (counter > period) {
+            updateFighter = true;
+            counter = 0.f;
+            const bool side2 = me->parent() && me->parent()->name().find('2') != std::string::npos;
+            GameObject* anchor = scene().findByName(side2 ? "Fighter1" : "Fighter2");
+            FighterB = anchor && !anchor->children().empty() ? anchor->children().front() : nullptr;
+            FighterA = me;
+        }
+        return;
+    }
+
+    FighterController* own = me->getComponent<FighterController>();
+    Animator* anim = own ? own->animator.get() : nullptr;
+    if (!anim) anim = me->getComponent<Animator>();
+
+    if (GameObject* opp = FighterB.get()) {
+        const Vec3 mine = me->position();
+        const Vec3 theirs = opp->position();
+        // 2.
+        distance = glm::distance(mine, theirs);
+        // 3. Turn about the vertical axis only, from the idle state.
+        if (distance > 2.f && anim && anim->isInState(0, "Idle") && canLookAgain) {
+            canLookAgain = false;
+            const float dx = theirs.x - mine.x, dz = theirs.z - mine.z;
+            if (dx != 0.f || dz != 0.f) me->setRotation(quatFromYawDeg(glm::degrees(std::atan2(dx, dz))));
+        }
+        // 4. Spacing along the depth axis.
+        if (distance < 6.f && !(own && own->jumping) && mine.z != theirs.z) {
+            Vec3 goal = mine;
+            goal.z = mine.z < theirs.z ? theirs.z - 6.2f : theirs.z + 6.2f;
+            me->setPosition(glm::mix(mine, goal, dt * 1.8f));
+        }
+    }
+
+    // 5. A knocked-out fighter settles to its ground height.
+    if (own && own->health <= 0.f) {
+        Vec3 lp = me->localPosition;
+        me->localPosition = glm::mix(lp, Vec3(lp.x, own->originalY, lp.z), dt * 10.f);
+        if (anim) anim->setFloat("InAir", 0.f);
+    }
+
+    // 6. Turn cooldown.
+    if (!canLookAgain) {
+        counter += dt;
+        if (counter > period - 0.2f) {
+            canLookAgain = true;
+            counter = 0.f;
+        }
+    }
+}
+
+}  // namespace vk

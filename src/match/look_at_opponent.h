@@ -1,0 +1,28 @@
+#pragma once
+// On every fighter's root: turns the fighter toward its opponent, keeps the
+// two apart along the depth axis, and lets a knocked-out fighter settle.
+#include "platform/behaviour.h"
+
+namespace vk {
+
+class LookAtOpponent : public ComponentOf<LookAtOpponent, Behaviour> {
+public:
+    static constexpr const char* kTypeName = "LookAtOpponent";
+
+    ObjRef FighterA;  // the own fighter, set once the opponent is found
+    ObjRef FighterB;  // the opponent
+    float counter = 0.f;  // search delay first, then the turn cooldown
+    float period = 0.5f;  // search delay; the turn cooldown is period - 0.2
+    bool updateFighter = false;
+    bool canLookAgain = true;
+    float distance = 0.f;
+
+    void fixedUpdate() override;
+
+    void visitRefs(RefVisitor& v) override {
+        v(FighterA);
+        v(FighterB);
+    }
+};
+
+}  // namespace vk

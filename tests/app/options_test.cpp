@@ -1,0 +1,85 @@
+// Command-line flags: what parses, and what is refused with a reason.
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace {
+
+using vk::app::parseOptions;
+
+TEST(Options, ValidFlagsFillTheOptions) {
+    auto r = parseOptions({"--headless", "--frames", "120", "--seed", "18446744073709551615", "--data-dir", "/tmp/vk a",
+                           "--exhibition", "--fight", "--p1", "13", "--p2", "0", "--difficulty", "4", "--rounds", "9",
+                           "--screenshot", "shot.png"});
+    ASSERT_TRUE(r.options) << r.error;
+    const auto& o = *r.options;
+    EXPECT_TRUE(o.headless && o.exhibition && o.fight && o.seedGiven);
+    EXPECT_FALSE(o.help);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.dataDir, "/tmp/vk a");
+    EXPECT_EQ(o.p1, 13);
+    EXPECT_EQ(o.p2, 0);
+    EXPECT_EQ(o.difficulty, 4);
+    EXPECT_EQ(o.rounds, 9);
+    EXPECT_EQ(o.screenshot, "shot.png");
+
+    auto none = parseOptions({});
+    ASSERT_TRUE(none.options);
+    EXPECT_EQ(none.options->frames, -1);
+    EXPECT_FALSE(none.options->seedGiven);
+    EXPECT_TRUE(parseOptions({"-h"}).options->help);
+}
+
+TEST(Options, BadFlagsAreRefusedWithAReason) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;  // a fragment of the error
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"headless"}, "unknown option"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "--headless"}, "--frames needs a value"},
+        {{"--screenshot", "--fight"}, "--screenshot needs a value"},
+        {{"--data-dir"}, "--data-dir needs a value"},
+        {{"--data-dir", ""}, "--data-dir needs a folder"},
+        {{"--frames", "ten"}, "whole number"},
+        {{"--frames", "12x"}, "whole number"},
+        {{"--frames", "1.5"}, "whole number"},
+        {{"--frames", "-1"}, "whole number"},
+        {{"--frames", "99999999999"}, "whole number"},
+        {{"--seed", "-5"}, "whole number"},
+        {{"--seed", "0x10"}, "whole number"},
+        {{"--seed", "18446744073709551616"}, "whole number"},
+        {{"--p1", "14"}, "0 to 13"},
+        {{"--p2", "-1"}, "0 to 13"},
+        {{"--p1", " 3"}, "whole number"},
+        {{"--difficulty", "5"}, "0 to 4"},
+        {{"--rounds", "0"}, "1 to 9"},
+        {{"--rounds", "10"}, "1 to 9"},
+        {{"--headless", "--rounds"}, "--rounds needs a value"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (auto& a : c.args) shown += "[" + a + "]";
+        auto r = parseOptions(c.args);
+        EXPECT_FALSE(r.options) << shown;
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << shown << " said: " << r.error;
+    }
+}
+
+TEST(Options, TheProgramPrintsUsageAndExits2OnABadFlag) {
+    char prog[] = "vornakeltrix";
+    char bad[] = "--rounds";
+    char value[] = "eleven";
+    char* argv[] = {prog, bad, value, nullptr};
+    testing::internal::CaptureStderr();
+    int rc = vk::app::run(3, argv);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(err.find("--rounds takes a whole number"), std::string::npos) << err;
+    EXPECT_NE(err.find("usage: vornakeltrix"), std::string::npos) << err;
+}
+
+}  // namespace

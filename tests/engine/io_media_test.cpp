@@ -1,0 +1,216 @@
+// Sound sources, effects that replay on re-show, and the main camera.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/audio.h"
+#include "platform/effects.h"
+#include "platform/engine.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordingOutput : public vk::AudioOutput {
+public:
+    struct Played {
+        std::string clip;
+        float volume;
+        bool loop;
+        vk::SoundGroup group;
+    };
+    std::vector<Played> played;
+    std::vector<int> stopped;
+    std::vector<std::pair<int, float>> volumes;
+    int next = 7;
+    void playOneShot(const vk::SoundClip& c, float volume, vk::SoundGroup g) override {
+        played.push_back({c.name, volume, false, g});
+    }
+    int play(const vk::SoundClip& c, float volume, bool loop, vk::SoundGroup g) override {
+        played.push_back({c.name, volume, loop, g});
+        return next++;
+    }
+    void stop(int channel) override { stopped.push_back(channel); }
+    void setVolume(int channel, float v) override { volumes.emplace_back(channel, v); }
+};
+
+class AudioTest : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("vk-io-sounds-" + std::to_string(::getpid()));
+    std::unique_ptr<vk::Engine> engine;
+    RecordingOutput out;
+    void SetUp() override {
+        fs::create_directories(dir / "sounds");
+        std::ofstream(dir / "sounds" / "punch.wav") << "RIFF";
+        std::ofstream(dir / "sounds" / "theme.wav") << "RIFF";
+        vk::EngineConfig c;
+        c.logToStderr = false;
+        c.contentDir = dir.string();
+        engine = std::make_unique<vk::Engine>(c);
+        engine->audio().setOutput(&out);
+    }
+    void TearDown() override {
+        engine.reset();
+        fs::remove_all(dir);
+    }
+    vk::AudioSource* source(vk::SoundGroup g = vk::SoundGroup::Effects) {
+        auto* s = engine->scene().createObject("Speaker")->addComponent<vk::AudioSource>();
+        s->group = g;
+        return s;
+    }
+};
+
+TEST_F(AudioTest, OneShotsAreCountedAndReachTheOutputWithSourceVolumeAndGroup) {
+    vk::Audio& audio = engine->audio();
+    auto* s = source(vk::SoundGroup::Effects);
+    s->volume = 0.5f;
+    auto punch = audio.clip("punch");
+    EXPECT_FALSE(punch->missing);
+    EXPECT_EQ(audio.clip("punch"), punch) << "clips are kept by name";
+    s->playOneShot(punch, 0.5f);
+    s->playOneShot(punch);
+    EXPECT_EQ(audio.playCount("punch"), 2);
+    EXPECT_EQ(audio.totalPlays(), 2);
+    ASSERT_EQ(out.played.size(), 2u);
+    EXPECT_FLOAT_EQ(out.played[0].volume, 0.25f);
+    EXPECT_FLOAT_EQ(out.played[1].volume, 0.5f);
+    EXPECT_EQ(out.played[0].group, vk::SoundGroup::Effects);
+
+    // A hidden source stays silent.
+    s->gameObject()->setActive(false);
+    s->playOneShot(punch);
+    EXPECT_EQ(audio.playCount("punch"), 2);
+
+    audio.clearCounts();
+    EXPECT_EQ(audio.playCount("punch"), 0);
+    EXPECT_TRUE(audio.playLog().empty());
+}
+
+TEST_F(AudioTest, ClipWithoutFileIsLoggedOnceAndPlaysSilenceButIsCounted) {
+    vk::Audio& audio = engine->audio();
+    auto* s = source();
+    auto a = audio.clip("whoosh");
+    auto b = audio.clip("whoosh");
+    EXPECT_TRUE(a->missing);
+    int said = 0;
+    for (auto& l : engine->log().recent()) said += l.find("\"whoosh\"") != std::string::npos;
+    EXPECT_EQ(said, 1);
+    s->playOneShot(b);
+    EXPECT_EQ(audio.playCount("whoosh"), 1);
+    EXPECT_EQ(audio.playLog(), std::vector<std::string>{"whoosh"});
+    EXPECT_TRUE(out.played.empty()) << "nothing to give the mixer";
+    // A name that leaves the sounds folder is never looked for.
+    EXPECT_TRUE(audio.clip("../sounds/punch")->missing);
+}
+
+TEST_F(AudioTest, LoopingMusicPlaysStopsOnHideAndFollowsVolumeChanges) {
+    vk::Audio& audio = engine->audio();
+    auto* m = source(vk::SoundGroup::Music);
+    m->clip = audio.clip("theme");
+    m->loop = true;
+    m->play();
+    EXPECT_TRUE(m->isPlaying());
+    ASSERT_EQ(out.played.size(), 1u);
+    EXPECT_TRUE(out.played[0].loop);
+    EXPECT_EQ(out.played[0].group, vk::SoundGroup::Music);
+
+    m->volume = 0.3f;  // as the settings screen writes it
+    audio.update();
+    audio.update();
+    ASSERT_EQ(out.volumes.size(), 1u) << "an unchanged volume is not sent again";
+    EXPECT_EQ(out.volumes[0], std::make_pair(7, 0.3f));
+
+    m->gameObject()->setActive(false);
+    EXPECT_FALSE(m->isPlaying());
+    EXPECT_EQ(out.stopped, std::vector<int>{7});
+
+    // playOnAwake starts when shown again.
+    m->playOnAwake = true;
+    m->gameObject()->setActive(true);
+    EXPECT_TRUE(m->isPlaying());
+    EXPECT_EQ(audio.playCount("theme"), 2);
+    engine->scene().destroy(m->gameObject());
+    engine->frame(1.f / 60.f);
+    EXPECT_EQ(out.stopped.size(), 2u) << "a destroyed source stops its sound";
+}
+
+// --- Effects -----------------------------------------------------------------------
+
+TEST(EffectTest, HidingAndShowingRestartsTheEffectFromItsStart) {
+    vk::EngineConfig c;
+    c.logToStderr = false;
+    vk::Engine engine(c);
+    auto* obj = engine.scene().createObject("Impact");
+    auto* fx = obj->addComponent<vk::Effect>();
+    fx->duration = 0.5f;
+    EXPECT_EQ(fx->plays(), 1) << "attaching to an active object starts it";
+    engine.runFrames(60, 1.f / 60.f);
+    EXPECT_NEAR(fx->age(), 1.f, 1e-3f);
+    EXPECT_FALSE(fx->playing());
+
+    obj->setActive(false);
+    engine.runFrames(30);
+    EXPECT_NEAR(fx->age(), 1.f, 1e-3f) << "a hidden effect does not age";
+    obj->setActive(true);
+    EXPECT_EQ(fx->age(), 0.f);
+    EXPECT_EQ(fx->plays(), 2);
+    EXPECT_TRUE(fx->playing());
+    engine.runFrames(6);
+    EXPECT_NEAR(fx->age(), 0.1f, 1e-4f);
+
+    // Through a parent, too: the banner under a hidden panel replays.
+    auto* panel = engine.scene().createObject("Panel");
+    obj->setParent(panel);
+    panel->setActive(false);
+    panel->setActive(true);
+    EXPECT_EQ(fx->plays(), 3);
+
+    // Frozen time freezes effects.
+    engine.time().setTimeScale(0.f);
+    engine.runFrames(10);
+    EXPECT_EQ(fx->age(), 0.f);
+    engine.time().setTimeScale(1.f);
+
+    // A copy starts fresh rather than inheriting three plays.
+    auto* copy = engine.scene().instantiate(*obj);
+    auto* cfx = copy->getComponent<vk::Effect>();
+    EXPECT_EQ(cfx->plays(), 1);
+    EXPECT_EQ(engine.effects().all().size(), 2u);
+    engine.scene().destroy(copy);
+    engine.frame(1.f / 60.f);
+    EXPECT_EQ(engine.effects().all().size(), 1u);
+}
+
+// --- Cameras -----------------------------------------------------------------------
+
+TEST(CameraTest, MainCameraIsTheActiveOneWithHighestDepth) {
+    vk::EngineConfig c;
+    c.logToStderr = false;
+    vk::Engine engine(c);
+    vk::Rendering& r = engine.rendering();
+    EXPECT_EQ(r.mainCamera(), nullptr);
+    auto* low = engine.scene().createObject("Low")->addComponent<vk::Camera>();
+    auto* high = engine.scene().createObject("High")->addComponent<vk::Camera>();
+    high->depth = 2;
+    EXPECT_EQ(r.mainCamera(), high);
+    high->gameObject()->setActive(false);
+    EXPECT_EQ(r.mainCamera(), low);
+    high->gameObject()->setActive(true);
+    high->enabled = false;
+    EXPECT_EQ(r.mainCamera(), low);
+    high->enabled = true;
+    engine.scene().destroy(high->gameObject());
+    engine.frame(1.f / 60.f);
+    EXPECT_EQ(r.mainCamera(), low);
+
+    r.setQualityLevel(9);
+    EXPECT_EQ(r.qualityLevel(), 5);
+    r.setTargetFrameRate(30);
+    EXPECT_EQ(r.targetFrameRate(), 30);
+}
+
+}  // namespace

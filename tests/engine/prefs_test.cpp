@@ -1,0 +1,184 @@
+// The preference store: typed round trips with defaults, persistence across
+// reopening, and damaged or foreign files moved aside (never lost).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+#include "engine/sqlite_prefs.h"
+#include "platform/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::path("/tmp") / "vk-prefs-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<fs::path> asideFiles(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (auto& entry : fs::directory_iterator(dir)) {
+        auto name = entry.path().filename().string();
+        if (name.find(".broken-") != std::string::npos && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos)
+            out.push_back(entry.path());
+    }
+    return out;
+}
+
+void runSql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+struct Prefs : ::testing::Test {
+    TempDir dir;
+    vk::Log log;
+    std::string file = (dir.path / "store" / "prefs.db").string();  // folder made on open
+    Prefs() { log.setEcho(false); }
+    std::unique_ptr<vk::PreferenceStore> open() { return vk::SqlitePreferenceStore::open(file, log); }
+};
+
+// The same contract for the file store and the in-memory one tests use.
+void roundTrips(vk::PreferenceStore& s) {
+    EXPECT_EQ(s.getInt("Quality", 3), 3);
+    EXPECT_FLOAT_EQ(s.getFloat("Music", 1.f), 1.f);
+    EXPECT_EQ(s.getString("Alias", "Me"), "Me");
+    EXPECT_EQ(s.getInt("OnGoingGame"), 0);
+
+    s.setInt("Fighter12Power", 80);
+    s.setInt("Neg", -2147483647 - 1);
+    s.setFloat("Fighter3Speed", 0.05f);
+    s.setFloat("Sfx", 0.1f);
+    s.setString("Alias", "Zoë \"the\" 'Kid'; DROP TABLE prefs");
+    s.setString("Empty", "");
+    EXPECT_EQ(s.getInt("Fighter12Power", 4), 80);
+    EXPECT_EQ(s.getInt("Neg", 0), -2147483647 - 1);
+    EXPECT_EQ(s.getFloat("Fighter3Speed", 1.f), 0.05f);  // exactly the float written
+    EXPECT_EQ(s.getFloat("Sfx", 1.f), 0.1f);
+    EXPECT_EQ(s.getString("Alias", "Me"), "Zoë \"the\" 'Kid'; DROP TABLE prefs");
+    EXPECT_EQ(s.getString("Empty", "x"), "");
+
+    // Keys are case-sensitive; a read of another type gives its default.
+    EXPECT_EQ(s.getInt("fighter12power", 4), 4);
+    EXPECT_FLOAT_EQ(s.getFloat("Fighter12Power", 9.f), 9.f);
+    EXPECT_EQ(s.getString("Fighter12Power", "d"), "d");
+    EXPECT_EQ(s.getInt("Alias", 5), 5);
+
+    // A write of another type replaces the value.
+    s.setString("Fighter12Power", "x");
+    EXPECT_EQ(s.getInt("Fighter12Power", 4), 4);
+    EXPECT_EQ(s.getString("Fighter12Power"), "x");
+}
+
+TEST_F(Prefs, FileStoreRoundTripsAndPersistsAcrossReopening) {
+    {
+        auto s = open();
+        ASSERT_NE(dynamic_cast<vk::SqlitePreferenceStore*>(s.get()), nullptr);
+        roundTrips(*s);
+        s->setInt("gameOpenCounter", 9);
+    }
+    auto s = open();
+    EXPECT_EQ(s->getInt("gameOpenCounter", 0), 9);
+    EXPECT_EQ(s->getString("Alias", "Me"), "Zoë \"the\" 'Kid'; DROP TABLE prefs");
+    EXPECT_EQ(s->getFloat("Fighter3Speed", 1.f), 0.05f);
+    EXPECT_TRUE(asideFiles(fs::path(file).parent_path()).empty());
+}
+
+TEST(MemoryPrefs, RoundTrips) {
+    vk::MemoryPreferenceStore s;
+    roundTrips(s);
+}
+
+TEST_F(Prefs, UnusableFilesAreMovedAsideKeptAndReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"garbage bytes", [](const fs::path& p) { writeAll(p, std::string("\x13\x37 not a database at all \xff\x00\x01", 29)); }},
+        {"garbage the size of a page", [](const fs::path& p) { writeAll(p, std::string(4096, '\xa5')); }},
+        {"prefs table of the wrong layout",
+         [](const fs::path& p) { runSql(p, "CREATE TABLE prefs (name TEXT, value BLOB); INSERT INTO prefs VALUES ('a', 1);"); }},
+        {"prefs table without a unique key",
+         [](const fs::path& p) {
+             runSql(p, "CREATE TABLE prefs (key TEXT, kind INTEGER, ival INTEGER, fval REAL, sval TEXT);");
+         }},
+        {"another program's tables", [](const fs::path& p) { runSql(p, "CREATE TABLE scores (who TEXT, points INT);"); }},
+    };
+    fs::create_directories(fs::path(file).parent_path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& old : asideFiles(fs::path(file).parent_path())) fs::remove(old);
+        fs::remove(file);
+        c.make(file);
+        const std::string before = readAll(file);
+        log.clearRecent();
+
+        auto s = open();
+        ASSERT_NE(dynamic_cast<vk::SqlitePreferenceStore*>(s.get()), nullptr);
+        EXPECT_TRUE(log.contains("was unusable")) << (log.recent().empty() ? "" : log.recent().back());
+        EXPECT_TRUE(log.contains("kept as"));
+        auto aside = asideFiles(fs::path(file).parent_path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(readAll(aside[0]) == before);  // the old bytes, untouched
+
+        EXPECT_EQ(s->getInt("Quality", 3), 3);  // a fresh store that works
+        s->setInt("Quality", 1);
+        s.reset();
+        EXPECT_EQ(open()->getInt("Quality", 3), 1);
+    }
+}
+
+TEST_F(Prefs, TwoBadFilesInOneSecondAreBothKept) {
+    fs::create_directories(fs::path(file).parent_path());
+    writeAll(file, "first broken file, nothing like a database");
+    open();
+    fs::remove(file);
+    writeAll(file, "second broken file, nothing like one either");
+    open();
+    auto aside = asideFiles(fs::path(file).parent_path());
+    ASSERT_EQ(aside.size(), 2u);
+    std::set<std::string> contents = {readAll(aside[0]), readAll(aside[1])};
+    EXPECT_EQ(contents.count("first broken file, nothing like a database"), 1u);
+    EXPECT_EQ(contents.count("second broken file, nothing like one either"), 1u);
+}
+
+TEST_F(Prefs, AFileThatCannotBeOpenedIsLeftAloneAndTheGameRunsInMemory) {
+    // A folder where the file should be: not a damaged store, nothing to move.
+    fs::create_directories(file);
+    auto s = open();
+    EXPECT_EQ(dynamic_cast<vk::SqlitePreferenceStore*>(s.get()), nullptr);
+    EXPECT_TRUE(log.contains("will not be kept"));
+    EXPECT_TRUE(fs::is_directory(file));
+    s->setInt("Quality", 2);
+    EXPECT_EQ(s->getInt("Quality", 3), 2);
+}
+
+}  // namespace

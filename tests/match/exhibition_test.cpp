@@ -1,0 +1,65 @@
+// A whole headless fight: demo pad against the brain, round after round,
+// until a fighter takes the fight; the same seed gives the same fight.
+#include "match/exhibition_driver.h"
+#include "match/stage_template.h"
+#include "match_fixture.h"
+#include "platform/prefs.h"
+
+namespace vk::test {
+namespace {
+
+struct Fight {
+    std::vector<std::string> lines;
+    std::string summary;
+    int winner = 0;
+    int rounds = 0;
+    bool finished = false;
+};
+
+Fight play(uint64_t seed, int p1, int p2, int rounds) {
+    EngineConfig cfg = testConfig();
+    cfg.seed = seed;
+    Engine engine(cfg);
+    registerStageTemplates(engine.scene());
+    registerTestFighters(engine.scene(), true);
+    Fight f;
+    ExhibitionDriver* d = setUpExhibition(engine.scene(), testFighterNames(), loadStageList(engine),
+                                          {p1, p2, 4, rounds});
+    if (!d) return f;
+    d->print = [&](const std::string& l) { f.lines.push_back(l); };
+    for (int i = 0; i < 60 * 60 * 30 && !d->finished(); ++i) engine.frame(1.f / 60.f);
+    f.finished = d->finished();
+    f.summary = d->summary();
+    f.winner = d->winner();
+    f.rounds = d->roundsPlayed();
+    return f;
+}
+
+bool any(const std::vector<std::string>& lines, const std::string& part) {
+    for (const auto& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(Exhibition, WholeFightEndsWithAWinnerAndRepeatsForTheSameSeed) {
+    const Fight a = play(7, 0, 3, 2);
+    ASSERT_TRUE(a.finished) << a.summary;
+    EXPECT_NE(a.winner, 0) << a.summary;
+    EXPECT_GE(a.rounds, 2);
+    EXPECT_TRUE(any(a.lines, "Round 1: Fighter0 (P1) vs Fighter3 (P2)"));
+    EXPECT_TRUE(any(a.lines, "Winner: "));
+    EXPECT_TRUE(any(a.lines, "knock-out") || any(a.lines, "time up")) << a.summary;
+    const Fight b = play(7, 0, 3, 2);
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.summary, b.summary);
+}
+
+TEST(Exhibition, BadFighterIndexIsRefused) {
+    EngineConfig cfg = testConfig();
+    Engine engine(cfg);
+    EXPECT_EQ(setUpExhibition(engine.scene(), testFighterNames(), {"StageEmberCourt"}, {0, 20, 2, 2}), nullptr);
+    EXPECT_TRUE(engine.log().contains("exhibition"));
+}
+
+}  // namespace
+}  // namespace vk::test

@@ -1,0 +1,305 @@
+// The running round: clock, knock-outs, time-ups and draws, messages and
+// what follows by play style, perfect banner, beam struggle, camera focus.
+#include "camera/camera_control.h"
+#include "match/look_at_opponent.h"
+#include "match_fixture.h"
+#include "platform/prefs.h"
+
+namespace vk::test {
+namespace {
+
+class RoundTest : public MatchTest {
+protected:
+    void SetUp() override { engine.prefs().setInt("TotalRounds", 2); }
+    // Lets the clock run out at the next tick.
+    void timeUp() {
+        gc->gameTimeCounter = 1;
+        gc->count = gc->period;
+        step();
+        ASSERT_TRUE(gc->gameOver);
+    }
+    std::string drawText() const {
+        Text* t = gc->drawText.get();
+        return t && t->gameObject()->activeSelf() ? t->text : std::string();
+    }
+    int badges(const ObjRef& row) const { return static_cast<int>(row->children().size()); }
+};
+
+TEST_F(RoundTest, ClockTicksOncePerSecondAndShowsTheValueBeforeTheTick) {
+    startRound();
+    const double t0 = engine.time().time();
+    EXPECT_EQ(gc->timeCounter->text, "99");  // the scene's own text before the first tick
+    runSeconds(0.95f);
+    EXPECT_EQ(gc->gameTimeCounter, 99);
+    runSeconds(0.1f);
+    EXPECT_EQ(gc->gameTimeCounter, 98);
+    EXPECT_EQ(gc->timeCounter->text, "99");
+    runSeconds(1.02f);
+    EXPECT_EQ(gc->timeCounter->text, "98");
+    // The 99th tick ends the round with 1 on the clock. A tick comes at the
+    // first step past the period and the count starts again from 0, so the
+    // round lasts 99 ticks of 51 steps.
+    for (int i = 0; i < 20000 && !gc->gameOver; ++i) step();
+    EXPECT_TRUE(gc->gameOver);
+    EXPECT_EQ(gc->timeCounter->text, "1");
+    EXPECT_EQ(gc->gameTimeCounter, 0);
+    EXPECT_NEAR(engine.time().time() - t0, 99 * 1.02, 0.05);
+}
+
+TEST_F(RoundTest, SurvivalClockCountsPlayedSeconds) {
+    gc->gamePlayStyle = 1;
+    gc->survivalTime = 10;
+    startRound();
+    runSeconds(3.05f);
+    EXPECT_EQ(gc->survivalTime, 13);
+}
+
+TEST_F(RoundTest, BothAtZeroGivesTheRoundToFighterTwo) {
+    startRound();
+    f1().health = 0.f;
+    f2().health = 0.f;
+    step();
+    EXPECT_TRUE(gc->gameOver);
+    EXPECT_EQ(gc->player2Wins, 1);
+    EXPECT_EQ(gc->player1Wins, 0);
+    EXPECT_EQ(gc->gameOverText->text, "You Loose!");
+    EXPECT_EQ(drawText(), "K.O");
+    EXPECT_TRUE(gc->isInvoking("startGameAfterDelay"));
+    EXPECT_EQ(gc->currentRound, 2);
+    EXPECT_TRUE(gc->gameOverScreen->activeSelf());
+    EXPECT_EQ(badges(gc->victoryPlayer2Scroll), 1);
+    EXPECT_EQ(badges(gc->victoryPlayer1Scroll), 1);
+    // The loser stops at once, the winner a second later.
+    EXPECT_FALSE(f1().enabled());
+    EXPECT_FALSE(f1().gameObject()->getComponent<LookAtOpponent>()->enabled());
+    EXPECT_TRUE(f2().enabled());
+    ASSERT_EQ(fs.camera->targets.size(), 1u);
+    EXPECT_EQ(fs.camera->targets[0].get(), gc->player2.get());
+    runSeconds(1.1f);
+    EXPECT_FALSE(f2().enabled());
+    EXPECT_FALSE(f2().gameObject()->getComponent<LookAtOpponent>()->enabled());
+    // The next round is the flow's: called by name after 3 s.
+    engine.log().clearRecent();
+    runSeconds(2.f);
+    EXPECT_TRUE(engine.log().contains("startGameAfterDelay"));
+}
+
+TEST_F(RoundTest, KnockOutWinThatTakesAnArcadeFightDoesNotStoreTheBalls) {
+    engine.prefs().setInt("Fighter0MainPower", 1);
+    gc->player1Wins = 1;
+    startRound();
+    anim(f1()).setInteger("MainAttacks", 4);
+    f2().health = 0.f;
+    engine.log().clearRecent();
+    step();
+    EXPECT_EQ(gc->player1Wins, 2);
+    EXPECT_EQ(gc->gameOverText->text, "You win!");
+    EXPECT_TRUE(gc->youWonScreen->activeSelf());
+    EXPECT_TRUE(engine.log().contains("levelOver"));
+    EXPECT_EQ(gc->totalSurvivedLevels, 1);
+    EXPECT_FALSE(gc->isInvoking("startGameAfterDelay"));
+    EXPECT_EQ(engine.prefs().getInt("Fighter0MainPower", -1), 1);
+}
+
+TEST_F(RoundTest, TimeUpWinThatTakesTheFightStoresTheBalls) {
+    gc->player1Wins = 1;
+    startRound();
+    anim(f1()).setInteger("MainAttacks", 4);
+    f1().health = 40.f;
+    f2().health = 35.f;
+    timeUp();
+    EXPECT_EQ(gc->player1Wins, 2);
+    EXPECT_TRUE(gc->youWonScreen->activeSelf());
+    EXPECT_EQ(engine.prefs().getInt("Fighter0MainPower", -1), 4);
+}
+
+TEST_F(RoundTest, TimeUpWithoutDecidingGoesOnWithoutText) {
+    startRound();
+    f1().health = 40.f;
+    f2().health = 35.f;
+    timeUp();
+    EXPECT_EQ(gc->player1Wins, 1);
+    EXPECT_EQ(gc->gameOverText->text, "You win!");
+    EXPECT_EQ(drawText(), "");
+    EXPECT_TRUE(gc->isInvoking("startGameAfterDelay"));
+}
+
+struct DrawCase {
+    int p1, p2;            // wins before the draw
+    int after1, after2;    // wins after it
+    bool twoPlayers;
+    const char* message;
+    bool nextRound;
+};
+class DrawRules : public RoundTest, public ::testing::WithParamInterface<DrawCase> {};
+TEST_P(DrawRules, AtEqualHealth) {
+    const auto c = GetParam();
+    if (c.twoPlayers) {
+        gc->singlePlayerGame = false;
+        gc->gamePlayStyle = 2;
+    }
+    startRound();
+    gc->player1Wins = c.p1;
+    gc->player2Wins = c.p2;
+    f1().health = f2().health = 50.f;
+    timeUp();
+    EXPECT_EQ(gc->player1Wins, c.after1);
+    EXPECT_EQ(gc->player2Wins, c.after2);
+    EXPECT_EQ(gc->gameOverText->text, c.message);
+    EXPECT_EQ(gc->isInvoking("startGameAfterDelay"), c.nextRound);
+    if (c.nextRound) {
+        EXPECT_EQ(drawText(), "Draw");
+    }
+    // Both rows get a victory mark, both fighters stop at once.
+    EXPECT_EQ(badges(gc->victoryPlayer1Scroll), 1);
+    EXPECT_EQ(badges(gc->victoryPlayer2Scroll), 1);
+    EXPECT_FALSE(f1().enabled());
+    EXPECT_FALSE(f2().enabled());
+    EXPECT_FALSE(gc->perfectText->activeSelf()) << "no perfect banner without a winner";
+}
+INSTANTIATE_TEST_SUITE_P(Match, DrawRules,
+                         ::testing::Values(DrawCase{0, 0, 1, 1, false, "Time Up! DRAW!", true},
+                                           DrawCase{1, 0, 2, 1, false, "You win!", false},
+                                           DrawCase{1, 1, 2, 2, false, "Time Up! DRAW!", true},
+                                           DrawCase{0, 1, 1, 2, false, "You loose!", false},
+                                           DrawCase{1, 0, 2, 1, true, "Player1 Win!", false},
+                                           DrawCase{0, 0, 1, 1, true, "Time Up! DRAW!", true}));
+
+TEST_F(RoundTest, TwoPlayerKnockOuts) {
+    gc->singlePlayerGame = false;
+    gc->gamePlayStyle = 2;
+    startRound();
+    f1().health = 0.f;
+    step();
+    EXPECT_EQ(gc->gameOverText->text, "Player2 Win!");
+    EXPECT_EQ(drawText(), "K.O");
+    EXPECT_FALSE(gc->youLooseScreen->activeSelf());
+}
+
+TEST_F(RoundTest, PerfectBannerWhenAFighterEndsWithFullHealth) {
+    startRound();
+    f2().health = 0.f;
+    step();
+    EXPECT_TRUE(gc->perfectText->activeSelf());
+}
+
+TEST_F(RoundTest, NoPerfectBannerWhenBothAreHurt) {
+    startRound();
+    f1().health = 99.f;
+    f2().health = 0.f;
+    step();
+    EXPECT_FALSE(gc->perfectText->activeSelf());
+}
+
+struct SurvivalEnd {
+    int played, levels, storedWins;
+    const char* timeText;
+    bool stored;
+};
+class SurvivalRunEnd : public RoundTest, public ::testing::WithParamInterface<SurvivalEnd> {};
+TEST_P(SurvivalRunEnd, ShowsAndKeepsTheRecords) {
+    const auto c = GetParam();
+    engine.prefs().setInt("Survival0Wins", c.storedWins);
+    engine.prefs().setInt("Survival0Time", 7);
+    gc->gamePlayStyle = 1;
+    gc->survivalTime = c.played;
+    gc->totalSurvivedLevels = c.levels;
+    startRound();
+    f1().health = 0.f;
+    step();
+    EXPECT_EQ(gc->survivalTimeText->text, c.timeText);
+    EXPECT_EQ(gc->survivalLevel->text, std::to_string(c.levels) + " Wins");
+    EXPECT_EQ(gc->gameOverText->text, "Survival Over! You Loose!");
+    EXPECT_TRUE(gc->youLooseSurvivalScreen->activeSelf());
+    EXPECT_EQ(engine.prefs().getInt("Survival0Wins", 0), c.stored ? c.levels : c.storedWins);
+    EXPECT_EQ(engine.prefs().getInt("Survival0Time", 0), c.stored ? c.played : 7);
+}
+// A longer run with fewer levels than the record keeps both stored values.
+INSTANTIATE_TEST_SUITE_P(Match, SurvivalRunEnd,
+                         ::testing::Values(SurvivalEnd{75, 3, 1, "1 mins : 15 secs", true},
+                                           SurvivalEnd{60, 2, 1, "60 seconds", true},
+                                           SurvivalEnd{200, 1, 4, "3 mins : 20 secs", false}));
+
+TEST_F(RoundTest, SurvivalLevelWonCountsAndStoresBalls) {
+    gc->gamePlayStyle = 1;
+    startRound();
+    anim(f1()).setInteger("MainAttacks", 2);
+    f2().health = 0.f;
+    step();
+    EXPECT_EQ(gc->totalSurvivedLevels, 1);
+    EXPECT_TRUE(gc->youWonScreen->activeSelf());
+    EXPECT_EQ(engine.prefs().getInt("Fighter0MainPower", -1), 2);
+}
+
+TEST_F(RoundTest, BeamStruggleNobodyBreaksEndsAfterFiveSeconds) {
+    startRound();
+    anim(f1()).setBool("BeamStruggle", true);
+    anim(f2()).setBool("BeamStruggle", true);
+    wide.beamStruggle = true;
+    step();
+    EXPECT_TRUE(gc->beamStruggleBox->activeSelf());
+    EXPECT_TRUE(gc->beamBackgroundEffect->activeSelf());
+    runSeconds(4.8f);
+    EXPECT_TRUE(wide.beamStruggle);
+    runSeconds(0.3f);
+    EXPECT_FALSE(wide.beamStruggle);
+    EXPECT_FLOAT_EQ(wide.beamStruggleCounter, 0.f);
+    EXPECT_FALSE(anim(f1()).getBool("BeamStruggle"));
+    EXPECT_FALSE(anim(f2()).getBool("BeamStruggle"));
+    EXPECT_FALSE(gc->beamStruggleBox->activeSelf());
+    EXPECT_FALSE(gc->beamBackgroundEffect->activeSelf());
+    EXPECT_TRUE(gc->impactPowerParticles[0]->activeSelf());
+    EXPECT_TRUE(f1().powerImpacted || f1().powerImpactedCounter > 0.f);
+}
+
+TEST_F(RoundTest, StrugglePanelHiddenOnceAPowerHitEndedIt) {
+    startRound();
+    wide.beamStruggle = true;
+    step();
+    ASSERT_TRUE(gc->beamStruggleBox->activeSelf());
+    wide.beamStruggle = false;
+    step();
+    EXPECT_FALSE(gc->beamStruggleBox->activeSelf());
+}
+
+TEST_F(RoundTest, CameraFramesTheChargingFighterAlone) {
+    startRound();
+    f1().mainPowerStart->setActive(true);
+    step();
+    ASSERT_EQ(fs.camera->targets.size(), 1u);
+    EXPECT_EQ(fs.camera->targets[0].get(), gc->player1.get());
+    f1().mainPowerStart->setActive(false);
+    step();
+    ASSERT_EQ(fs.camera->targets.size(), 2u);
+    EXPECT_EQ(fs.camera->targets[0].get(), gc->player2.get());
+    EXPECT_EQ(fs.camera->targets[1].get(), gc->player1.get());
+    // Both charging: both framed.
+    f1().mainPowerStart->setActive(true);
+    f2().mainPowerStart->setActive(true);
+    step();
+    EXPECT_EQ(fs.camera->targets.size(), 2u);
+}
+
+TEST_F(RoundTest, BarsTextsAndRageEffects) {
+    startRound();
+    f1().health = 57.f;
+    anim(f2()).setFloat("Rage", 0.6f);
+    anim(f1()).setInteger("MainAttacks", 2);
+    step(2);
+    EXPECT_FLOAT_EQ(gc->healthBarPlayer1->fillAmount, 0.57f);
+    EXPECT_EQ(gc->healthPlayer1Text->text, "57");
+    EXPECT_FLOAT_EQ(gc->rushBar2->fillAmount, 0.6f);
+    EXPECT_EQ(gc->inGameMainPower1->text, "2");
+    EXPECT_TRUE(gc->powerButtonEffect->activeSelf());
+    EXPECT_TRUE(gc->rageModePlayer2->activeSelf());
+    EXPECT_FALSE(gc->rageModePlayer1->activeSelf());
+    anim(f2()).setFloat("Rage", 0.2f);
+    anim(f1()).setInteger("MainAttacks", 0);
+    step(2);
+    EXPECT_FALSE(gc->rageModePlayer2->activeSelf());
+    EXPECT_FALSE(gc->powerButtonEffect->activeSelf());
+    EXPECT_NEAR(wide.DistanceBetweenPlayers, 2.f * kAnchorDepth, 0.5f);
+}
+
+}  // namespace
+}  // namespace vk::test
