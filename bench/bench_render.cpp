@@ -9,15 +9,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "app/options.h"
+#include "app/windowed.h"
 #include "engine/sdl/demo_scene.h"
 #include "engine/sdl/frontend.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
+#include "platform/scene.h"
 
 namespace {
 
+// range(0): quality level; range(1): 1 the fight scene, 0 an empty scene
+// (camera only: the fixed cost of clearing, swapping and the display).
 void BM_FightFrame(benchmark::State& state) {
     vk::EngineConfig cfg;
     cfg.seed = 5;
@@ -32,9 +39,17 @@ void BM_FightFrame(benchmark::State& state) {
         state.SkipWithError(("no display: " + why).c_str());
         return;
     }
-    vk::sdl::buildDemoScene(engine);
+    if (state.range(1)) {
+        // The fight a windowed run starts (fighter 1 stands still: no player).
+        vk::app::Options o;
+        o.fight = true;
+        if (!vk::app::buildWindowedFight(engine, o)) vk::sdl::buildDemoScene(engine);
+    } else
+        engine.scene().createObject("Camera")->addComponent<vk::Camera>();
+    engine.runFrames(120);  // into the round: targets made, glyphs cached
+    // After the fight camera's start, which applies the saved quality.
     engine.rendering().setQualityLevel(static_cast<int>(state.range(0)));
-    engine.runFrames(30);  // warm up: targets made, glyphs cached
+    engine.runFrames(2);
     glFinish();
     std::vector<double> ms;
     for (auto _ : state) {
@@ -45,13 +60,20 @@ void BM_FightFrame(benchmark::State& state) {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         fe.pumpEvents();
     }
+    // VK_BENCH_SHOTS=<folder>: keep the last frame of each run to compare the levels by eye.
+    if (const char* dir = std::getenv("VK_BENCH_SHOTS"); dir && *dir) {
+        engine.frame(1.f / 60.f);
+        std::string file = std::string(dir) + "/quality" + std::to_string(state.range(0)) +
+                           (state.range(1) ? "" : "_empty") + ".png";
+        if (!fe.saveScreenshot(file, why)) std::fprintf(stderr, "%s: %s\n", file.c_str(), why.c_str());
+    }
     std::sort(ms.begin(), ms.end());
     auto pct = [&](double p) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))]; };
     state.counters["median_ms"] = pct(0.5);
     state.counters["p99_ms"] = pct(0.99);
     state.counters["fps_median"] = pct(0.5) > 0 ? 1000.0 / pct(0.5) : 0.0;
 }
-BENCHMARK(BM_FightFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_FightFrame)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1}})->Args({3, 0})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 

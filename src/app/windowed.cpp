@@ -1,11 +1,12 @@
 // The windowed run: the SDL front end around the engine loop. Without a
 // display it says so in one line and plays headless instead.
+#include "app/windowed.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 
-#include "app/options.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -15,19 +16,73 @@
 #include "engine/sdl/demo_scene.h"
 #include "engine/sdl/frontend.h"
 #endif
+#if __has_include("fighter/fighter_template.h") && __has_include("match/exhibition_driver.h")
+#include "fighter/fighter_template.h"
+#include "match/demo_pad.h"
+#include "match/exhibition_driver.h"
+#include "match/stage_template.h"
+#include "platform/scene.h"
+#define VK_HAVE_FIGHT 1
+#endif
 
 namespace vk::app {
 
 namespace {
+// Without a display a fight plays out headless (the exhibition); anything
+// else runs the plain headless loop.
+int headlessFallback(const Options& o) {
+#ifdef VK_HAVE_FIGHT
+    if (o.fight) {
+        Options h = o;
+        h.headless = true;
+        return runExhibition(h);
+    }
+#endif
+    return runHeadless(o);
+}
 
-int headlessFallback(const Options& o) { return runHeadless(o); }
+}  // namespace
+
+// Until the menus exist every windowed run goes straight into a fight:
+// fighter 1 for the player (keyboard or the first pad), fighter 2 for the
+// computer. False when there are no fighters to show (then the caller shows
+// the demo scene).
+bool buildWindowedFight(Engine& engine, const Options& o) {
+#ifdef VK_HAVE_FIGHT
+    Scene& scene = engine.scene();
+    registerFighterTemplates(scene, engine.config().contentDir);
+    std::vector<std::string> fighters = loadRoster(engine.config().contentDir, engine.log());
+    if (fighters.empty()) return false;
+    registerStageTemplates(scene);
+    std::vector<std::string> stages = loadStageList(engine);
+    ExhibitionDriver* driver = setUpExhibition(scene, fighters, stages, {o.p1, o.p2, o.difficulty, o.rounds});
+    if (!driver) return false;
+    driver->print = [&engine](const std::string& line) { engine.log().line(line); };
+    // The exhibition's stand-in player steps aside: fighter 1 is the player's.
+    for (GameObject* root : scene.roots())
+        for (DemoPad* pad : root->getComponentsInChildren<DemoPad>(true)) pad->setEnabled(false);
+    return true;
+#else
+    (void)engine;
+    (void)o;
+    return false;
+#endif
+}
+
+void buildWindowedScene(Engine& engine, const Options& o) {
+    if (buildWindowedFight(engine, o)) return;
+#ifdef VK_HAVE_FRONTEND
+    engine.log().line("no fighters to load: showing the demo scene");
+    sdl::buildDemoScene(engine);
+#endif
+}
 
 #ifdef VK_HAVE_FRONTEND
 // The main loop: events, one engine frame (which renders through the
 // front end's hook), sound volumes, swap, then sleep to the target frame rate.
 // With --frames the clock is the fixed 1/60 s step, so a capture is the same
 // picture on every run whatever the machine's speed.
-int loop(Engine& engine, sdl::Frontend& fe, const Options& o) {
+int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
     using Clock = std::chrono::steady_clock;
     const bool fixedStep = o.frames >= 0;
     auto last = Clock::now();
@@ -70,8 +125,6 @@ int loop(Engine& engine, sdl::Frontend& fe, const Options& o) {
 }
 #endif
 
-}  // namespace
-
 int runWindowed(const Options& o) {
 #ifndef VK_HAVE_FRONTEND
     std::fprintf(stderr, "vornakeltrix: this build has no window; running headless\n");
@@ -82,8 +135,8 @@ int runWindowed(const Options& o) {
         auto engine = makeEngine(o);
         sdl::Frontend fe(*engine);
         if (fe.open(sdl::FrontendOptions{}, why)) {
-            sdl::buildDemoScene(*engine);
-            return loop(*engine, fe, o);
+            buildWindowedScene(*engine, o);
+            return windowedLoop(*engine, fe, o);
         }
     }
     std::fprintf(stderr, "vornakeltrix: no display (%s); running headless\n", why.c_str());

@@ -100,8 +100,9 @@ void Engine::frame(float realSeconds) {
     eachRunning(scene.behaviours(), [](Behaviour& b) { b.update(); });
     stageDone(FrameStage::Update);
 
-    // 4. Due delayed calls, then background tasks.
-    scheduler_->runDue(time_.time_);
+    // 4. Due delayed calls, then background tasks. Delayed calls stop while
+    // time does: not even one asked for with no delay runs during a pause.
+    if (time_.timeScale_ > 0.f) scheduler_->runDue(time_.time_);
     stageDone(FrameStage::DelayedCalls);
     scheduler_->resumeTasks();
     stageDone(FrameStage::Tasks);

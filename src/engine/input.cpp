@@ -204,6 +204,7 @@ bool Input::loadBindings(const std::string& path) {
     }
     if (loaded.empty()) return fallBack("has an empty \"bindings\" list");
     bindings_ = std::move(loaded);
+    unknownNamesSaid_.clear();
     return true;
 }
 
@@ -256,9 +257,9 @@ float Input::axisOf(const InputBinding& b) const {
 
 bool Input::heldOf(const InputBinding& b) const {
     if (getKey(b.positiveKey) || getKey(b.negativeKey)) return true;
-    if (padHeld(b.pad, b.padButton) || padHeld(b.pad, b.padNegativeButton) || padHeld(b.pad, b.padAxis)) return true;
+    if (padHeld(b.pad, b.padButton) || padHeld(b.pad, b.padNegativeButton)) return true;
     if (!b.padAxis.empty() && b.pad >= 0) {
-        // A stick pushed either way, or the negative end of an inverted one.
+        // A trigger pulled, or a stick pushed either way.
         auto it = padControls_.find(padKey(b.pad, b.padAxis));
         if (it != padControls_.end() && std::fabs(it->second) > kButtonThreshold) return true;
     }

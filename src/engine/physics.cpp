@@ -166,8 +166,7 @@ void PhysicsWorld::compact() {
 }
 
 void PhysicsWorld::step(float dt) {
-    dt_ = dt > 0.f ? dt : 0.f;
-    integrateVelocities(dt_);
+    integrateVelocities(dt > 0.f ? dt : 0.f);
     gatherEntries();
     // Move the bodies only now: every collider's start of step is known.
     for (auto& sb : stepBodies_)
@@ -444,6 +443,14 @@ void PhysicsWorld::dispatch() {
     for (const Contact& c : contacts_) any = any || c.enter;
     if (!any) return;
     stepping_ = true;
+    // Whatever a callback does, even throwing, the slots are tidied after.
+    struct Done {
+        PhysicsWorld* w;
+        ~Done() {
+            w->stepping_ = false;
+            w->compact();
+        }
+    } done{this};
     auto at = [this](const Entry& e) {
         Vec3 p = e.end;
         if (e.dynamic) p += stepBodies_[static_cast<size_t>(e.bodyIndex)].correction;
@@ -487,8 +494,6 @@ void PhysicsWorld::dispatch() {
             h.onCollisionEnter(Collision{a.collider, a.object, a.collider->attachedRigidbody(), point, va - vb});
         });
     }
-    stepping_ = false;
-    compact();
 }
 
 }  // namespace vk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio.h"
 #include "platform/engine.h"
 
 namespace vk {
@@ -25,7 +26,10 @@ Camera* Rendering::mainCamera() const {
     return best;
 }
 
+// The end of the frame hands it to the outputs: the picture, and the
+// volumes game code wrote into playing sources during the frame.
 void Rendering::present() {
+    engine_.audio().update();
     if (renderer_) renderer_->render(engine_);
 }
 

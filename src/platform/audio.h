@@ -76,8 +76,8 @@ public:
 
     void setOutput(AudioOutput* out) { output_ = out; }
     // Pushes the volume of every playing source whose `volume` was changed
-    // (game code writes the field) to the output; the front end calls it
-    // once a frame.
+    // (game code writes the field) to the output; runs at the end of every
+    // frame, with the rendering.
     void update();
     AudioOutput* output() const { return output_; }
 

@@ -10,17 +10,19 @@
 //   2. find the collider pairs that start to overlap this step (not touching
 //      at the end of the previous step); a continuous body is swept over the
 //      step, so a fast ball cannot jump over a small volume;
-//   3. push apart overlapping solid pairs that involve a dynamic body (no
-//      bounce: the approaching part of the velocity is removed, so two balls
-//      pushed at each other press against each other and the stronger push
-//      wins);
+//   3. push apart overlapping solid pairs that involve a dynamic body: no
+//      bounce, only the approaching part of the velocity goes; a lasting
+//      contact that is pressed together holds (the two keep their places
+//      relative to each other and share one speed), so two balls pushed at
+//      each other press together and the stronger push wins;
 //   4. call, on the behaviours of both colliders' objects, onTriggerEnter
 //      (when either collider is a trigger) or onCollisionEnter (both solid,
 //      at least one on a dynamic body) once per start of contact.
 // Pairs are visited in collider registration order, so the same inputs give
 // the same contacts in the same order. Callbacks may deactivate objects,
-// destroy them or disable colliders: a collider switched off by a callback
-// gives no further callbacks in that step.
+// destroy them or disable colliders: a collider switched off, hidden or
+// marked for destruction by a callback gives no further callbacks in that
+// step. A body's motion is swept; a move by placement (a teleport) is not.
 #include <bitset>
 #include <cstdint>
 #include <utility>
@@ -215,7 +217,6 @@ private:
     uint64_t nextContactId_ = 1;
     bool stepping_ = false;
     bool slotsDirty_ = false;
-    float dt_ = 0.f;
     // Scratch of one step, kept to avoid allocating every step.
     std::vector<Entry> entries_;
     std::vector<StepBody> stepBodies_;

@@ -373,6 +373,16 @@ TEST_F(AnimatorTest, RootMotionMovesAlongTheLocalForwardScaledAndBlended) {
     EXPECT_FLOAT_EQ(root->localPosition.x, x);
 }
 
+TEST_F(AnimatorTest, LaterLayerRootMotionCountsByItsWeight) {
+    auto c = fighterController();
+    c.clips["crouch"].rootSpeed = 1.f;
+    c.layers[1].weight = 0.5f;
+    anim->setController(std::make_shared<const AnimatorController>(c));
+    anim->setBool("Crouched", true);  // second layer switches at once
+    run(1.f);
+    EXPECT_NEAR(root->localPosition.z, 0.5f, 1e-3f);
+}
+
 TEST_F(AnimatorTest, PoseInterpolatesBlendsAndLaterLayerOverrides) {
     Quat rest = quatFromEulerDeg({0, 0, 10});
     arm->localRotation = rest;

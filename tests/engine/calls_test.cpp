@@ -60,11 +60,16 @@ TEST_F(Calls, NothingFallsDueWhileTheTimeScaleIsZero) {
     w->invokeRepeating("tick", 0.05f, 0.05f);
     e->time().setTimeScale(0.f);
     e->runFrames(120, kFrame);
+    w->invoke("b", 0.f);  // no delay, but time stands still
+    e->runFrames(10, kFrame);
     EXPECT_TRUE(w->calls.empty());
     EXPECT_TRUE(w->isInvoking("a"));
+    EXPECT_TRUE(w->isInvoking("b"));
     e->time().setTimeScale(1.f);
     e->runFor(0.1f, kFrame);
     EXPECT_EQ(std::count_if(w->calls.begin(), w->calls.end(), [](auto& c) { return c.first == "a"; }), 1);
+    ASSERT_FALSE(w->calls.empty());
+    EXPECT_EQ(w->calls.front().first, "b");  // due first, runs first once time moves
 }
 
 TEST_F(Calls, CancelByNameAndCancelAll) {

@@ -119,9 +119,9 @@ TEST_F(AudioTest, LoopingMusicPlaysStopsOnHideAndFollowsVolumeChanges) {
     EXPECT_EQ(out.played[0].group, vk::SoundGroup::Music);
 
     m->volume = 0.3f;  // as the settings screen writes it
-    audio.update();
-    audio.update();
-    ASSERT_EQ(out.volumes.size(), 1u) << "an unchanged volume is not sent again";
+    engine->frame(1.f / 60.f);
+    engine->frame(1.f / 60.f);
+    ASSERT_EQ(out.volumes.size(), 1u) << "sent at the end of the frame, and an unchanged volume not again";
     EXPECT_EQ(out.volumes[0], std::make_pair(7, 0.3f));
 
     m->gameObject()->setActive(false);

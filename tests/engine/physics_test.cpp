@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ struct KindCase {
     const char* expected;  // "<-" trigger, "<=" collision, "" nothing
 };
 
+void PrintTo(const KindCase& k, std::ostream* os) { *os << k.what; }
+
 class ContactKindTest : public PhysicsTest, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(ContactKindTest, TriggerOrCollisionOnBothObjects) {
@@ -181,6 +184,11 @@ struct SweepCase {
     bool caught;
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    const char* names[] = {"Discrete", "Continuous", "ContinuousDynamic"};
+    *os << names[static_cast<int>(c.mode)];
+}
+
 class FastBallTest : public PhysicsTest, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(FastBallTest, SweepCatchesWhatDiscreteMisses) {
@@ -204,6 +212,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, FastBallTest,
                          ::testing::Values(SweepCase{CollisionDetection::Discrete, false},
                                            SweepCase{CollisionDetection::Continuous, true},
                                            SweepCase{CollisionDetection::ContinuousDynamic, true}));
+
+TEST_F(PhysicsTest, MoveByPlacementIsNotSwept) {
+    // A beam ball put back at its fighter jumps over the volume between.
+    sphere("Hurt", {0, 0, 2.5f}, 0.3f, true);
+    GameObject* ball = sphere("Ball", {0, 0, 5}, 0.25f, false, Body::Dynamic);
+    body(ball).collisionDetectionMode = CollisionDetection::ContinuousDynamic;
+    steps(1);
+    ball->setPosition({0, 0, 0});
+    body(ball).velocity = {0, 0, 1};
+    steps(1);
+    EXPECT_TRUE(log.empty());
+}
 
 TEST_F(PhysicsTest, SweepFindsTwoFastBallsThatCrossAndStopsThemAtContact) {
     // Each moves 1.4 units a step toward the other: they would swap places.
@@ -359,7 +379,7 @@ TEST_F(PhysicsTest, CallbacksMaySwitchCollidersOffMidStep) {
         std::function<void(GameObject& self, GameObject& other)> act;
         Log expected;
     } cases[] = {
-        {"disable own collider", [](GameObject& self, GameObject&) { col(&self).setEnabled(false); },
+        {"disable own collider", [](GameObject& self, GameObject&) { col(&self).enabled = false; },
          {"Hurt<-A"}},
         {"hide own object", [](GameObject& self, GameObject&) { self.setActive(false); }, {"Hurt<-A"}},
         {"hide the other", [](GameObject&, GameObject& other) { other.setActive(false); },

@@ -57,14 +57,15 @@ struct Tasks : ::testing::Test {
     }
 };
 
-// Starts a task from its frame step, in the third frame only.
+// Starts a task from its frame step, in one given frame.
 class LateStarter : public vk::ComponentOf<LateStarter, vk::Behaviour> {
 public:
     static constexpr const char* kTypeName = "LateStarter";
     int* counter = nullptr;
     bool* gone = nullptr;
+    uint64_t atFrame = 0;
     void update() override {
-        if (engine().time().frameCount() == 3) startTask(countFrames(counter, gone));
+        if (engine().time().frameCount() == atFrame) startTask(countFrames(counter, gone));
     }
 };
 
@@ -79,8 +80,9 @@ TEST_F(Tasks, FirstStepAtOnceThenOncePerFrame) {
     auto* s = e->scene().createObject("Starter")->addComponent<LateStarter>();
     s->counter = &m;
     s->gone = &mGone;
-    e->frame(1.f / 60.f);  // frame 2: its start
-    e->frame(1.f / 60.f);  // frame 3: the task begins
+    s->atFrame = e->time().frameCount() + 2;
+    e->frame(1.f / 60.f);  // its start
+    e->frame(1.f / 60.f);  // the task begins in the frame step
     EXPECT_EQ(m, 1);
     e->frame(1.f / 60.f);
     EXPECT_EQ(m, 2);

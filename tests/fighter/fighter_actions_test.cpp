@@ -13,17 +13,21 @@ TEST_F(FighterTest, StartFindsItsPartsAndAppliesGameSpeed) {
     GameObject* wave = obj(*f).child("WaveBelow");
     ASSERT_NE(wave, nullptr);
     int waveShows = wave->getComponent<ShowCounter>()->shows;
-    obj(*f).child("RightHand")->setActive(true);
+    // The template's references point into the copy, not at the template.
+    for (const ObjRef* r : {&f->rightHand, &f->leftHand, &f->leftFoot, &f->rightFoot, &f->beamBall, &f->aura,
+                            &f->mainPowerBall, &f->mainPowerStart}) {
+        ASSERT_TRUE(*r);
+        EXPECT_TRUE((*r)->isDescendantOf(&obj(*f)));
+    }
+    f->rightHand->setActive(true);
     step();
     ASSERT_TRUE(f->animator);
+    EXPECT_EQ(f->animator.get(), obj(*f).getComponent<Animator>());
     EXPECT_FLOAT_EQ(anim(*f).speed, 2.f);
-    EXPECT_TRUE(f->mySoundSource);
+    EXPECT_EQ(f->mySoundSource.get(), obj(*f).getComponent<AudioSource>());
     EXPECT_EQ(f->groundWave.get(), wave);
     EXPECT_FALSE(f->canHitAgain);
-    EXPECT_FALSE(obj(*f).child("RightHand")->activeSelf()) << "start hides the strike volumes";
-    // The template's references point into the copy, not at the template.
-    EXPECT_EQ(f->rightHand.get(), obj(*f).child("RightHand"));
-    EXPECT_EQ(f->beamBall.get(), obj(*f).child("Beam"));
+    EXPECT_FALSE(f->rightHand->activeSelf()) << "start hides the strike volumes";
 
     // The ground wave goes off 2 s after start.
     EXPECT_TRUE(wave->activeSelf());
@@ -82,11 +86,12 @@ TEST_F(FighterTest, SingleActionsNeedReadinessAndClearIt) {
         f->call(c.op);
         EXPECT_TRUE(anim(*f).getTrigger(c.trigger)) << c.op;
         EXPECT_FALSE(f->canHitAgain) << c.op;
-        // The clean-up clears the trigger four frame durations later.
+        // The clean-up runs four frame durations later.
+        EXPECT_TRUE(f->isInvoking("resetTrigger")) << c.op;
         step(3);
-        EXPECT_TRUE(anim(*f).getTrigger(c.trigger)) << c.op;
+        EXPECT_TRUE(f->isInvoking("resetTrigger")) << c.op;
         step(1);
-        EXPECT_FALSE(anim(*f).getTrigger(c.trigger)) << c.op;
+        EXPECT_FALSE(f->isInvoking("resetTrigger")) << c.op;
     }
     for (const char* op : {"moveAhead", "moveBack", "runAhead", "cancelAttacks"}) {
         f->canHitAgain = true;
@@ -202,13 +207,13 @@ TEST_F(FighterTest, ResetTriggerLeavesComboPunch4AndResetAllImpactClearsReaction
 TEST_F(FighterTest, StrikeVolumesShowOneAtATimeWithTheirSounds) {
     struct Case {
         const char* op;
-        const char* volume;
+        ObjRef FighterController::*volume;
         const char* sound;
     };
-    const Case cases[] = {{"enableLFoot", "LeftFoot", "kick1"},
-                          {"enableRFoot", "RightFoot", "kick2"},
-                          {"enableLHand", "LeftHand", "punch1"},
-                          {"enableRHand", "RightHand", "punch2"}};
+    const Case cases[] = {{"enableLFoot", &FighterController::leftFoot, "kick1"},
+                          {"enableRFoot", &FighterController::rightFoot, "kick2"},
+                          {"enableLHand", &FighterController::leftHand, "punch1"},
+                          {"enableRHand", &FighterController::rightHand, "punch2"}};
     FighterController* f = spawn();
     step();
     f->grunts.clear();  // grunts are counted in their own test
@@ -217,12 +222,12 @@ TEST_F(FighterTest, StrikeVolumesShowOneAtATimeWithTheirSounds) {
         float rage = anim(*f).getFloat("Rage");
         f->call(c.op);
         for (const Case& other : cases)
-            EXPECT_EQ(obj(*f).child(other.volume)->activeSelf(), other.volume == c.volume) << c.op << " " << other.volume;
+            EXPECT_EQ((f->*other.volume)->activeSelf(), other.volume == c.volume) << c.op << " " << other.op;
         EXPECT_EQ(playCount(c.sound), before + 1) << c.op;
         EXPECT_NEAR(anim(*f).getFloat("Rage"), rage + 0.05f, 1e-6) << c.op;
     }
     f->disableAll();
-    for (const Case& c : cases) EXPECT_FALSE(obj(*f).child(c.volume)->activeSelf());
+    for (const Case& c : cases) EXPECT_FALSE((f->*c.volume)->activeSelf());
 }
 
 TEST_F(FighterTest, EveryFourthStrikeGrunts) {
@@ -231,11 +236,17 @@ TEST_F(FighterTest, EveryFourthStrikeGrunts) {
     const int expected[] = {0, 0, 0, 1, 1, 1, 1, 2};
     for (int i = 0; i < 8; ++i) {
         f->enableLFoot();
-        EXPECT_EQ(playCount("grunt"), expected[i]) << "activation " << i + 1;
+        EXPECT_EQ(gruntCount(*f), expected[i]) << "activation " << i + 1;
     }
+    const int grunts = gruntCount(*f);
+    ASSERT_EQ(grunts, 2);
+    const int total = engine.audio().totalPlays();
+    auto kept = f->grunts;
     f->grunts.clear();
     for (int i = 0; i < 4; ++i) f->enableRHand();
-    EXPECT_EQ(playCount("grunt"), 2) << "no grunts to play";
+    EXPECT_EQ(engine.audio().totalPlays(), total + 4) << "four punches and no grunt to play";
+    f->grunts = kept;
+    EXPECT_EQ(gruntCount(*f), 2);
 }
 
 TEST_F(FighterTest, StrikeRageFillsTheBarIntoABall) {

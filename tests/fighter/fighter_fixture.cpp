@@ -1,12 +1,20 @@
 #include "fighter_fixture.h"
 
-#include "match/increase_beam.h"
+#include <algorithm>
+
+#include "fighter/fighter_template.h"
+#include "match/look_at_opponent.h"
 #include "platform/audio.h"
-#include "platform/effects.h"
 #include "platform/input.h"
-#include "platform/physics.h"
+#include "platform/log.h"
 
 namespace vk::test {
+
+const char* const kFighterTriggers[28] = {
+    "HighPunch",   "LowPunch",    "HighKick",    "LowKick",         "Jump",        "JumpKick",        "ComboKick1",
+    "ComboKick2",  "ComboKick3",  "ComboKick4",  "ComboPunch1",     "ComboPunch2", "ComboPunch3",     "ComboPunch4",
+    "Taunt",       "NormalPower", "MainPower",   "SuperCharge",     "BlockAttack", "DeflectPower",    "BeamStruggleActive",
+    "GotPunched",  "GotPunchedMedium", "GotPunchedHard", "GotKicked", "GotKickedMedium", "GotKickedHard", "Dead"};
 
 namespace {
 
@@ -17,75 +25,7 @@ EngineConfig testConfig() {
     return c;
 }
 
-AnimCondition when(const char* param, CondOp op = CondOp::If, float threshold = 0.f) {
-    return AnimCondition{param, op, threshold};
-}
-
-AnimTransition to(const char* state, std::vector<AnimCondition> conds) {
-    AnimTransition t;
-    t.to = state;
-    t.conditions = std::move(conds);
-    t.duration = 0.f;
-    return t;
-}
-
-AnimTransition exitTo(const char* state) {
-    AnimTransition t;
-    t.to = state;
-    t.exitTime = 1.f;
-    t.duration = 0.f;
-    return t;
-}
-
-AnimClip clip(const char* name, float length, bool loop) {
-    AnimClip c;
-    c.name = name;
-    c.length = length;
-    c.loop = loop;
-    return c;
-}
-
 }  // namespace
-
-std::shared_ptr<const AnimatorController> testFighterController() {
-    auto c = std::make_shared<AnimatorController>();
-    c->name = "test_fighter";
-    for (const char* t : {"HighPunch", "LowPunch", "HighKick", "LowKick", "Jump", "JumpKick", "ComboKick1",
-                          "ComboKick2", "ComboKick3", "ComboKick4", "ComboPunch1", "ComboPunch2", "ComboPunch3",
-                          "ComboPunch4", "Taunt", "NormalPower", "MainPower", "SuperCharge", "BlockAttack",
-                          "DeflectPower", "BeamStruggleActive", "GotPunched", "GotPunchedMedium", "GotPunchedHard",
-                          "GotKicked", "GotKickedMedium", "GotKickedHard", "Dead"})
-        c->parameters.push_back({t, ParamKind::Trigger, 0.f});
-    for (const char* b : {"IsCrouched", "Crouch", "LongWait", "Running", "BeamStruggle"})
-        c->parameters.push_back({b, ParamKind::Bool, 0.f});
-    c->parameters.push_back({"Health", ParamKind::Float, 100.f});
-    for (const char* f : {"Forward", "InAir", "Rage"}) c->parameters.push_back({f, ParamKind::Float, 0.f});
-    c->parameters.push_back({"MainAttacks", ParamKind::Int, 0.f});
-
-    // Base layer: idle, the beam hold and the throw; a hit from any state.
-    AnimLayer base;
-    base.name = "Base";
-    base.defaultState = "Idle";
-    base.states.push_back(AnimState{"Idle", "idle", 1.f,
-                                    {to("MainPower", {when("MainPower")}), to("BeamConst", {when("BeamStruggle")})}});
-    base.states.push_back(AnimState{"BeamConst", "beam", 1.f, {to("Idle", {when("BeamStruggle", CondOp::IfNot)})}});
-    base.states.push_back(AnimState{"MainPower", "main_power", 1.f, {exitTo("Idle")}});
-    base.states.push_back(AnimState{"Hit", "hit", 1.f, {exitTo("Idle")}});
-    base.anyState.push_back(to("Hit", {when("GotPunched")}));
-    c->layers.push_back(base);
-
-    AnimLayer second;
-    second.name = "Second";
-    second.defaultState = "Init";
-    second.states.push_back(AnimState{"Init", "init", 1.f, {to("Crouch", {when("IsCrouched")})}});
-    second.states.push_back(AnimState{"Crouch", "crouch", 1.f, {to("Init", {when("IsCrouched", CondOp::IfNot)})}});
-    c->layers.push_back(second);
-
-    for (const AnimClip& cl : {clip("idle", 1.f, true), clip("beam", 1.f, true), clip("main_power", 3.f, false),
-                               clip("hit", 0.3f, false), clip("init", 1.f, true), clip("crouch", 1.f, true)})
-        c->clips[cl.name] = cl;
-    return c;
-}
 
 FighterTest::FighterTest() : engine(testConfig()) {
     Scene& s = engine.scene();
@@ -93,69 +33,71 @@ FighterTest::FighterTest() : engine(testConfig()) {
     anchor1 = s.createObject("Fighter1", arena);
     anchor2 = s.createObject("Fighter2", arena);
     anchor2->localPosition = Vec3(0.f, 0.f, 8.f);
+    anchor2->localRotation = quatFromYawDeg(180.f);
 
-    GameObject* t = s.createTemplateObject("TestFighter");
-    fighterTemplate = t;
-    auto* animator = t->addComponent<Animator>();
-    animator->setController(testFighterController());
-    t->addComponent<AudioSource>();
-    auto* fc = t->addComponent<FighterController>();
+    registerFighterTemplates(s, engine.config().contentDir);
+    std::vector<std::string> roster = loadRoster(engine.config().contentDir, engine.log());
+    if (!roster.empty()) fighterTemplate = s.loadTemplate(roster.front());
+    if (!fighterTemplate) {
+        ADD_FAILURE() << "no fighter template in " << engine.config().contentDir;
+        return;
+    }
+    auto* fc = fighterTemplate->getComponent<FighterController>();
+    for (GameObject* o : {fc->aura.get(), fc->beamBall.get(), fighterTemplate->child("WaveBelow")})
+        if (o && !o->getComponent<ShowCounter>()) o->addComponent<ShowCounter>();
 
-    auto child = [&](const char* name, bool active) {
-        GameObject* o = s.createTemplateObject(name, t);
-        o->setActive(active);
-        return o;
-    };
-    fc->rightHand = child("RightHand", true);
-    fc->leftHand = child("LeftHand", true);
-    fc->leftFoot = child("LeftFoot", true);
-    fc->rightFoot = child("RightFoot", true);
-    for (GameObject* v : {fc->rightHand.get(), fc->leftHand.get(), fc->leftFoot.get(), fc->rightFoot.get()})
-        v->addComponent<SphereCollider>()->isTrigger = true;
-    fc->mainPowerStart = child("MainPowerStart", false);
-    GameObject* aura = child("Aura", false);
-    aura->addComponent<ShowCounter>();
-    fc->aura = aura;
-
-    GameObject* ball = child("MainPowerBall", false);
-    ball->localPosition = Vec3(0.f, 1.f, 0.5f);
-    ball->addComponent<Rigidbody>();
-    ball->addComponent<SphereCollider>();
-    fc->mainPowerBall = ball;
-
-    GameObject* beam = child("Beam", false);
-    beam->localPosition = Vec3(0.f, 1.f, 0.5f);
-    beam->addComponent<ShowCounter>();
-    auto* line = beam->addComponent<VolumetricLine>();
-    auto* ib = beam->addComponent<IncreaseBeam>();
-    GameObject* beamBall = s.createTemplateObject("BeamBall", beam);
-    beamBall->addComponent<Rigidbody>();
-    beamBall->addComponent<ConstantForce>();
-    beamBall->addComponent<SphereCollider>();
-    ib->vlb = line;
-    ib->ball = beamBall;
-    fc->beamBall = beam;
-
-    child("WaveBelow", true)->addComponent<ShowCounter>();
-
-    Audio& a = engine.audio();
-    fc->kick1Sound = a.clip("kick1");
-    fc->kick2Sound = a.clip("kick2");
-    fc->punch1Sound = a.clip("punch1");
-    fc->punch2Sound = a.clip("punch2");
-    fc->jumpSound = a.clip("jump");
-    fc->mainPowerSound = a.clip("main_power");
-    fc->grunts = {a.clip("grunt")};
+    engine.setFrameObserver([this](FrameStage stage) {
+        if (stage == FrameStage::Update) recordTriggers();
+    });
 }
 
-FighterTest::~FighterTest() = default;
+FighterTest::~FighterTest() { engine.setFrameObserver({}); }
 
-FighterController* FighterTest::spawn(bool player, int side, float yaw, Vec3 pos) {
+void FighterTest::recordTriggers() {
+    for (Behaviour* b : engine.scene().behaviours()) {
+        auto* f = dynamic_cast<FighterController*>(b);
+        if (!f || !f->animator) continue;
+        for (const char* t : kFighterTriggers) {
+            if (!f->animator->getTrigger(t)) continue;
+            std::pair<ObjectId, std::string> e{f->gameObject()->id(), t};
+            if (std::find(seen_.begin(), seen_.end(), e) == seen_.end()) seen_.push_back(e);
+        }
+    }
+}
+
+std::vector<std::string> FighterTest::triggersSeen(const FighterController& f) const {
+    std::vector<std::string> out;
+    for (auto& [id, t] : seen_)
+        if (id == f.gameObject()->id()) out.push_back(t);
+    return out;
+}
+
+bool FighterTest::saw(const FighterController& f, const std::string& trigger) const {
+    std::vector<std::string> s = triggersSeen(f);
+    return std::find(s.begin(), s.end(), trigger) != s.end();
+}
+
+int FighterTest::framesUntilSeen(const FighterController& f, const std::string& trigger, int max) {
+    clearSeen();
+    return framesUntil([&] { return saw(f, trigger); }, max);
+}
+
+int FighterTest::gruntCount(const FighterController& f) const {
+    int n = 0;
+    std::vector<std::string> names;
+    for (const ClipRef& g : f.grunts)
+        if (g && std::find(names.begin(), names.end(), g->name) == names.end()) names.push_back(g->name);
+    for (const std::string& name : names) n += playCount(name);
+    return n;
+}
+
+FighterController* FighterTest::spawn(bool player, int side, float yaw, Vec3 pos, bool withFacing) {
+    if (!fighterTemplate) return nullptr;
     GameObject* anchor = side == 1 ? anchor1 : anchor2;
     GameObject* f = engine.scene().instantiate(*fighterTemplate, anchor);
-    f->setName(side == 1 ? "Hero" : "Rival");
     f->localRotation = quatFromYawDeg(yaw);
     f->localPosition = pos;
+    if (auto* look = f->getComponent<LookAtOpponent>()) look->setEnabled(withFacing);
     auto* fc = f->getComponent<FighterController>();
     fc->isPlayer = player;
     fc->playerNumber = side == 1 ? "" : "2";
@@ -173,7 +115,13 @@ void FighterTest::tap(const FighterController& f, const std::string& base, float
 }
 
 void FighterTest::waitReady(const FighterController& f) {
-    int n = framesUntil([&] { return f.canHitAgain && f.canForward; }, 400);
+    int n = framesUntil(
+        [&] {
+            Animator* a = f.animator.get();
+            return f.canHitAgain && f.canForward && a && a->isInState(0, "Idle") && !a->isInTransition(0) &&
+                   a->isInState(1, "Init") == !a->getBool("IsCrouched");
+        },
+        600);
     ASSERT_GE(n, 0) << "fighter never became ready";
 }
 

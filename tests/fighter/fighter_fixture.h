@@ -1,15 +1,16 @@
 #pragma once
-// A headless fighter for the fighter tests: a small animation controller
-// made in code (the states and parameters the fighter relies on), strike
-// volumes, charge effect, aura, ball template, beam with its ball, ground
-// wave and sounds, built once as a template and instantiated under the
-// fighter anchors the match uses. Time runs on the deterministic clock with
-// a frame of 1/64 s, so that sums of frame durations are exact.
+// Headless fighters for the fighter tests: the game's own fighter template
+// (its rig, strike volumes, effects, ball, beam and the shared state
+// machine), instantiated under the fighter anchors the match uses ("Fighter2"
+// turned to face "Fighter1"). Time runs on the deterministic clock with a
+// frame of 1/64 s, so that sums of frame durations are exact.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fighter/fighter_controller.h"
 #include "platform/animation.h"
@@ -31,8 +32,6 @@ public:
     }
 };
 
-std::shared_ptr<const AnimatorController> testFighterController();
-
 class FighterTest : public ::testing::Test {
 protected:
     FighterTest();
@@ -40,8 +39,10 @@ protected:
 
     // A fighter under "Fighter1" (side 1) or "Fighter2" (side 2), turned to
     // `yaw` degrees and placed at `pos` in its anchor; its start runs in the
-    // next frame.
-    FighterController* spawn(bool player = true, int side = 1, float yaw = 0.f, Vec3 pos = Vec3(0.f));
+    // next frame. The match's facing and spacing behaviour is switched off
+    // unless asked for, so that only the fighter's own rules move it.
+    FighterController* spawn(bool player = true, int side = 1, float yaw = 0.f, Vec3 pos = Vec3(0.f),
+                             bool withFacing = false);
 
     Animator& anim(const FighterController& f) const { return *f.animator.get(); }
     GameObject& obj(const FighterController& f) const { return *f.gameObject(); }
@@ -50,8 +51,18 @@ protected:
     // Holds the axis for one frame, then lets it go.
     void tap(const FighterController& f, const std::string& base, float v = 1.f);
     void step(int frames = 1) { engine.runFrames(frames, kDt); }
-    // Runs until the fighter takes actions and movement again (bounded).
+    // Runs until the fighter takes actions and movement again and stands in
+    // its idle states (bounded).
     void waitReady(const FighterController& f);
+    // Action triggers seen set at the end of a frame step (before the state
+    // machine takes them), since the fixture was made or last cleared.
+    std::vector<std::string> triggersSeen(const FighterController& f) const;
+    void clearSeen() { seen_.clear(); }
+    bool saw(const FighterController& f, const std::string& trigger) const;
+    // Clears what was seen, then runs until the trigger is seen: the frames run, or -1.
+    int framesUntilSeen(const FighterController& f, const std::string& trigger, int max = 100);
+    // Plays of any of the fighter's grunts.
+    int gruntCount(const FighterController& f) const;
     // Runs frame by frame until pred holds; the frames run, or -1 after max.
     int framesUntil(const std::function<bool()>& pred, int max = 1000);
     int playCount(const std::string& clip) const;
@@ -61,6 +72,13 @@ protected:
     GameObject* anchor1 = nullptr;
     GameObject* anchor2 = nullptr;
     GameObject* fighterTemplate = nullptr;
+
+private:
+    void recordTriggers();
+    std::vector<std::pair<ObjectId, std::string>> seen_;
 };
+
+// Every trigger the fighter sets for a move, a reaction or a pose.
+extern const char* const kFighterTriggers[28];
 
 }  // namespace vk::test

@@ -1,6 +1,9 @@
 // The input stage and the key buffer, driven through named virtual axes:
 // the quiet time, the combo table and its windows, single strikes, crouch
 // rules, computer decision flags, guarding and the press buzz.
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/headless_device.h"
@@ -15,6 +18,12 @@ const char* const kActionTriggers[] = {"HighPunch",   "LowPunch",    "HighKick",
                                        "JumpKick",    "ComboKick1",  "ComboKick2",  "ComboKick3",  "ComboKick4",
                                        "ComboPunch1", "ComboPunch2", "ComboPunch3", "ComboPunch4", "MainPower"};
 
+std::string join(const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& s : v) out += (out.empty() ? "" : ", ") + s;
+    return out.empty() ? "nothing" : out;
+}
+
 // One input: an axis held at a value for one frame.
 struct Press {
     const char* axis;
@@ -26,15 +35,18 @@ protected:
     void press(FighterController& f, const std::vector<Press>& presses) {
         for (const Press& p : presses) tap(f, p.axis, p.value);
     }
-    // Runs `frames` frames and lists every action trigger seen set at the end of one.
+    // Runs `frames` frames and lists every action trigger the fighter set.
     std::vector<std::string> watch(FighterController& f, int frames) {
-        std::vector<std::string> seen;
-        for (int i = 0; i < frames; ++i) {
-            step();
-            for (const char* t : kActionTriggers)
-                if (anim(f).getTrigger(t) && std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
-        }
-        return seen;
+        clearSeen();
+        step(frames);
+        return actionsSeen(f);
+    }
+    std::vector<std::string> actionsSeen(FighterController& f) {
+        std::vector<std::string> out;
+        for (const std::string& t : triggersSeen(f))
+            if (std::find(std::begin(kActionTriggers), std::end(kActionTriggers), t) != std::end(kActionTriggers))
+                out.push_back(t);
+        return out;
     }
     HeadlessDevice& device() { return dynamic_cast<HeadlessDevice&>(engine.device()); }
 };
@@ -48,7 +60,7 @@ TEST_F(BufferTest, ASingleStrikeComesOutHalfASecondAfterItsPress) {
         set(*f, strike, 1.f);
         step();
         EXPECT_FALSE(f->canHitAgain);
-        int n = framesUntil([&] { return anim(*f).getTrigger(strike); }, 60);
+        int n = framesUntilSeen(*f, strike, 60);
         set(*f, strike, 0.f);
         // 0.5 s = 32 frames of 1/64 s; the evaluation needs strictly more.
         EXPECT_EQ(n, 32) << strike;
@@ -64,7 +76,7 @@ TEST_F(BufferTest, HoldingAStrikeDoesNotRestartTheQuietTime) {
     step();
     waitReady(*f);
     set(*f, "LowKick", 1.f);
-    int n = framesUntil([&] { return anim(*f).getTrigger("LowKick"); }, 60);
+    int n = framesUntilSeen(*f, "LowKick", 60);
     set(*f, "LowKick", 0.f);
     EXPECT_EQ(n, 33);
 }
@@ -94,10 +106,14 @@ TEST_F(BufferTest, ComboRowsDecideOnTheWholeSet) {
         step();
         waitReady(*f);
         press(*f, c.presses);
-        std::vector<std::string> seen = watch(*f, 40);
-        ASSERT_EQ(seen.size(), 1u) << c.name << ": " << (seen.empty() ? "nothing" : seen[0] + " and more");
-        EXPECT_EQ(seen[0], c.trigger) << c.name;
+        clearSeen();
+        ASSERT_GT(framesUntil([&] { return !actionsSeen(*f).empty(); }, 40), 0) << c.name << ": nothing";
+        // Read in the evaluation frame, before the move's own strikes add to it.
         EXPECT_NEAR(anim(*f).getFloat("Rage"), c.rage, 1e-6) << c.name;
+        step(8);
+        std::vector<std::string> seen = actionsSeen(*f);
+        ASSERT_EQ(seen.size(), 1u) << c.name << ": " << join(seen);
+        EXPECT_EQ(seen[0], c.trigger) << c.name;
         EXPECT_FALSE(f->canForward) << c.name << " locks forward movement";
         EXPECT_FALSE(f->jumping) << c.name << " is no jump";
         engine.scene().destroy(&obj(*f));
@@ -130,10 +146,10 @@ TEST_F(BufferTest, WindowsOnForwardMovement) {
         anim(*f).setFloat("Forward", c.forward);
         std::vector<std::string> seen = watch(*f, 40);
         if (c.trigger) {
-            ASSERT_EQ(seen.size(), 1u) << "forward " << c.forward;
+            ASSERT_EQ(seen.size(), 1u) << "forward " << c.forward << ": " << join(seen);
             EXPECT_EQ(seen[0], c.trigger) << "forward " << c.forward;
         } else {
-            EXPECT_TRUE(seen.empty()) << "forward " << c.forward << " gave " << seen[0];
+            EXPECT_TRUE(seen.empty()) << "forward " << c.forward << " gave " << join(seen);
             EXPECT_TRUE(f->canForward) << "no lock when nothing was done";
         }
         EXPECT_TRUE(f->keys.empty()) << "the buffer is emptied either way";
@@ -150,7 +166,7 @@ TEST_F(BufferTest, ForwardThenKickIsAComboButKickThenForwardIsAKick) {
     EXPECT_TRUE(f->keys.contains("MoveAhead"));
     tap(*f, "LowKick");
     std::vector<std::string> seen = watch(*f, 40);
-    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen.size(), 1u) << join(seen);
     EXPECT_EQ(seen[0], "ComboKick1");
 
     waitReady(*f);
@@ -159,7 +175,7 @@ TEST_F(BufferTest, ForwardThenKickIsAComboButKickThenForwardIsAKick) {
     set(*f, "Horizontal", 1.f);
     seen = watch(*f, 33);
     set(*f, "Horizontal", 0.f);
-    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen.size(), 1u) << join(seen);
     EXPECT_EQ(seen[0], "LowKick");
 }
 
@@ -171,9 +187,13 @@ TEST_F(BufferTest, WalkingDrivesForwardAndOnlyResetsTriggers) {
     step();
     EXPECT_FLOAT_EQ(anim(*f).getFloat("Forward"), 0.8f);
     EXPECT_TRUE(f->keys.contains("MoveAhead"));
+    step(31);
+    // Set just before the evaluation: the movement entry's reset takes it
+    // before the state machine can.
     anim(*f).setTrigger("ComboPunch1");
-    watch(*f, 32);
+    step();
     EXPECT_FALSE(anim(*f).getTrigger("ComboPunch1")) << "a movement entry resets the triggers";
+    EXPECT_TRUE(anim(*f).isInState(0, "Idle"));
     EXPECT_TRUE(f->canHitAgain) << "walking is no action";
     // Ready again: the held stick walks on.
     step();
@@ -188,11 +208,11 @@ TEST_F(BufferTest, WalkingDrivesForwardAndOnlyResetsTriggers) {
     step();
     EXPECT_FLOAT_EQ(anim(*f).getFloat("Forward"), 0.f);
 
-    // Fighter 2 facing back along the line: pushing toward fighter 1 is ahead.
-    FighterController* g = spawn(true, 2, 180.f);
+    // Fighter 2 on its turned anchor, facing fighter 1: pushing toward it (left) is ahead.
+    FighterController* g = spawn(true, 2);
     step();
     waitReady(*g);
-    set(*g, "Horizontal", 1.f);
+    set(*g, "Horizontal", -1.f);
     step();
     EXPECT_FLOAT_EQ(anim(*g).getFloat("Forward"), 1.f);
     EXPECT_TRUE(g->keys.contains("MoveAhead2"));
@@ -243,10 +263,10 @@ TEST_F(BufferTest, CrouchRules) {
         press(*f, c.presses);
         seen = watch(*f, 40);
         if (c.trigger) {
-            ASSERT_EQ(seen.size(), 1u) << c.name;
+            ASSERT_EQ(seen.size(), 1u) << c.name << ": " << join(seen);
             EXPECT_EQ(seen[0], c.trigger) << c.name;
         } else {
-            EXPECT_TRUE(seen.empty()) << c.name << " gave " << seen[0];
+            EXPECT_TRUE(seen.empty()) << c.name << " gave " << join(seen);
         }
         // The lock lasts 0.5 s from the evaluation, 8 frames ago at most.
         EXPECT_EQ(!f->canForward, c.locked) << c.name;
@@ -270,8 +290,9 @@ TEST_F(BufferTest, InstantButtonsActAtOnce) {
         waitReady(*f);
         step(20);
         float idle = f->waitingTime;
+        clearSeen();
         tap(*f, c.axis);
-        EXPECT_TRUE(anim(*f).getTrigger(c.trigger)) << c.axis;
+        EXPECT_TRUE(saw(*f, c.trigger)) << c.axis;
         EXPECT_FALSE(f->canHitAgain);
         EXPECT_EQ(f->waitingTime < idle, c.idleReset) << c.axis;
         engine.scene().destroy(&obj(*f));
@@ -300,8 +321,7 @@ TEST_F(BufferTest, StrikesAreBufferedOnlyInIdle) {
     step();
     waitReady(*f);
     anim(*f).setBool("BeamStruggle", true);  // base layer goes to "BeamConst"
-    step();
-    ASSERT_TRUE(anim(*f).isInState(0, "BeamConst"));
+    ASSERT_GT(framesUntil([&] { return anim(*f).isInState(0, "BeamConst"); }, 30), 0);
     tap(*f, "HighKick");
     EXPECT_TRUE(f->keys.empty());
     EXPECT_FLOAT_EQ(f->waitingTime, 0.f) << "the press still counts as activity";
@@ -313,12 +333,12 @@ protected:
 };
 
 TEST_F(ComputerInputTest, DecisionFlagsBecomeTheSameEntries) {
-    FighterController* f = spawn(false, 2, 180.f);
+    FighterController* f = spawn(false, 2);
     step();
     waitReady(*f);
     f->compForward = true;
     step();
-    EXPECT_FLOAT_EQ(f->horizontal, 1.f);
+    EXPECT_FLOAT_EQ(f->horizontal, -1.f);
     EXPECT_FLOAT_EQ(anim(*f).getFloat("Forward"), 1.f) << "forward always walks ahead for fighter 2";
     EXPECT_TRUE(f->keys.contains("MoveAhead2"));
     f->compForward = false;
@@ -339,7 +359,7 @@ TEST_F(ComputerInputTest, DecisionFlagsBecomeTheSameEntries) {
     step();
     f->compKickHigh = false;
     EXPECT_TRUE(f->keys.contains("HighKick2"));
-    int n = framesUntil([&] { return anim(*f).getTrigger("HighKick"); }, 40);
+    int n = framesUntilSeen(*f, "HighKick", 40);
     EXPECT_EQ(n, 32);
     EXPECT_EQ(device().vibrations(), vibrations) << "the computer never buzzes";
 
@@ -358,7 +378,7 @@ TEST_F(ComputerInputTest, GuardsOnlyEarlyInTheBrainPeriodAndWhenNotWalkingAhead)
         bool blocked;
     };
     const Case cases[] = {{0.1f, false, true}, {0.19f, false, true}, {0.21f, false, false}, {0.1f, true, false}};
-    FighterController* f = spawn(false, 2, 180.f);
+    FighterController* f = spawn(false, 2);
     f->periodBrainSlowness = 1.2f;
     step();
     for (const Case& c : cases) {
@@ -383,20 +403,22 @@ TEST_F(ComputerInputTest, GuardsOnlyEarlyInTheBrainPeriodAndWhenNotWalkingAhead)
 }
 
 TEST_F(ComputerInputTest, InstantFlags) {
-    FighterController* f = spawn(false, 2, 180.f);
+    FighterController* f = spawn(false, 2);
     step();
     waitReady(*f);
     f->compBlock = true;
+    clearSeen();
     step();
     f->compBlock = false;
-    EXPECT_TRUE(anim(*f).getTrigger("BlockAttack"));
+    EXPECT_TRUE(saw(*f, "BlockAttack"));
     waitReady(*f);
     f->compSuperCharge = true;
     f->compBlock = true;
+    clearSeen();
     step();
     f->compSuperCharge = f->compBlock = false;
-    EXPECT_TRUE(anim(*f).getTrigger("SuperCharge"));
-    EXPECT_FALSE(anim(*f).getTrigger("BlockAttack")) << "super charge comes first";
+    EXPECT_TRUE(saw(*f, "SuperCharge"));
+    EXPECT_FALSE(saw(*f, "BlockAttack")) << "super charge comes first";
 }
 
 }  // namespace
@@ -406,16 +428,14 @@ namespace vk::test {
 namespace {
 
 TEST_F(BufferTest, ARunningBrainFightsThroughTheSameBuffer) {
-    // Easy brain, close range: every tick picks a strike (or a low kick and a crouch).
+    // Easy brain, close range: every tick picks strikes.
     engine.prefs().setInt("GameMode", 0);
     engine.shared<GameWideState>().DistanceBetweenPlayers = 5.f;
-    FighterController* f = spawn(false, 2, 180.f);
+    FighterController* f = spawn(false, 2);
     f->periodBrainSlowness = 0.1f;
+    // Decisions come faster than the quiet time, so they often add up to combos.
     std::vector<std::string> seen = watch(*f, 320);
-    int strikes = 0;
-    for (const std::string& t : seen)
-        if (t == "LowKick" || t == "HighKick" || t == "LowPunch" || t == "HighPunch") ++strikes;
-    EXPECT_GE(strikes, 1) << "five seconds of close fighting without a strike";
+    EXPECT_FALSE(seen.empty()) << "five seconds of close fighting without a move";
     EXPECT_EQ(device().vibrations(), 0);
 }
 

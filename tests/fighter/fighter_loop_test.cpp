@@ -43,7 +43,8 @@ protected:
 TEST_F(JumpTest, ArcTimingWithTheStickHeld) {
     FighterController* f = spawn();
     step();
-    std::vector<Sample> s = jumpWithStick(*f, 10.f);
+    // Let go as the fall ends: back in its idle state a held stick would walk.
+    std::vector<Sample> s = jumpWithStick(*f, 0.7f);
     // Ends when the counter passes 0.9 s: the 58th frame.
     ASSERT_EQ(s.size(), 58u);
     EXPECT_FALSE(f->jumping);
@@ -135,7 +136,7 @@ TEST_F(FighterTest, StrikeReactionsPushBackForTheirLength) {
             float moved = obj(*f).localPosition.z - z0;
             float expected = c.speed * c.frames * kDt * (yaw == 0.f ? -1.f : 1.f);
             EXPECT_NEAR(moved, expected, 1e-3f) << "speed " << c.speed << " yaw " << yaw;
-            EXPECT_FALSE(obj(*f).child("RightHand")->activeSelf()) << "strike volumes go dark";
+            EXPECT_FALSE(f->rightHand->activeSelf()) << "strike volumes go dark";
             EXPECT_FLOAT_EQ(f->punchImpactedCounter + f->powerImpactedCounter, 0.f);
             engine.scene().destroy(&obj(*f));
             step();
@@ -176,7 +177,7 @@ TEST_F(FighterTest, KnockedOutFighterFreezes) {
     set(*f, "LowKick", 0.f);
     EXPECT_EQ(obj(*f).localPosition, p);
     EXPECT_TRUE(f->kickImpacted) << "no reaction runs";
-    EXPECT_FALSE(obj(*f).child("LeftFoot")->activeSelf());
+    EXPECT_FALSE(f->leftFoot->activeSelf());
     EXPECT_FALSE(anim(*f).getBool("IsCrouched"));
     EXPECT_FLOAT_EQ(f->vertical, 0.f);
     EXPECT_FLOAT_EQ(anim(*f).getFloat("Health"), 0.f);
@@ -208,7 +209,7 @@ TEST_F(FighterTest, IdleLongWaitWindowAndRestart) {
     // The fighter's first frame step is frame 1: after n frames it idled n/64 s.
     step();
     f->enableBeam();  // a beam left showing outside a struggle
-    GameObject* beam = obj(*f).child("Beam");
+    GameObject* beam = f->beamBall.get();
     int on = framesUntil([&] { return anim(*f).getBool("LongWait"); }, 400);
     EXPECT_EQ(1 + on, 257);  // first frame past 4 s
     EXPECT_FALSE(beam->activeSelf()) << "the beam goes off when the window opens";
@@ -227,7 +228,7 @@ TEST_F(FighterTest, IdleWindowKeepsABeamDuringAStruggle) {
     f->enableBeam();
     step(260);
     EXPECT_TRUE(anim(*f).getBool("LongWait"));
-    EXPECT_TRUE(obj(*f).child("Beam")->activeSelf());
+    EXPECT_TRUE(f->beamBall->activeSelf());
 }
 
 TEST_F(FighterTest, PressesKeepTheFighterFromWaiting) {
@@ -245,7 +246,7 @@ TEST_F(FighterTest, RageModeOnAndOff) {
     FighterController* f = spawn();
     step();
     Animator& a = anim(*f);
-    auto* aura = obj(*f).child("Aura")->getComponent<ShowCounter>();
+    auto* aura = f->aura->getComponent<ShowCounter>();
     const int shows = aura->shows;
     a.setFloat("Rage", 0.4f);
     step();

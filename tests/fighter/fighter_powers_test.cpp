@@ -1,6 +1,7 @@
 // Main powers, balls in flight, the beam and its struggle pushes, the
 // ground wave; driven through the "Power" axis where the player presses it.
 #include <cmath>
+#include <cstdint>
 
 #include "fighter_fixture.h"
 #include "match/game_wide_state.h"
@@ -34,28 +35,32 @@ TEST_F(PowerTest, BallSpeedGrowsWithRageAlongTheDirectionSign) {
         float yaw;
         float sign;
     };
-    const Case cases[] = {{1, 0.f, 1.f}, {1, 180.f, -1.f}, {2, 180.f, 1.f}, {2, 0.f, -1.f}};
+    // Fighter 2's anchor is turned: at yaw 0 it faces fighter 1 (world -z).
+    const Case cases[] = {{1, 0.f, 1.f}, {1, 180.f, -1.f}, {2, 0.f, -1.f}, {2, 180.f, 1.f}};
     for (const Case& c : cases) {
         FighterController* f = spawn(true, c.side, c.yaw);
         step();
+        EXPECT_FLOAT_EQ(c.sign, obj(*f).forward().z > 0.f ? 1.f : -1.f) << "the ball flies the way the fighter faces";
         anim(*f).setInteger("MainAttacks", 1);
         anim(*f).setFloat("Rage", 0.5f);
         ASSERT_EQ(pressPower(*f), 32);
-        EXPECT_TRUE(obj(*f).child("MainPowerStart")->activeSelf()) << "charging";
+        const uint64_t evaluatedAt = engine.time().frameCount();
+        EXPECT_TRUE(f->mainPowerStart->activeSelf()) << "charging";
         EXPECT_EQ(anim(*f).getInteger("MainAttacks"), 0);
-        EXPECT_TRUE(anim(*f).isInState(0, "MainPower"));
-        // Thrown 1.5 s later.
+        EXPECT_GT(framesUntil([&] { return anim(*f).isInState(0, "MainPower"); }, 20), 0) << "the throw animation";
+        // Thrown 1.5 s after the press was evaluated.
+        const int waited = static_cast<int>(engine.time().frameCount() - evaluatedAt);
         int n = framesUntil([&] { return !f->mainPowerBallTemp.empty(); }, 200);
-        EXPECT_EQ(n, 96);
+        EXPECT_EQ(waited + n, 96);
         GameObject* ball = ballOf(*f, 0);
         ASSERT_NE(ball, nullptr);
         EXPECT_TRUE(ball->activeSelf());
         EXPECT_EQ(ball->parent(), arena) << "the ball flies free of the fighter";
-        EXPECT_NEAR(glm::distance(ball->position(), obj(*f).child("MainPowerBall")->position()), 0.f, 1e-4f);
+        EXPECT_NEAR(glm::distance(ball->position(), f->mainPowerBall->position()), 0.f, 1e-4f);
         Rigidbody* body = ball->getComponent<Rigidbody>();
         ASSERT_NE(body, nullptr);
         EXPECT_FLOAT_EQ(body->velocity.z, c.sign * 42.5f) << "side " << c.side << " yaw " << c.yaw;
-        EXPECT_FALSE(obj(*f).child("MainPowerStart")->activeSelf());
+        EXPECT_FALSE(f->mainPowerStart->activeSelf());
         EXPECT_EQ(playCount("main_power"), 1);
         engine.scene().destroy(&obj(*f));
         step();
@@ -67,10 +72,11 @@ TEST_F(PowerTest, NoBallsLeftKeepsTheFighterReady) {
     FighterController* f = spawn();
     step();
     ASSERT_EQ(anim(*f).getInteger("MainAttacks"), 0);
+    clearSeen();
     ASSERT_GE(pressPower(*f), 0);
     EXPECT_TRUE(f->canHitAgain);
-    EXPECT_FALSE(anim(*f).getTrigger("MainPower"));
-    EXPECT_FALSE(obj(*f).child("MainPowerStart")->activeSelf());
+    EXPECT_FALSE(saw(*f, "MainPower"));
+    EXPECT_FALSE(f->mainPowerStart->activeSelf());
     step(120);
     EXPECT_TRUE(f->mainPowerBallTemp.empty());
     EXPECT_EQ(anim(*f).getInteger("MainAttacks"), 0);
@@ -94,12 +100,13 @@ TEST_F(PowerTest, AHitDuringTheChargeLosesTheBall) {
     anim(*f).setInteger("MainAttacks", 1);
     ASSERT_GE(pressPower(*f), 0);
     step(30);
-    anim(*f).setTrigger("GotPunched");  // any state -> "Hit": out of "MainPower"
-    step();
+    ASSERT_TRUE(anim(*f).isInState(0, "MainPower"));
+    anim(*f).setTrigger("GotPunched");  // from any state: out of "MainPower"
+    step(10);
     ASSERT_FALSE(anim(*f).isInState(0, "MainPower"));
-    step(80);
+    step(70);
     EXPECT_TRUE(f->mainPowerBallTemp.empty());
-    EXPECT_FALSE(obj(*f).child("MainPowerStart")->activeSelf());
+    EXPECT_FALSE(f->mainPowerStart->activeSelf());
     EXPECT_EQ(anim(*f).getInteger("MainAttacks"), 0) << "the spent count is not given back";
 }
 
@@ -165,13 +172,13 @@ TEST_F(PowerTest, RemovingTheFighterTakesItsBallsAlong) {
 TEST_F(PowerTest, BeamFiresResetAndHidden) {
     FighterController* f = spawn();
     step();
-    GameObject* beamObj = obj(*f).child("Beam");
+    GameObject* beamObj = f->beamBall.get();
     auto* shows = beamObj->getComponent<ShowCounter>();
     int before = shows->shows;
     f->call("enableBeam");  // the beam animation's event
     EXPECT_TRUE(beamObj->activeSelf());
     EXPECT_EQ(shows->shows, before + 1);
-    EXPECT_TRUE(obj(*f).child("Aura")->activeSelf());
+    EXPECT_TRUE(f->aura->activeSelf());
     EXPECT_TRUE(anim(*f).getBool("BeamStruggle"));
     EXPECT_FLOAT_EQ(beam(*f).vlb->lineWidth, 1.22f);
     EXPECT_EQ(beamForce(*f).relativeForce, Vec3(0.f, 0.f, 70.f));
@@ -189,10 +196,11 @@ TEST_F(PowerTest, StrugglePressesPushTheBeamAndDisableResetsIt) {
     f->enableBeam();
     step();
     engine.shared<GameWideState>().beamStruggle = true;
-    ASSERT_TRUE(anim(*f).isInState(0, "BeamConst"));
+    ASSERT_GT(framesUntil([&] { return anim(*f).isInState(0, "BeamConst"); }, 30), 0);
     for (int i = 1; i <= 3; ++i) {
+        clearSeen();
         ASSERT_GE(pressPower(*f), 0) << "press " << i;
-        EXPECT_FALSE(anim(*f).getTrigger("BeamStruggleActive")) << "already firing: no pose change";
+        EXPECT_FALSE(saw(*f, "BeamStruggleActive")) << "already firing: no pose change";
         EXPECT_NEAR(beamForce(*f).relativeForce.z, 70.f * std::pow(1.1f, float(i)), 1e-3f) << "press " << i;
         EXPECT_NEAR(beam(*f).vlb->lineWidth, 1.22f + 0.1f * i, 1e-5f) << "press " << i;
         EXPECT_FALSE(f->canHitAgain);
@@ -209,8 +217,8 @@ TEST_F(PowerTest, StrugglePressesPushTheBeamAndDisableResetsIt) {
     EXPECT_EQ(beam(*f).vlb->endPos, Vec3(0.f));
     EXPECT_EQ(beamBody(*f).velocity, Vec3(0.f));
     EXPECT_FALSE(anim(*f).getBool("BeamStruggle"));
-    EXPECT_FALSE(obj(*f).child("Beam")->activeSelf());
-    EXPECT_FALSE(obj(*f).child("Aura")->activeSelf());
+    EXPECT_FALSE(f->beamBall->activeSelf());
+    EXPECT_FALSE(f->aura->activeSelf());
     EXPECT_EQ(beamBody(*f).collisionDetectionMode, CollisionDetection::ContinuousDynamic);
 }
 
@@ -219,17 +227,15 @@ TEST_F(PowerTest, JoiningAStruggleTakesTheStrugglePose) {
     step();
     engine.shared<GameWideState>().beamStruggle = true;
     ASSERT_FALSE(anim(*f).getBool("BeamStruggle"));
-    // Evaluated in the frame the buffer empties: the trigger is set then.
-    bool poseSet = false;
-    framesUntil([&] { return f->canHitAgain; }, 400);
+    const float force = beamForce(*f).relativeForce.z;
+    const float width = beam(*f).vlb->lineWidth;
+    waitReady(*f);
     tap(*f, "Power");
-    for (int i = 0; i < 40 && !poseSet; ++i) {
-        step();
-        poseSet = anim(*f).getTrigger("BeamStruggleActive");
-    }
-    EXPECT_TRUE(poseSet);
+    EXPECT_EQ(framesUntilSeen(*f, "BeamStruggleActive", 40), 32);
     EXPECT_TRUE(anim(*f).getBool("BeamStruggle"));
-    EXPECT_NEAR(beamForce(*f).relativeForce.z, 0.f, 1e-6f) << "a beam never fired has no force to raise";
+    // Read in the evaluation frame (the pose's own animation may fire the beam afresh later).
+    EXPECT_NEAR(beamForce(*f).relativeForce.z, force * 1.1f, 1e-3f);
+    EXPECT_NEAR(beam(*f).vlb->lineWidth, width + 0.1f, 1e-5f);
 }
 
 TEST_F(PowerTest, GroundWaveShowsAfterADelayAndGoesOff) {

@@ -1,28 +1,32 @@
-// The game executable under a virtual display: a few seconds of a fight with
-// a fixed seed, then the saved picture must show both fighters and the
-// health bars where the fight camera and the HUD put them.
+// The windowed front end in a fight: this test binary runs itself again
+// under a virtual display, where the real front end plays a few seconds of a
+// fight with a fixed seed and saves its screenshot; the picture must then
+// show both fighters where the main camera sees them, in their own colours,
+// and both health bars where the HUD puts them.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
 
+#include "app/options.h"
+#include "app/windowed.h"
+#include "engine/sdl/frontend.h"
 #include "engine/sdl/png_io.h"
+#include "engine/sdl/ui_renderer.h"
+#include "platform/engine.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace fs = std::filesystem;
 
 namespace vk {
 namespace {
-
-fs::path gameExecutable() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    // build/tests/frontend_tests -> build/vornakeltrix
-    return self.parent_path().parent_path() / "vornakeltrix";
-}
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p);
@@ -31,27 +35,129 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
+fs::path selfExe() {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec);
+}
+
+bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
 struct Picture {
     int w = 0, h = 0;
     std::vector<uint8_t> px;
-    // Pixels in [x0,x1) x [y0,y1) for which pred(r,g,b) holds.
-    int count(int x0, int y0, int x1, int y1, const std::function<bool(int, int, int)>& pred) const {
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
-                const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-                if (pred(p[0], p[1], p[2])) ++n;
-            }
-        return n;
-    }
+    const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
 };
+
+// Same hue and saturation as `c` whatever the lighting did to its brightness.
+bool sameChroma(const uint8_t* p, const Color& c) {
+    float s = static_cast<float>(p[0] + p[1] + p[2]);
+    float cs = c.r + c.g + c.b;
+    if (s < 60.f || cs <= 0.f) return false;
+    float d = std::abs(p[0] / s - c.r / cs) + std::abs(p[1] / s - c.g / cs) + std::abs(p[2] / s - c.b / cs);
+    return d < 0.09f;
+}
+
+float chroma(const Color& c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
+
+// Runs under the virtual display only (started by the test below).
+TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
+    const char* dir = std::getenv("VK_FRONTEND_TEST_DIR");
+    ASSERT_TRUE(dir && *dir);
+    app::Options o;
+    o.fight = true;
+    o.p1 = 0;
+    o.p2 = 1;
+    o.difficulty = 2;
+    o.seed = 5;
+    o.seedGiven = true;
+    o.frames = 120;
+    o.dataDir = std::string(dir) + "/data";
+    o.screenshot = std::string(dir) + "/fight.png";
+    auto engine = app::makeEngine(o);
+    engine->log().setEcho(false);
+    sdl::Frontend fe(*engine);
+    std::string why;
+    ASSERT_TRUE(fe.open(sdl::FrontendOptions{}, why)) << why;
+    ASSERT_TRUE(app::buildWindowedFight(*engine, o)) << "no fighters to fight with";
+    ASSERT_EQ(app::windowedLoop(*engine, fe, o), 0);
+
+    Picture p;
+    ASSERT_TRUE(sdl::readPng(o.screenshot, p.w, p.h, p.px, why)) << why;
+    ASSERT_EQ(p.w, 1280);
+    ASSERT_EQ(p.h, 720);
+
+    // Where the main camera puts each fighter, and how much of the picture
+    // there has the fighter's most colourful shape colour.
+    Camera* cam = engine->rendering().mainCamera();
+    ASSERT_NE(cam, nullptr);
+    GameObject* co = cam->gameObject();
+    Mat4 vp = glm::perspective(glm::radians(cam->fieldOfView), 1280.f / 720.f, cam->nearClip, cam->farClip) *
+              glm::lookAt(co->position(), co->position() + co->forward(), co->up());
+    auto project = [&](Vec3 w) {
+        Vec4 c = vp * Vec4(w, 1.f);
+        return Vec2((c.x / c.w * 0.5f + 0.5f) * 1280.f, (0.5f - c.y / c.w * 0.5f) * 720.f);
+    };
+    float centreX[2] = {0, 0};
+    for (int side = 0; side < 2; ++side) {
+        GameObject* anchor = engine->scene().findByName(side ? "Fighter2" : "Fighter1");
+        ASSERT_NE(anchor, nullptr);
+        std::vector<Shape*> shapes = anchor->getComponentsInChildren<Shape>();
+        ASSERT_FALSE(shapes.empty()) << "fighter " << side + 1 << " has nothing to draw";
+        Vec2 lo(1e9f), hi(-1e9f);
+        const Shape* vivid = shapes.front();
+        for (Shape* s : shapes) {
+            if (s->emissive) continue;
+            Vec2 q = project(s->gameObject()->transformPoint(s->offset));
+            lo = glm::min(lo, q);
+            hi = glm::max(hi, q);
+            if (chroma(s->color) > chroma(vivid->color)) vivid = s;
+        }
+        centreX[side] = (lo.x + hi.x) * 0.5f;
+        int x0 = std::max(0, static_cast<int>(lo.x) - 40), x1 = std::min(1280, static_cast<int>(hi.x) + 40);
+        int y0 = std::max(0, static_cast<int>(lo.y) - 40), y1 = std::min(720, static_cast<int>(hi.y) + 40);
+        int hits = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (sameChroma(p.at(x, y), vivid->color)) ++hits;
+        EXPECT_GT(hits, 400) << "fighter " << side + 1 << " colour (" << vivid->color.r << ", " << vivid->color.g
+                             << ", " << vivid->color.b << ") barely seen in " << x0 << ".." << x1 << " x " << y0
+                             << ".." << y1;
+    }
+    // One fighter in each half of the picture (which side is whose is the fight camera's choice).
+    EXPECT_LT(std::min(centreX[0], centreX[1]), 640.f);
+    EXPECT_GT(std::max(centreX[0], centreX[1]), 640.f);
+
+    // Health bars: unlit UI, so their own colour exactly, over their filled part.
+    sdl::UiFrame frame = sdl::UiFrame::forWindow(1280, 720);
+    for (const char* name : {"HealthBarPlayer1", "HealthBarPlayer2"}) {
+        GameObject* bar = engine->scene().findByName(name);
+        ASSERT_NE(bar, nullptr) << name;
+        auto* img = bar->getComponent<Image>();
+        ASSERT_NE(img, nullptr) << name;
+        ASSERT_GT(img->fillAmount, 0.5f) << name << " after two seconds of fight";
+        Vec4 r = engine->ui().screenRect(*img);
+        int x0 = static_cast<int>(frame.offsetX + r.x * frame.scale) + 2;
+        int x1 = static_cast<int>(frame.offsetX + (r.x + (r.z - r.x) * img->fillAmount) * frame.scale) - 2;
+        int y0 = static_cast<int>(frame.offsetY + r.y * frame.scale) + 2;
+        int y1 = static_cast<int>(frame.offsetY + r.w * frame.scale) - 2;
+        int match = 0, total = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* q = p.at(x, y);
+                ++total;
+                if (std::abs(q[0] - img->color.r * 255.f) < 12 && std::abs(q[1] - img->color.g * 255.f) < 12 &&
+                    std::abs(q[2] - img->color.b * 255.f) < 12)
+                    ++match;
+            }
+        ASSERT_GT(total, 500) << name << " is too small to see";
+        EXPECT_GT(match, total * 8 / 10) << name << " not drawn in its colour over its filled part";
+    }
+}
 
 class WindowedFight : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-        exe = gameExecutable();
-        if (exe.empty() || !fs::exists(exe)) GTEST_SKIP() << "the game executable is not built next to the tests";
+        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
         dir = fs::path(::testing::TempDir()) / ("vk_frontend_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
@@ -59,41 +165,33 @@ protected:
         std::error_code ec;
         if (!dir.empty()) fs::remove_all(dir, ec);
     }
-    // Runs a fight for `frames` frames and reads the picture of the last one.
-    Picture shoot(const std::string& args, int frames) {
-        fs::path png = dir / "shot.png", log = dir / "run.log";
-        std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s \"-screen 0 1280x720x24\" '" + exe.string() +
-                          "' --fight " + args + " --frames " + std::to_string(frames) + " --screenshot '" +
-                          png.string() + "' --data-dir '" + (dir / "data").string() + "' >'" + log.string() + "' 2>&1";
-        int rc = std::system(cmd.c_str());
-        Picture p;
-        EXPECT_EQ(rc, 0) << slurp(log);
-        std::string why;
-        EXPECT_TRUE(sdl::readPng(png.string(), p.w, p.h, p.px, why)) << why << "\n" << slurp(log);
-        return p;
-    }
-    fs::path exe, dir;
+    fs::path dir;
 };
 
-TEST_F(WindowedFight, PictureShowsBothFightersAndTheirHealthBars) {
-    Picture p = shoot("--p1 0 --p2 1 --difficulty 2 --seed 5", 120);
-    ASSERT_EQ(p.w, 1280);
-    ASSERT_EQ(p.h, 720);
-    auto blue = [](int r, int g, int b) { return b > r + 60 && b > g + 30; };
-    auto red = [](int r, int g, int b) { return r > g + 80 && r > b + 80; };
-    auto barYellow = [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; };
-    // Fighter 1 (blue) stands left of the middle, fighter 2 (red) right of it.
-    int blueLeft = p.count(0, 150, 640, 720, blue), blueRight = p.count(640, 150, 1280, 720, blue);
-    int redLeft = p.count(0, 150, 640, 720, red), redRight = p.count(640, 150, 1280, 720, red);
-    EXPECT_GT(blueLeft, 3000);
-    EXPECT_GT(redRight, 3000);
-    EXPECT_GT(blueLeft, 4 * blueRight);
-    EXPECT_GT(redRight, 4 * redLeft);
-    // Both health bars in the top band, one each side of the clock.
-    EXPECT_GT(p.count(40, 30, 560, 66, barYellow), 5000);
-    EXPECT_GT(p.count(720, 30, 1240, 66, barYellow), 5000);
-    // And the middle of the top band (the clock) is not bar-coloured.
-    EXPECT_LT(p.count(600, 30, 680, 66, barYellow), 200);
+TEST_F(WindowedFight, ScreenshotShowsBothFightersAndTheirHealthBars) {
+    fs::path log = dir / "run.log";
+    std::string cmd = "VK_FRONTEND_TEST_DIR='" + dir.string() +
+                      "' SDL_AUDIODRIVER=dummy xvfb-run -a -s \"-screen 0 1280x720x24\" '" + selfExe().string() +
+                      "' --gtest_also_run_disabled_tests --gtest_filter=WindowedFightUnderDisplay.DISABLED_Inner >'" +
+                      log.string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::string out = slurp(log);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
+// With no display to open the game says so in one line and runs headless.
+TEST_F(WindowedFight, WithoutADisplayTheGameRunsHeadless) {
+    fs::path exe = selfExe().parent_path().parent_path() / "vornakeltrix";
+    if (!fs::exists(exe)) GTEST_SKIP() << "the game executable is not built next to the tests";
+    fs::path log = dir / "nodisplay.log";
+    std::string cmd = "SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy '" + exe.string() + "' --frames 5 --data-dir '" +
+                      (dir / "data").string() + "' >'" + log.string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::string out = slurp(log);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("no display ("), std::string::npos) << out;
+    EXPECT_NE(out.find("running headless"), std::string::npos) << out;
 }
 
 }  // namespace

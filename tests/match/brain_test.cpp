@@ -15,12 +15,12 @@ namespace {
 class BrainTest : public ::testing::Test {
 protected:
     BrainTest() : engine(testConfig()), wide(engine.shared<GameWideState>()) {
-        registerTestFighters(engine.scene());
+        const auto names = registerContent(engine);
         GameObject* a1 = engine.scene().createObject("Fighter1");
         GameObject* a2 = engine.scene().createObject("Fighter2");
         a2->localPosition = {0.f, 0.f, 40.f};
         a2->localRotation = quatFromYawDeg(180.f);
-        GameObject* t = engine.scene().loadTemplate("Fighter0");
+        GameObject* t = engine.scene().loadTemplate(names.at(0));
         engine.scene().instantiate(*t, a1);
         fighter = engine.scene().instantiate(*t, a2)->getComponent<FighterController>();
         fighter->playerNumber = "2";

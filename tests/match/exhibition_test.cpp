@@ -1,6 +1,10 @@
 // A whole headless fight: demo pad against the brain, round after round,
 // until a fighter takes the fight; the same seed gives the same fight.
+#include <set>
+
+#include "match/demo_pad.h"
 #include "match/exhibition_driver.h"
+#include "platform/input.h"
 #include "match/stage_template.h"
 #include "match_fixture.h"
 #include "platform/prefs.h"
@@ -20,10 +24,9 @@ Fight play(uint64_t seed, int p1, int p2, int rounds) {
     EngineConfig cfg = testConfig();
     cfg.seed = seed;
     Engine engine(cfg);
-    registerStageTemplates(engine.scene());
-    registerTestFighters(engine.scene(), true);
+    const auto names = registerContent(engine);
     Fight f;
-    ExhibitionDriver* d = setUpExhibition(engine.scene(), testFighterNames(), loadStageList(engine),
+    ExhibitionDriver* d = setUpExhibition(engine.scene(), names, loadStageList(engine),
                                           {p1, p2, 4, rounds});
     if (!d) return f;
     d->print = [&](const std::string& l) { f.lines.push_back(l); };
@@ -46,7 +49,8 @@ TEST(Exhibition, WholeFightEndsWithAWinnerAndRepeatsForTheSameSeed) {
     ASSERT_TRUE(a.finished) << a.summary;
     EXPECT_NE(a.winner, 0) << a.summary;
     EXPECT_GE(a.rounds, 2);
-    EXPECT_TRUE(any(a.lines, "Round 1: Fighter0 (P1) vs Fighter3 (P2)"));
+    EXPECT_TRUE(any(a.lines, "Round 1: ")) << a.summary;
+    EXPECT_TRUE(any(a.lines, " (P1) vs ")) << a.summary;
     EXPECT_TRUE(any(a.lines, "Winner: "));
     EXPECT_TRUE(any(a.lines, "knock-out") || any(a.lines, "time up")) << a.summary;
     const Fight b = play(7, 0, 3, 2);
@@ -57,8 +61,36 @@ TEST(Exhibition, WholeFightEndsWithAWinnerAndRepeatsForTheSameSeed) {
 TEST(Exhibition, BadFighterIndexIsRefused) {
     EngineConfig cfg = testConfig();
     Engine engine(cfg);
-    EXPECT_EQ(setUpExhibition(engine.scene(), testFighterNames(), {"StageEmberCourt"}, {0, 20, 2, 2}), nullptr);
+    EXPECT_EQ(setUpExhibition(engine.scene(), registerContent(engine), {"StageEmberCourt"}, {0, 20, 2, 2}), nullptr);
     EXPECT_TRUE(engine.log().contains("exhibition"));
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+TEST_F(MatchTest, DemoPadPressesOnlyItsFightersAxesAndLetsGo) {
+    GameObject* o = engine.scene().createObject("Pad");
+    auto* pad = o->addComponent<DemoPad>();
+    startRound(0, 1);
+    // Close enough for the pad's strikes and combos.
+    f1().gameObject()->localPosition.z = 3.f;
+    f2().gameObject()->localPosition.z = 3.f;
+    std::set<std::string> pressed;
+    const char* names[] = {"Horizontal", "Vertical", "HighPunch", "LowPunch", "LowKick", "HighKick", "Power"};
+    for (int i = 0; i < 60 * 20; ++i) {
+        step();
+        for (const char* n : names) {
+            if (engine.input().virtualAxis(n) != 0.f) pressed.insert(n);
+            EXPECT_EQ(engine.input().virtualAxis(std::string(n) + "2"), 0.f);
+        }
+    }
+    EXPECT_GE(pressed.size(), 5u);
+    EXPECT_FALSE(pad->plan().empty());
+    o->setActive(false);
+    for (const char* n : names) EXPECT_EQ(engine.input().virtualAxis(n), 0.f) << n;
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(FacingTest, TurnsTowardTheOpponentFromIdleAtMostEveryThirdOfASecond) {
 TEST_F(FacingTest, NoTurnOutsideIdleOrWhenClose) {
     runSeconds(0.6f);
     anim(f1()).setTrigger("MainPower");
-    step();
+    step(10);  // past the blend into the throw
     ASSERT_FALSE(anim(f1()).isInState(0, "Idle"));
     f1().gameObject()->localRotation = quatFromYawDeg(90.f);
     runSeconds(0.2f);

@@ -24,17 +24,17 @@ protected:
 };
 
 struct ChainStep {
-    float damage;
+    float extra;  // on top of the attacker's punch value
     const char* callOut;  // on the attacker's side; "" none
     float slowMo;         // internalSlowMoTime after the hit
 };
 
 TEST_F(ImpactTest, PunchChainRisesAndTheFourthStartsOver) {
-    const ChainStep steps[] = {{4.f, "", 0.1f}, {5.f, "2X Punch!", 0.15f}, {6.f, "3X Punch!", 0.2f}, {4.f, "", 0.1f}};
+    const ChainStep steps[] = {{0.f, "", 0.1f}, {1.f, "2X Punch!", 0.15f}, {2.f, "3X Punch!", 0.2f}, {0.f, "", 0.1f}};
     float health = 100.f;
     for (const auto& s : steps) {
         strike(f1(), f2(), false);
-        health -= s.damage;
+        health -= f1().punchAttack + s.extra;
         EXPECT_FLOAT_EQ(f2().health, health);
         EXPECT_EQ(callOut(1), s.callOut);
         EXPECT_FLOAT_EQ(gc->internalSlowMoTime, s.slowMo);
@@ -47,49 +47,52 @@ TEST_F(ImpactTest, PunchChainRisesAndTheFourthStartsOver) {
 }
 
 TEST_F(ImpactTest, KickChainOnFighterOneUsesItsFlags) {
+    const float k = f2().kickAttack;
     strike(f2(), f1(), true);
-    EXPECT_FLOAT_EQ(f1().health, 94.f);
+    EXPECT_FLOAT_EQ(f1().health, 100.f - k);
     EXPECT_TRUE(f1().kickImpacted);
     runSeconds(0.5f);
     strike(f2(), f1(), true);
-    EXPECT_FLOAT_EQ(f1().health, 87.f);
+    EXPECT_FLOAT_EQ(f1().health, 100.f - 2.f * k - 1.f);
     EXPECT_TRUE(f1().kickHardImpacted);
     EXPECT_EQ(callOut(2), "2X Kick!");
     runSeconds(0.5f);
     strike(f2(), f1(), true);
-    EXPECT_FLOAT_EQ(f1().health, 79.f);
+    const float after3 = 100.f - 3.f * k - 3.f;
+    EXPECT_FLOAT_EQ(f1().health, after3);
     EXPECT_EQ(callOut(2), "3X Kick!");
     EXPECT_TRUE(torso(f1()).recovering);
     // While the volume recovers a further kick does nothing.
     runSeconds(0.3f);
     strike(f2(), f1(), true);
-    EXPECT_FLOAT_EQ(f1().health, 79.f);
+    EXPECT_FLOAT_EQ(f1().health, after3);
 }
 
 TEST_F(ImpactTest, FirstKickOnFighterTwoIsALightReaction) {
     strike(f1(), f2(), true);
-    EXPECT_FLOAT_EQ(f2().health, 94.f);
+    EXPECT_FLOAT_EQ(f2().health, 100.f - f1().kickAttack);
     EXPECT_TRUE(f2().punchImpacted);
     EXPECT_FALSE(f2().kickImpacted);
 }
 
 TEST_F(ImpactTest, AStrikeOnAVolumeThatIsNotReadyDoesNothing) {
     strike(f1(), f2(), false);
-    EXPECT_FLOAT_EQ(f2().health, 96.f);
+    EXPECT_FLOAT_EQ(f2().health, 100.f - f1().punchAttack);
     runSeconds(0.1f);
     strike(f1(), f2(), false);
-    EXPECT_FLOAT_EQ(f2().health, 96.f);
+    EXPECT_FLOAT_EQ(f2().health, 100.f - f1().punchAttack);
     // The chain window closes after a quiet second: the next one is a first hit again.
     runSeconds(1.5f);
     EXPECT_EQ(torso(f2()).gotPunchedTimes, 0);
     strike(f1(), f2(), false);
-    EXPECT_FLOAT_EQ(f2().health, 92.f);
+    EXPECT_FLOAT_EQ(f2().health, 100.f - 2.f * f1().punchAttack);
 }
 
 TEST_F(ImpactTest, BlockedKickOnlyInIdle) {
     f2().blocked = true;
     strike(f1(), f2(), true);
-    EXPECT_FLOAT_EQ(f2().health, 96.f);  // K - 2
+    const float k = f1().kickAttack;
+    EXPECT_FLOAT_EQ(f2().health, 100.f - (k - 2.f));
     EXPECT_EQ(callOut(2), "Counter!");   // on the guarding fighter's side
     EXPECT_FALSE(f2().blocked);
     EXPECT_TRUE(gc->blockParticles->activeSelf());
@@ -98,11 +101,11 @@ TEST_F(ImpactTest, BlockedKickOnlyInIdle) {
     // Guarding outside "Idle" takes the full chain damage.
     runSeconds(0.5f);
     anim(f2()).setTrigger("MainPower");
-    step();
+    step(10);  // past the blend into the throw
     ASSERT_FALSE(anim(f2()).isInState(0, "Idle"));
     f2().blocked = true;
     strike(f1(), f2(), true);
-    EXPECT_FLOAT_EQ(f2().health, 89.f);  // second kick, K + 1
+    EXPECT_FLOAT_EQ(f2().health, 100.f - (k - 2.f) - (k + 1.f));  // second kick
 }
 
 TEST_F(ImpactTest, BlockedStrikeThatEmptiesHealthKills) {
@@ -127,11 +130,11 @@ TEST_F(ImpactTest, OnlineOpponentPowerAddsToEveryHit) {
     opd->power = 10;
     gc->opdCurrentPlayer = opd;
     strike(f1(), f2(), false);
-    EXPECT_FLOAT_EQ(f2().health, 94.f);  // 4 + 10 / 4
+    EXPECT_FLOAT_EQ(f2().health, 100.f - (f1().punchAttack + 2.f));  // 10 / 4 in whole numbers
     f2().mainPowerBall->setActive(true);
     contact(f2().mainPowerBall.get(), f1());
     step();
-    EXPECT_FLOAT_EQ(f1().health, 65.f);  // 25 + 10
+    EXPECT_FLOAT_EQ(f1().health, 100.f - (f2().mainAttack + 10.f));
 }
 
 TEST_F(ImpactTest, MainPowerBallHit) {
@@ -143,7 +146,7 @@ TEST_F(ImpactTest, MainPowerBallHit) {
     wide.beamStruggle = true;
     contact(ball, f2(), "HurtHead");
     step();
-    EXPECT_FLOAT_EQ(f2().health, 75.f);
+    EXPECT_FLOAT_EQ(f2().health, 100.f - f1().mainAttack);
     EXPECT_TRUE(f2().powerImpacted);
     EXPECT_FALSE(wide.beamStruggle);
     EXPECT_EQ(callOut(1), "POWER BLAST!");
@@ -165,7 +168,7 @@ TEST_F(ImpactTest, BeamBallHitKnocksTheThrowerBackToo) {
     anim(f1()).setBool("BeamStruggle", true);
     contact(beamBall, f2());
     step();
-    EXPECT_FLOAT_EQ(f2().health, 75.f);
+    EXPECT_FLOAT_EQ(f2().health, 100.f - f1().mainAttack);
     EXPECT_TRUE(f1().powerImpacted);
     EXPECT_TRUE(gc->isInvoking("DisablePlayer1Beam"));
     EXPECT_TRUE(anim(f1()).getBool("BeamStruggle")) << "the beam stays up for a second";
@@ -187,11 +190,11 @@ TEST_F(ImpactTest, OnlyTheFirstOfTwoContactsInAFrameIsResolved) {
     contact(f1().rightHand.get(), f2(), "HurtTorso");
     contact(f1().rightFoot.get(), f2(), "HurtHead");
     step();
-    EXPECT_FLOAT_EQ(f2().health, 96.f);
+    EXPECT_FLOAT_EQ(f2().health, 100.f - f1().punchAttack);
     EXPECT_TRUE(gc->detectedImpact.empty());
     EXPECT_TRUE(gc->detectedImpactPart.empty());
     step(3);
-    EXPECT_FLOAT_EQ(f2().health, 96.f);
+    EXPECT_FLOAT_EQ(f2().health, 100.f - f1().punchAttack);
 }
 
 TEST_F(ImpactTest, VanishedStrikerIsDropped) {

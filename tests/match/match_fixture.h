@@ -1,9 +1,8 @@
 #pragma once
-// A headless fight for the match tests: the real fight scene and stages,
-// with small fighters built in code (the states and parameters the match
-// relies on, strike volumes, hurt volumes, balls, beam, looks). The brains
-// are off ("GameMode" 7) unless a test switches them on, so nothing moves
-// unless the test makes it. Frames last 1/64 s so sums of them are exact.
+// A headless fight for the match tests: the real fight scene, stages and
+// fighter templates. The brains are off ("GameMode" 7) unless a test
+// switches them on, and nobody presses anything, so nothing moves unless
+// the test makes it. Frames last 1/64 s so sums of them are exact.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,14 +21,9 @@ namespace vk::test {
 
 inline constexpr float kDt = 1.f / 64.f;
 
-std::shared_ptr<const AnimatorController> matchFighterController();
-// Adds a loader for the fighters "Fighter0" .. "Fighter13". Sparring
-// fighters also walk (root motion) and strike: their strike animations
-// switch on strike volumes long enough to reach an opponent at fighting
-// distance, so a whole fight can be played with them.
-void registerTestFighters(Scene& scene, bool sparring = false);
-std::vector<std::string> testFighterNames();
 EngineConfig testConfig();
+// Registers the real fighter and stage templates; the roster names.
+std::vector<std::string> registerContent(Engine& engine);
 
 class MatchTest : public ::testing::Test {
 protected:
@@ -59,6 +53,7 @@ protected:
     bool shown(const ObjRef& o) const { return o && o->activeSelf(); }
 
     Engine engine;
+    std::vector<std::string> names;  // the roster
     FightScene fs;
     GameController* gc = nullptr;
     GameWideState& wide;

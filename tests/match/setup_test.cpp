@@ -1,5 +1,7 @@
 // Round set-up: layers, tags, collision switches, looks, health, rounds,
 // brain speed and main-power counts.
+#include <tuple>
+
 #include "camera/camera_control.h"
 #include "match/increase_beam.h"
 #include "match_fixture.h"
@@ -25,10 +27,9 @@ TEST_F(MatchTest, LayersTagsAndCollisionSwitches) {
     EXPECT_EQ(p1->parent(), fs.fighter1Anchor);
     EXPECT_EQ(p2->parent(), fs.fighter2Anchor);
     // Every part but the balls carries its fighter's layer and index.
-    for (GameObject* c : p1->children())
-        if (c->name() != "MainPowerBall" && c->name() != "Beam") expectTree(c, 8, "3");
-    for (GameObject* c : p2->children())
-        if (c->name() != "MainPowerBall" && c->name() != "Beam") expectTree(c, 9, "5");
+    for (auto [f, layer, tag] : {std::tuple{&f1(), 8, "3"}, {&f2(), 9, "5"}})
+        for (GameObject* c : f->gameObject()->children())
+            if (c != f->mainPowerBall.get() && c != f->beamBall.get()) expectTree(c, layer, tag);
     EXPECT_EQ(p1->layer(), 8);
     EXPECT_EQ(p2->tag(), "5");
     EXPECT_EQ(f1().mainPowerBall->layer(), 10);
@@ -148,8 +149,8 @@ TEST_F(MatchTest, OnlineOpponentSetsRoundsSpeedBallsAndNames) {
     EXPECT_FLOAT_EQ(f2().periodBrainSlowness, 0.33f);
     EXPECT_EQ(anim(f2()).getInteger("MainAttacks"), 3);
     EXPECT_EQ(anim(f1()).getInteger("MainAttacks"), 2);
-    EXPECT_EQ(gc->upgradedCharacterNamePlayer1->text, "Kai/Fighter0");
-    EXPECT_EQ(gc->upgradedCharacterNamePlayer2->text, "Zed/Fighter2");
+    EXPECT_EQ(gc->upgradedCharacterNamePlayer1->text, "Kai/" + names[0]);
+    EXPECT_EQ(gc->upgradedCharacterNamePlayer2->text, "Zed/" + names[2]);
 }
 
 struct BallsCase {

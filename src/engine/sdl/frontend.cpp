@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/headless_device.h"
+#include "engine/sdl/gl_util.h"
 #include "engine/sdl/png_io.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -25,6 +26,8 @@ Frontend::~Frontend() {
             scene_.release();
             ui_.release();
         }
+        if (copyProgram_) glDeleteProgram(copyProgram_);
+        if (copyVao_) glDeleteVertexArrays(1, &copyVao_);
         SDL_GL_DeleteContext(gl_);
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -72,6 +75,27 @@ bool Frontend::open(const FrontendOptions& o, std::string& why) {
         why = "renderer: " + err;
         return false;
     }
+    // The copy of an offscreen picture to the window: one triangle over the screen.
+    copyProgram_ = buildProgram(R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)",
+                                R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_tex, v_uv).rgb, 1.0); }
+)",
+                                err);
+    if (!copyProgram_) {
+        why = "renderer: " + err;
+        return false;
+    }
+    glGenVertexArrays(1, &copyVao_);
     renderersReady_ = true;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -156,7 +180,7 @@ void Frontend::releaseTargets() {
     if (msColor_) glDeleteRenderbuffers(1, &msColor_);
     if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (color_) glDeleteRenderbuffers(1, &color_);
+    if (color_) glDeleteTextures(1, &color_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     msFbo_ = msColor_ = msDepth_ = fbo_ = color_ = depth_ = 0;
     targetW_ = targetH_ = 0;
@@ -176,9 +200,16 @@ void Frontend::ensureTargets(int w, int h, int samples) {
     };
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    makeRb(color_, 0, GL_RGBA8, w, h);
+    // A texture, so the final pass can scale it up with a plain textured draw.
+    glGenTextures(1, &color_);
+    glBindTexture(GL_TEXTURE_2D, color_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     makeRb(depth_, 0, GL_DEPTH24_STENCIL8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (samples > 0) {
         glGenFramebuffers(1, &msFbo_);
@@ -224,10 +255,16 @@ void Frontend::render(Engine& engine) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(copyProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, color_);
+    glBindVertexArray(copyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
     ui_.draw(engine, w, h);
 }
 

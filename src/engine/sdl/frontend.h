@@ -75,7 +75,8 @@ private:
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
     int maxSamples_ = 0;
-    bool directOk_ = false;  // the window has the depth and stencil the 3D pass needs
+    bool directOk_ = false;
+    GLuint copyProgram_ = 0, copyVao_ = 0;  // the window has the depth and stencil the 3D pass needs
 };
 
 }  // namespace vk::sdl

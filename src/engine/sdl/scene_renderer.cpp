@@ -16,7 +16,10 @@ namespace vk::sdl {
 
 namespace {
 
-const char* kLitVs = R"(#version 330 core
+// One source, three programs (PASS_PIXEL, PASS_VERTEX, PASS_SHADOW): a
+// software rasteriser runs both sides of a branch, so each pass gets its
+// own straight-line shader.
+const char* kLitVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_nrm;
 layout(location = 2) in float a_cap;
@@ -26,37 +29,40 @@ uniform mat3 u_normalMat;
 uniform vec4 u_shape;   // x radius, y half cylinder, z 1 for round shapes
 uniform vec3 u_scale;
 uniform vec3 u_offset;
-uniform int u_mode;     // 0 lit per pixel, 1 flattened onto the ground as a shadow, 2 lit per vertex
 uniform vec4 u_flatten; // xyz direction the shadow is cast along, w ground height
+out vec3 v_nrm;
+out vec3 v_world;
+out vec3 v_lit;
+void main() {
+    vec3 p = u_shape.z > 0.5 ? a_pos * u_shape.x + vec3(0.0, a_cap * u_shape.y, 0.0) : a_pos * u_scale;
+    vec4 w = u_model * vec4(p + u_offset, 1.0);
+#ifdef PASS_SHADOW
+    float h = max(w.y - u_flatten.w, 0.0);
+    w.xyz += u_flatten.xyz * (h / -u_flatten.y);
+    w.y = u_flatten.w + 0.01;
+#endif
+    v_world = w.xyz;
+    v_nrm = u_normalMat * a_nrm;
+#ifdef PASS_VERTEX
+    // Flat faces (boxes, floors) cover most of the screen: lit per vertex
+    // they look the same at a fraction of the cost.
+    v_lit = shade(normalize(v_nrm), w.xyz);
+#else
+    v_lit = vec3(0.0);
+#endif
+    gl_Position = u_viewProj * w;
+}
+)";
+
+const char* kLighting = R"(
 uniform vec4 u_color;
+uniform float u_emissive;
 uniform vec3 u_lightDir[4];
 uniform vec3 u_lightCol[4];
 uniform int u_lightCount;
 uniform vec3 u_camPos;
 uniform vec3 u_sky;
 uniform vec3 u_ground;
-out vec3 v_nrm;
-out vec3 v_world;
-out vec3 v_lit;
-LIGHTING
-void main() {
-    vec3 p = u_shape.z > 0.5 ? a_pos * u_shape.x + vec3(0.0, a_cap * u_shape.y, 0.0) : a_pos * u_scale;
-    vec4 w = u_model * vec4(p + u_offset, 1.0);
-    if (u_mode == 1) {
-        float h = max(w.y - u_flatten.w, 0.0);
-        w.xyz += u_flatten.xyz * (h / -u_flatten.y);
-        w.y = u_flatten.w + 0.01;
-    }
-    v_world = w.xyz;
-    v_nrm = u_normalMat * a_nrm;
-    // Flat faces (boxes, floors) cover most of the screen: lighting them per
-    // vertex is the same picture at a fraction of a software rasteriser's cost.
-    v_lit = u_mode == 2 ? shade(normalize(v_nrm), w.xyz) : vec3(0.0);
-    gl_Position = u_viewProj * w;
-}
-)";
-
-const char* kLighting = R"(
 vec3 shade(vec3 n, vec3 world) {
     vec3 v = normalize(u_camPos - world);
     // Hemisphere ambient keeps the unlit side readable.
@@ -70,30 +76,25 @@ vec3 shade(vec3 n, vec3 world) {
     }
     // Rim light separates the fighters from the stage.
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    return c + rim * 0.25 * (u_color.rgb + vec3(0.2));
+    c += rim * 0.25 * (u_color.rgb + vec3(0.2));
+    // Emissive shapes shine in their own colour whatever the light.
+    return mix(c, u_color.rgb * 1.2 + vec3(0.15), u_emissive);
 }
 )";
 
-const char* kLitFs = R"(#version 330 core
+const char* kLitFs = R"(
 in vec3 v_nrm;
 in vec3 v_world;
 in vec3 v_lit;
-uniform vec4 u_color;
-uniform int u_emissive;
-uniform int u_mode;
-uniform vec3 u_lightDir[4];
-uniform vec3 u_lightCol[4];
-uniform int u_lightCount;
-uniform vec3 u_camPos;
-uniform vec3 u_sky;
-uniform vec3 u_ground;
 out vec4 o_color;
-LIGHTING
 void main() {
-    if (u_mode == 1) { o_color = vec4(0.0, 0.0, 0.02, 0.5); return; }
-    if (u_emissive == 1) { o_color = vec4(u_color.rgb * 1.2 + vec3(0.15), u_color.a); return; }
-    if (u_mode == 2) { o_color = vec4(v_lit, u_color.a); return; }
+#if defined(PASS_SHADOW)
+    o_color = vec4(0.0, 0.0, 0.02, 0.5);
+#elif defined(PASS_VERTEX)
+    o_color = vec4(v_lit, u_color.a);
+#else
     o_color = vec4(shade(normalize(v_nrm), v_world), u_color.a);
+#endif
 }
 )";
 
@@ -169,20 +170,20 @@ QualitySettings qualitySettings(int level) {
 }
 
 bool SceneRenderer::init(std::string& why) {
-    auto withLighting = [](const char* src) {
-        std::string t = src;
-        t.replace(t.find("LIGHTING"), 8, kLighting);
-        return t;
-    };
-    std::string vs = withLighting(kLitVs), fs = withLighting(kLitFs);
-    litProgram_ = buildProgram(vs.c_str(), fs.c_str(), why);
-    if (!litProgram_) return false;
+    const char* passes[3] = {"#define PASS_PIXEL\n", "#define PASS_VERTEX\n", "#define PASS_SHADOW\n"};
+    for (int k = 0; k < 3; ++k) {
+        std::string head = std::string("#version 330 core\n") + passes[k] + kLighting;
+        std::string vs = head + kLitVs, fs = head + kLitFs;
+        lit_[k].program = buildProgram(vs.c_str(), fs.c_str(), why);
+        if (!lit_[k].program) return false;
+        GLuint pr = lit_[k].program;
+        auto u = [&](const char* n) { return glGetUniformLocation(pr, n); };
+        lit_[k].u = {u("u_model"), u("u_viewProj"), u("u_normalMat"), u("u_shape"),    u("u_scale"),
+                     u("u_offset"), u("u_color"),   u("u_emissive"),  u("u_lightDir"), u("u_lightCol"),
+                     u("u_lightCount"), u("u_camPos"), u("u_sky"),    u("u_ground"),   u("u_flatten")};
+    }
     spriteProgram_ = buildProgram(kSpriteVs, kSpriteFs, why);
     if (!spriteProgram_) return false;
-    auto u = [&](const char* n) { return glGetUniformLocation(litProgram_, n); };
-    lu_ = {u("u_model"), u("u_viewProj"), u("u_normalMat"), u("u_shape"),      u("u_scale"),     u("u_offset"),
-           u("u_color"), u("u_emissive"), u("u_lightDir"),  u("u_lightCol"),   u("u_lightCount"), u("u_camPos"),
-           u("u_sky"),   u("u_ground"),   u("u_mode"),      u("u_flatten")};
     spriteViewProj_ = glGetUniformLocation(spriteProgram_, "u_viewProj");
 
     std::vector<MeshVertex> v;
@@ -223,9 +224,10 @@ void SceneRenderer::release() {
     plane_.release();
     if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
     if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
-    if (litProgram_) glDeleteProgram(litProgram_);
+    for (auto& l : lit_)
+        if (l.program) glDeleteProgram(l.program), l.program = 0;
     if (spriteProgram_) glDeleteProgram(spriteProgram_);
-    spriteVbo_ = spriteVao_ = litProgram_ = spriteProgram_ = 0;
+    spriteVbo_ = spriteVao_ = spriteProgram_ = 0;
 }
 
 void SceneRenderer::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Color& col, float alpha, float kind,
@@ -322,39 +324,48 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
-    glUseProgram(litProgram_);
-    glUniformMatrix4fv(lu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
-    glUniform3fv(lu_.lightDir, 4, dirs);
-    glUniform3fv(lu_.lightCol, 4, cols);
-    glUniform1i(lu_.lightCount, nl);
-    glUniform3f(lu_.camPos, camPos.x, camPos.y, camPos.z);
-    glUniform3f(lu_.sky, 0.42f, 0.45f, 0.55f);
-    glUniform3f(lu_.ground, 0.2f, 0.17f, 0.15f);
-    glUniform1i(lu_.mode, 0);
+    for (auto& l : lit_) {
+        glUseProgram(l.program);
+        glUniformMatrix4fv(l.u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+        glUniform3fv(l.u.lightDir, 4, dirs);
+        glUniform3fv(l.u.lightCol, 4, cols);
+        glUniform1i(l.u.lightCount, nl);
+        glUniform3f(l.u.camPos, camPos.x, camPos.y, camPos.z);
+        glUniform3f(l.u.sky, 0.42f, 0.45f, 0.55f);
+        glUniform3f(l.u.ground, 0.2f, 0.17f, 0.15f);
+    }
+    int current = -1;
+    const LitUniforms* lu = nullptr;
+    auto use = [&](int pass) {
+        if (pass == current) return;
+        current = pass;
+        glUseProgram(lit_[pass].program);
+        lu = &lit_[pass].u;
+    };
 
-    auto drawShape = [&](const Shape& s, const Mat4& model, bool lit = true) {
-        if (lit) glUniform1i(lu_.mode, s.kind == ShapeKind::Box || s.kind == ShapeKind::Plane ? 2 : 0);
-        glUniformMatrix4fv(lu_.model, 1, GL_FALSE, glm::value_ptr(model));
-        glUniform3f(lu_.offset, s.offset.x, s.offset.y, s.offset.z);
+    auto flat = [](const Shape& s) { return s.kind == ShapeKind::Box || s.kind == ShapeKind::Plane; };
+    auto drawShape = [&](const Shape& s, const Mat4& model) {
+        glUniformMatrix4fv(lu->model, 1, GL_FALSE, glm::value_ptr(model));
+        glUniform3f(lu->offset, s.offset.x, s.offset.y, s.offset.z);
         const Mesh* mesh = &box_;
         switch (s.kind) {
             case ShapeKind::Capsule: {
                 float r = std::max(s.size.x, 0.f);
-                glUniform4f(lu_.shape, r, std::max(s.size.y * 0.5f - r, 0.f), 1.f, 0.f);
+                glUniform4f(lu->shape, r, std::max(s.size.y * 0.5f - r, 0.f), 1.f, 0.f);
                 mesh = &capsule_;
                 break;
             }
             case ShapeKind::Sphere:
-                glUniform4f(lu_.shape, s.size.x, 0.f, 1.f, 0.f);
+                glUniform4f(lu->shape, s.size.x, 0.f, 1.f, 0.f);
                 mesh = &sphere_;
                 break;
             case ShapeKind::Box:
-                glUniform4f(lu_.shape, 0.f, 0.f, 0.f, 0.f);
-                glUniform3f(lu_.scale, s.size.x, s.size.y, s.size.z);
+                glUniform4f(lu->shape, 0.f, 0.f, 0.f, 0.f);
+                glUniform3f(lu->scale, s.size.x, s.size.y, s.size.z);
                 break;
             case ShapeKind::Plane:
-                glUniform4f(lu_.shape, 0.f, 0.f, 0.f, 0.f);
-                glUniform3f(lu_.scale, s.size.x, 1.f, s.size.z);
+                glUniform4f(lu->shape, 0.f, 0.f, 0.f, 0.f);
+                glUniform3f(lu->scale, s.size.x, 1.f, s.size.z);
                 mesh = &plane_;
                 break;
         }
@@ -395,10 +406,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
             haveGround = true;
         }
         if (s->color.a < 0.999f) continue;  // drawn with the transparent ones
+        use(flat(*s) ? 1 : 0);
         glm::mat3 nm = glm::inverseTranspose(glm::mat3(models[i]));
-        glUniformMatrix3fv(lu_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4f(lu_.color, s->color.r, s->color.g, s->color.b, 1.f);
-        glUniform1i(lu_.emissive, s->emissive ? 1 : 0);
+        glUniformMatrix3fv(lu->normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4f(lu->color, s->color.r, s->color.g, s->color.b, 1.f);
+        glUniform1f(lu->emissive, s->emissive ? 1.f : 0.f);
         drawShape(*s, models[i]);
         ++lastShapes_;
     }
@@ -413,12 +425,12 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glUniform1i(lu_.mode, 1);
-    glUniform4f(lu_.flatten, castDir.x, castDir.y, castDir.z, ground);
+    use(2);
+    glUniform4f(lu->flatten, castDir.x, castDir.y, castDir.z, ground);
     for (size_t i = 0; i < shapes.size(); ++i) {
         Shape* s = shapes[i];
         if (!s->castShadow || floors[i]) continue;
-        drawShape(*s, models[i], false);
+        drawShape(*s, models[i]);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -430,10 +442,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     for (size_t i = 0; i < shapes.size(); ++i) {
         Shape* s = shapes[i];
         if (s->color.a >= 0.999f) continue;
+        use(flat(*s) ? 1 : 0);
         glm::mat3 nm = glm::inverseTranspose(glm::mat3(models[i]));
-        glUniformMatrix3fv(lu_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4f(lu_.color, s->color.r, s->color.g, s->color.b, s->color.a);
-        glUniform1i(lu_.emissive, s->emissive ? 1 : 0);
+        glUniformMatrix3fv(lu->normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4f(lu->color, s->color.r, s->color.g, s->color.b, s->color.a);
+        glUniform1f(lu->emissive, s->emissive ? 1.f : 0.f);
         drawShape(*s, models[i]);
         ++lastShapes_;
     }

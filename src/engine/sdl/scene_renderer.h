@@ -48,14 +48,19 @@ private:
               std::vector<SpriteVertex>& out);
     void flushSprites(std::vector<SpriteVertex>& sprites, bool additive);
 
-    GLuint litProgram_ = 0, spriteProgram_ = 0;
+    GLuint spriteProgram_ = 0;
     Mesh sphere_, capsule_, box_, plane_;
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
     Mat4 viewProj_{1.f};
     struct LitUniforms {
         GLint model, viewProj, normalMat, shape, scale, offset, color, emissive, lightDir, lightCol, lightCount, camPos,
-            sky, ground, mode, flatten;
-    } lu_{};
+            sky, ground, flatten;
+    };
+    // Lit per pixel (round shapes), per vertex (flat ones), and the shadow pass.
+    struct LitProgram {
+        GLuint program = 0;
+        LitUniforms u{};
+    } lit_[3];
     GLint spriteViewProj_ = -1;
     int lastShapes_ = 0;
     int lastSprites_ = 0;

@@ -20,23 +20,23 @@ namespace {
 const char* kVs = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_col;
 uniform vec2 u_screen;
 out vec2 v_uv;
+out vec4 v_col;
 void main() {
     v_uv = a_uv;
+    v_col = a_col;
     gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
 const char* kFs = R"(#version 330 core
 in vec2 v_uv;
+in vec4 v_col;
 uniform sampler2D u_tex;
-uniform int u_useTex;
-uniform vec4 u_color;
 out vec4 o_color;
 void main() {
-    vec4 c = u_color;
-    if (u_useTex == 1) c *= texture(u_tex, v_uv);
-    o_color = c;
+    o_color = v_col * texture(u_tex, v_uv);
 }
 )";
 
@@ -159,17 +159,23 @@ bool UiRenderer::init(Log& log, const std::string& contentDir, std::string& why)
     program_ = buildProgram(kVs, kFs, why);
     if (!program_) return false;
     uScreen_ = glGetUniformLocation(program_, "u_screen");
-    uUseTex_ = glGetUniformLocation(program_, "u_useTex");
-    uColor_ = glGetUniformLocation(program_, "u_color");
+    // Plain panels sample a 1x1 white texture, so every quad takes one path.
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, 24 * sizeof(float), nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
     glBindVertexArray(0);
     if (!TTF_WasInit() && TTF_Init() != 0) {
         why = std::string("SDL_ttf: ") + TTF_GetError();
@@ -195,6 +201,8 @@ void UiRenderer::release() {
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
+    if (white_) glDeleteTextures(1, &white_);
+    white_ = 0;
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
@@ -283,13 +291,14 @@ const UiRenderer::Picture* UiRenderer::picture(const std::string& name) {
 
 void UiRenderer::rect(float x0, float y0, float x1, float y1, const Color& c, GLuint tex, float u1) {
     if (x1 <= x0 || y1 <= y0 || c.a <= 0.f) return;
-    const float v[24] = {x0, y0, 0, 0, x1, y0, u1, 0, x1, y1, u1, 1, x0, y0, 0, 0, x1, y1, u1, 1, x0, y1, 0, 1};
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
-    glUniform4f(uColor_, c.r, c.g, c.b, c.a);
-    glUniform1i(uUseTex_, tex ? 1 : 0);
-    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    // Quads are gathered and drawn at the end of the frame with one upload:
+    // rewriting a buffer the rasteriser still reads would stall it per quad.
+    if (!tex) tex = white_;
+    const float q[6][4] = {{x0, y0, 0, 0}, {x1, y0, u1, 0}, {x1, y1, u1, 1}, {x0, y0, 0, 0}, {x1, y1, u1, 1}, {x0, y1, 0, 1}};
+    if (batches_.empty() || batches_.back().tex != tex)
+        batches_.push_back({tex, static_cast<GLint>(verts_.size() / 8), 0});
+    for (auto& v : q) verts_.insert(verts_.end(), {v[0], v[1], v[2], v[3], c.r, c.g, c.b, c.a});
+    batches_.back().count += 6;
 }
 
 void UiRenderer::drawText(const std::string& text, bool rich, Color color, float fontSize, int align, float x0,
@@ -478,15 +487,26 @@ void UiRenderer::draw(Engine& engine, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
+    verts_.clear();
+    batches_.clear();
     for (Widget* w : items) drawWidget(engine, *w);
     // An open drop-down list lies above everything else.
     for (Widget* w : items)
         if (auto* d = dynamic_cast<Dropdown*>(w); d && d->expanded) drawDropdownList(engine, *d);
-    glBindVertexArray(0);
+    if (!verts_.empty()) {
+        glUseProgram(program_);
+        glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)), verts_.data(),
+                     GL_STREAM_DRAW);
+        for (const Batch& b : batches_) {
+            glBindTexture(GL_TEXTURE_2D, b.tex);
+            glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        }
+        glBindVertexArray(0);
+    }
     glDisable(GL_BLEND);
     evict();
 }

@@ -70,7 +70,15 @@ private:
     std::string contentDir_;
     std::string fontDir_;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-    GLint uScreen_ = -1, uUseTex_ = -1, uColor_ = -1;
+    GLint uScreen_ = -1;
+    GLuint white_ = 0;
+    struct Batch {
+        GLuint tex;
+        GLint first;
+        GLsizei count;
+    };
+    std::vector<float> verts_;  // x, y, u, v, r, g, b, a
+    std::vector<Batch> batches_;
     int width_ = 0, height_ = 0;
     UiFrame frame_;
     uint64_t frameNo_ = 0;

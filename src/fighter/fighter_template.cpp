@@ -1,0 +1,552 @@
+#include "fighter/fighter_template.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "fighter/fighter_controller.h"
+#include "match/detect_impact.h"
+#include "match/increase_beam.h"
+#include "match/look_at_opponent.h"
+#include "match/power_check.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/effects.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+
+namespace vk {
+
+void LookRig::follow() {
+    const size_t n = std::min(parts.size(), bones.size());
+    for (size_t i = 0; i < n; ++i) {
+        GameObject* p = parts[i].get();
+        GameObject* b = bones[i].get();
+        if (!p || !b) continue;
+        p->setPosition(b->position());
+        p->setRotation(b->rotation());
+    }
+}
+
+namespace {
+
+using nlohmann::json;
+
+// The rig is laid out in metres of a person about 1.85 tall and scaled up:
+// fighters meet about six units apart (the spacing keeps them there), so
+// limbs, strike volumes and hurt volumes are sized for that reach.
+constexpr float kScale = 4.f;
+
+struct BoneDef {
+    const char* name;
+    const char* parent;  // null: the fighter's root object
+    Vec3 at;             // rest position in the parent, metres
+};
+
+// Rest rotations are all identity: the clips' angles are the pose.
+const BoneDef kBones[] = {
+    {"Root", nullptr, {0.f, 0.f, 0.f}},
+    {"Hips", "Root", {0.f, 0.95f, 0.f}},
+    {"Spine", "Hips", {0.f, 0.10f, 0.f}},
+    {"Chest", "Spine", {0.f, 0.22f, 0.f}},
+    {"Neck", "Chest", {0.f, 0.25f, 0.f}},
+    {"Head", "Neck", {0.f, 0.09f, 0.f}},
+    {"UpperArmL", "Chest", {0.21f, 0.21f, 0.f}},
+    {"LowerArmL", "UpperArmL", {0.f, -0.29f, 0.f}},
+    {"UpperArmR", "Chest", {-0.21f, 0.21f, 0.f}},
+    {"LowerArmR", "UpperArmR", {0.f, -0.29f, 0.f}},
+    {"UpperLegL", "Hips", {0.10f, -0.04f, 0.f}},
+    {"LowerLegL", "UpperLegL", {0.f, -0.44f, 0.f}},
+    {"AnkleL", "LowerLegL", {0.f, -0.42f, 0.f}},
+    {"UpperLegR", "Hips", {-0.10f, -0.04f, 0.f}},
+    {"LowerLegR", "UpperLegR", {0.f, -0.44f, 0.f}},
+    {"AnkleR", "LowerLegR", {0.f, -0.42f, 0.f}},
+};
+
+enum class Paint { Body, Trim, Skin, Hair, Shoes };
+
+// One shape of a look; sizes in metres (capsule: radius, length; sphere:
+// radius; box: extents). `thick` parts grow with the look's bulk.
+struct PartDef {
+    const char* name;
+    const char* bone;
+    ShapeKind kind;
+    Vec3 size;
+    Vec3 offset;  // in the bone's frame
+    Paint paint;
+    bool thick;
+    bool head;
+};
+
+const PartDef kParts[] = {
+    {"LookPelvis", "Hips", ShapeKind::Box, {0.30f, 0.17f, 0.19f}, {0.f, 0.f, 0.f}, Paint::Trim, true, false},
+    {"LookBelt", "Hips", ShapeKind::Box, {0.31f, 0.05f, 0.20f}, {0.f, 0.09f, 0.f}, Paint::Body, true, false},
+    {"LookWaist", "Spine", ShapeKind::Capsule, {0.12f, 0.30f, 0.f}, {0.f, 0.11f, 0.f}, Paint::Body, true, false},
+    {"LookChest", "Chest", ShapeKind::Box, {0.40f, 0.30f, 0.22f}, {0.f, 0.12f, 0.f}, Paint::Body, true, false},
+    {"LookNeck", "Neck", ShapeKind::Capsule, {0.05f, 0.13f, 0.f}, {0.f, 0.04f, 0.f}, Paint::Skin, true, false},
+    {"LookHead", "Head", ShapeKind::Sphere, {0.11f, 0.f, 0.f}, {0.f, 0.10f, 0.01f}, Paint::Skin, false, true},
+    {"LookHair", "Head", ShapeKind::Sphere, {0.112f, 0.f, 0.f}, {0.f, 0.13f, -0.02f}, Paint::Hair, false, true},
+    {"LookUpperArmL", "UpperArmL", ShapeKind::Capsule, {0.055f, 0.31f, 0.f}, {0.f, -0.14f, 0.f}, Paint::Body, true,
+     false},
+    {"LookLowerArmL", "LowerArmL", ShapeKind::Capsule, {0.047f, 0.27f, 0.f}, {0.f, -0.13f, 0.f}, Paint::Skin, true,
+     false},
+    {"LookFistL", "LowerArmL", ShapeKind::Sphere, {0.065f, 0.f, 0.f}, {0.f, -0.29f, 0.f}, Paint::Trim, true, false},
+    {"LookUpperArmR", "UpperArmR", ShapeKind::Capsule, {0.055f, 0.31f, 0.f}, {0.f, -0.14f, 0.f}, Paint::Body, true,
+     false},
+    {"LookLowerArmR", "LowerArmR", ShapeKind::Capsule, {0.047f, 0.27f, 0.f}, {0.f, -0.13f, 0.f}, Paint::Skin, true,
+     false},
+    {"LookFistR", "LowerArmR", ShapeKind::Sphere, {0.065f, 0.f, 0.f}, {0.f, -0.29f, 0.f}, Paint::Trim, true, false},
+    {"LookUpperLegL", "UpperLegL", ShapeKind::Capsule, {0.075f, 0.46f, 0.f}, {0.f, -0.21f, 0.f}, Paint::Trim, true,
+     false},
+    {"LookLowerLegL", "LowerLegL", ShapeKind::Capsule, {0.06f, 0.43f, 0.f}, {0.f, -0.20f, 0.f}, Paint::Trim, true,
+     false},
+    {"LookShoeL", "AnkleL", ShapeKind::Box, {0.10f, 0.07f, 0.25f}, {0.f, -0.015f, 0.06f}, Paint::Shoes, true, false},
+    {"LookUpperLegR", "UpperLegR", ShapeKind::Capsule, {0.075f, 0.46f, 0.f}, {0.f, -0.21f, 0.f}, Paint::Trim, true,
+     false},
+    {"LookLowerLegR", "LowerLegR", ShapeKind::Capsule, {0.06f, 0.43f, 0.f}, {0.f, -0.20f, 0.f}, Paint::Trim, true,
+     false},
+    {"LookShoeR", "AnkleR", ShapeKind::Box, {0.10f, 0.07f, 0.25f}, {0.f, -0.015f, 0.06f}, Paint::Shoes, true, false},
+};
+
+// Rest position of a bone relative to the fighter's root, in metres.
+Vec3 restPosition(const char* bone) {
+    Vec3 p(0.f);
+    for (const char* b = bone; b;) {
+        const BoneDef* d = nullptr;
+        for (const BoneDef& k : kBones)
+            if (std::string_view(k.name) == b) d = &k;
+        if (!d) break;
+        p += d->at;
+        b = d->parent;
+    }
+    return p;
+}
+
+Color paintOf(const FighterLook& look, Paint p) {
+    switch (p) {
+        case Paint::Body: return look.body;
+        case Paint::Trim: return look.trim;
+        case Paint::Skin: return look.skin;
+        case Paint::Hair: return look.hair;
+        case Paint::Shoes: return look.shoes;
+    }
+    return look.body;
+}
+
+GameObject* buildLook(Scene& scene, GameObject* root, const char* name, const FighterLook& look,
+                      const std::map<std::string, GameObject*>& bones) {
+    GameObject* lookObj = scene.createTemplateObject(name, root);
+    auto* rig = lookObj->addComponent<LookRig>();
+    for (const PartDef& d : kParts) {
+        GameObject* part = scene.createTemplateObject(d.name, lookObj);
+        part->localPosition = restPosition(d.bone) * kScale;
+        auto* s = part->addComponent<Shape>();
+        s->kind = d.kind;
+        const float thick = d.thick ? look.bulk : 1.f;
+        const float head = d.head ? look.head : 1.f;
+        switch (d.kind) {
+            case ShapeKind::Capsule: s->size = {d.size.x * thick, d.size.y, 0.f}; break;
+            case ShapeKind::Sphere: s->size = Vec3(d.size.x * thick * head); break;
+            default: s->size = {d.size.x * thick, d.size.y, d.size.z * thick}; break;
+        }
+        s->size *= kScale;
+        s->offset = d.offset * kScale;
+        if (d.head) s->offset.y *= head;
+        s->color = paintOf(look, d.paint);
+        rig->parts.emplace_back(part);
+        rig->bones.emplace_back(bones.at(d.bone));
+    }
+    return lookObj;
+}
+
+GameObject* effectObject(Scene& scene, GameObject* parent, const char* name, Vec3 at, EffectKind kind, Color c,
+                         float size, float duration, bool loop, bool active) {
+    GameObject* o = scene.createTemplateObject(name, parent);
+    o->localPosition = at;
+    auto* e = o->addComponent<Effect>();
+    e->kind = kind;
+    e->color = c;
+    e->size = size;
+    e->duration = duration;
+    e->loop = loop;
+    o->setActive(active);
+    return o;
+}
+
+// A ball of power: a body pushed by physics, solid so the two fighters'
+// balls meet each other, and glowing.
+void makeBall(GameObject* o, float radius, Color c) {
+    auto* body = o->addComponent<Rigidbody>();
+    body->mass = 1.f;
+    body->useGravity = false;
+    body->collisionDetectionMode = CollisionDetection::ContinuousDynamic;
+    o->addComponent<SphereCollider>()->radius = radius;
+    o->addComponent<ConstantForce>();
+    o->addComponent<PowerCheck>();
+    auto* s = o->addComponent<Shape>();
+    s->kind = ShapeKind::Sphere;
+    s->size = Vec3(radius);
+    s->color = c;
+    s->emissive = true;
+    s->castShadow = false;
+}
+
+// --- data files ---------------------------------------------------------------
+
+struct DataError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+    throw DataError("\"" + where + "\" " + what);
+}
+
+bool plainName(const std::string& s) {
+    return !s.empty() && s.size() <= 64 &&
+           s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") ==
+               std::string::npos;
+}
+
+bool readJson(const std::string& path, json& out, Log& log) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log.line("fighter data \"" + path + "\": cannot be opened (missing?)");
+        return false;
+    }
+    try {
+        out = json::parse(in);
+    } catch (const std::exception& e) {
+        log.line("fighter data \"" + path + "\": not valid JSON: " + e.what());
+        return false;
+    }
+    return true;
+}
+
+Color readColor(const json& j, const std::string& where) {
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) fail(where, "must be 3 or 4 numbers from 0 to 1");
+    float c[4] = {0.f, 0.f, 0.f, 1.f};
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) fail(where, "must be 3 or 4 numbers from 0 to 1");
+        c[i] = j[i].get<float>();
+        if (!(c[i] >= 0.f && c[i] <= 1.f)) fail(where, "must be 3 or 4 numbers from 0 to 1");
+    }
+    return {c[0], c[1], c[2], c[3]};
+}
+
+float readNumber(const json& j, const std::string& where, float lo, float hi) {
+    if (!j.is_number()) fail(where, "must be a number");
+    const float v = j.get<float>();
+    if (!(v >= lo && v <= hi)) fail(where, "must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
+    return v;
+}
+
+void warnUnknown(const json& j, const std::string& where, std::initializer_list<const char*> known, Log& log,
+                 const std::string& path) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
+            log.line("fighter data \"" + path + "\": " + (where.empty() ? "" : where + ".") + it.key() +
+                     ": unknown key, ignored");
+}
+
+FighterLook readLook(const json& j, const std::string& where, Log& log, const std::string& path) {
+    if (!j.is_object()) fail(where, "must be an object");
+    warnUnknown(j, where, {"body", "trim", "skin", "hair", "shoes", "bulk", "head"}, log, path);
+    FighterLook l;
+    // The two colours that tell a fighter apart are required; the rest has defaults.
+    for (const char* key : {"body", "trim"})
+        if (!j.contains(key)) fail(where + "." + key, "is missing");
+    l.body = readColor(j["body"], where + ".body");
+    l.trim = readColor(j["trim"], where + ".trim");
+    if (j.contains("skin")) l.skin = readColor(j["skin"], where + ".skin");
+    if (j.contains("hair")) l.hair = readColor(j["hair"], where + ".hair");
+    if (j.contains("shoes")) l.shoes = readColor(j["shoes"], where + ".shoes");
+    if (j.contains("bulk")) l.bulk = readNumber(j["bulk"], where + ".bulk", 0.6f, 1.6f);
+    if (j.contains("head")) l.head = readNumber(j["head"], where + ".head", 0.7f, 1.4f);
+    return l;
+}
+
+std::string readSound(const json& j, const std::string& where) {
+    if (!j.is_string() || !plainName(j.get<std::string>()))
+        fail(where, "must be a sound name (letters, digits, - and _)");
+    return j.get<std::string>();
+}
+
+void readFighter(const json& j, FighterData& d, Log& log, const std::string& path) {
+    if (!j.is_object()) fail("(top level)", "must be an object");
+    warnUnknown(j, "", {"displayName", "looks", "power", "values", "sounds"}, log, path);
+    if (!j.contains("displayName")) fail("displayName", "is missing");
+    if (!j["displayName"].is_string() || j["displayName"].get<std::string>().empty())
+        fail("displayName", "must be a non-empty text");
+    d.displayName = j["displayName"].get<std::string>();
+
+    if (!j.contains("looks")) fail("looks", "is missing");
+    const json& looks = j["looks"];
+    if (!looks.is_object()) fail("looks", "must be an object with \"primary\" and \"secondary\"");
+    warnUnknown(looks, "looks", {"primary", "secondary"}, log, path);
+    for (const char* key : {"primary", "secondary"})
+        if (!looks.contains(key)) fail(std::string("looks.") + key, "is missing");
+    d.primary = readLook(looks["primary"], "looks.primary", log, path);
+    d.secondary = readLook(looks["secondary"], "looks.secondary", log, path);
+    if (d.primary == d.secondary) fail("looks", "primary and secondary must differ (a mirror match shows both)");
+
+    if (j.contains("power")) d.power = readColor(j["power"], "power");
+
+    if (j.contains("values")) {
+        const json& v = j["values"];
+        if (!v.is_object()) fail("values", "must be an object");
+        struct Field {
+            const char* key;
+            float* field;
+            float lo, hi;
+        };
+        const Field fields[] = {
+            {"kickAttack", &d.kickAttack, 0.f, 100.f},
+            {"punchAttack", &d.punchAttack, 0.f, 100.f},
+            {"mainAttack", &d.mainAttack, 0.f, 100.f},
+            {"delayInButton", &d.delayInButton, 0.05f, 5.f},
+            {"periodForward", &d.periodForward, 0.05f, 5.f},
+            {"powerImpactedPeriod", &d.powerImpactedPeriod, 0.05f, 10.f},
+            {"periodWait", &d.periodWait, 0.5f, 60.f},
+            {"punchImpactedPeriod", &d.punchImpactedPeriod, 0.05f, 5.f},
+            {"counterJumpPeriod", &d.counterJumpPeriod, 0.2f, 5.f},
+            {"periodRun", &d.periodRun, 0.1f, 10.f},
+        };
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            auto f = std::find_if(std::begin(fields), std::end(fields),
+                                  [&](const Field& x) { return it.key() == x.key; });
+            if (f == std::end(fields)) {
+                log.line("fighter data \"" + path + "\": values." + it.key() + ": unknown key, ignored");
+                continue;
+            }
+            *f->field = readNumber(*it, std::string("values.") + f->key, f->lo, f->hi);
+        }
+    }
+
+    if (j.contains("sounds")) {
+        const json& s = j["sounds"];
+        if (!s.is_object()) fail("sounds", "must be an object");
+        struct Field {
+            const char* key;
+            std::string* field;
+        };
+        const Field fields[] = {{"kick1Sound", &d.kick1Sound},   {"kick2Sound", &d.kick2Sound},
+                                {"punch1Sound", &d.punch1Sound}, {"punch2Sound", &d.punch2Sound},
+                                {"jumpSound", &d.jumpSound},     {"mainPowerSound", &d.mainPowerSound}};
+        for (auto it = s.begin(); it != s.end(); ++it) {
+            if (it.key() == "grunts") {
+                if (!it->is_array()) fail("sounds.grunts", "must be a list of sound names");
+                d.grunts.clear();
+                for (size_t i = 0; i < it->size(); ++i)
+                    d.grunts.push_back(readSound((*it)[i], "sounds.grunts[" + std::to_string(i) + "]"));
+                continue;
+            }
+            auto f = std::find_if(std::begin(fields), std::end(fields),
+                                  [&](const Field& x) { return it.key() == x.key; });
+            if (f == std::end(fields)) {
+                log.line("fighter data \"" + path + "\": sounds." + it.key() + ": unknown key, ignored");
+                continue;
+            }
+            *f->field = readSound(*it, std::string("sounds.") + f->key);
+        }
+    }
+}
+
+std::string fightersDir(const std::string& contentDir) { return contentDir + "/fighters/"; }
+
+}  // namespace
+
+float fighterHeight() { return (restPosition("Head").y + 0.24f) * kScale; }
+
+std::vector<std::string> loadRoster(const std::string& contentDir, Log& log) {
+    const std::string path = fightersDir(contentDir) + "roster.json";
+    json j;
+    if (!readJson(path, j, log)) return {};
+    const json* list = &j;
+    if (j.is_object()) {
+        auto it = j.find("fighters");
+        if (it == j.end()) {
+            log.line("fighter data \"" + path + "\": no \"fighters\" list");
+            return {};
+        }
+        list = &*it;
+    }
+    if (!list->is_array()) {
+        log.line("fighter data \"" + path + "\": \"fighters\" must be a list of names");
+        return {};
+    }
+    std::vector<std::string> out;
+    for (const json& n : *list) {
+        // Names become file names: plain names only.
+        if (!n.is_string() || !plainName(n.get<std::string>())) {
+            log.line("fighter data \"" + path + "\": entry " + std::to_string(out.size() + 1) +
+                     " is not a plain fighter name (letters, digits, - and _); list cut there");
+            break;
+        }
+        out.push_back(n.get<std::string>());
+    }
+    return out;
+}
+
+bool loadFighterData(const std::string& contentDir, const std::string& name, Log& log, FighterData& out) {
+    if (!plainName(name)) {
+        log.line("fighter data: \"" + name + "\" is not a plain fighter name; not loaded");
+        return false;
+    }
+    const std::string path = fightersDir(contentDir) + name + ".json";
+    json j;
+    if (!readJson(path, j, log)) return false;
+    FighterData d;
+    d.name = name;
+    try {
+        readFighter(j, d, log, path);
+    } catch (const DataError& e) {
+        log.line("fighter data \"" + path + "\": " + e.what() + "; fighter " + name + " not built");
+        return false;
+    } catch (const std::exception& e) {
+        log.line("fighter data \"" + path + "\": " + e.what() + "; fighter " + name + " not built");
+        return false;
+    }
+    out = std::move(d);
+    return true;
+}
+
+GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
+    Engine& e = scene.engine();
+    GameObject* root = scene.createTemplateObject(data.name);
+    auto* anim = root->addComponent<Animator>();
+    if (auto c = e.animation().loadController("fighter"))
+        anim->setController(c);
+    else
+        e.log().line("fighter " + data.name + ": no animation controller \"fighter\"; it will not move");
+    root->addComponent<AudioSource>();
+    auto* fc = root->addComponent<FighterController>();
+    root->addComponent<LookAtOpponent>();
+
+    std::map<std::string, GameObject*> bones;
+    for (const BoneDef& b : kBones) {
+        GameObject* parent = b.parent ? bones.at(b.parent) : root;
+        GameObject* o = scene.createTemplateObject(b.name, parent);
+        o->localPosition = b.at * kScale;
+        bones[b.name] = o;
+    }
+
+    // Strike volumes: fist and instep, dark until a strike's event shows one.
+    auto strike = [&](const char* name, const char* bone, Vec3 at, float radius) {
+        GameObject* o = scene.createTemplateObject(name, bones.at(bone));
+        o->localPosition = at * kScale;
+        auto* c = o->addComponent<SphereCollider>();
+        c->isTrigger = true;
+        c->radius = radius;
+        o->setActive(false);
+        return o;
+    };
+    fc->rightHand = strike("RightHand", "LowerArmR", {0.f, -0.30f, 0.f}, 0.7f);
+    fc->leftHand = strike("LeftHand", "LowerArmL", {0.f, -0.30f, 0.f}, 0.7f);
+    fc->rightFoot = strike("RightFoot", "AnkleR", {0.f, -0.01f, 0.07f}, 0.7f);
+    fc->leftFoot = strike("LeftFoot", "AnkleL", {0.f, -0.01f, 0.07f}, 0.7f);
+
+    // Hurt volumes, set a little in front of the body: fighters always face
+    // each other, and the generous front makes strikes land at fighting range.
+    auto hurt = [&](const char* name, const char* bone, Vec3 at, float radius) {
+        GameObject* o = scene.createTemplateObject(name, bones.at(bone));
+        o->localPosition = at * kScale;
+        auto* c = o->addComponent<SphereCollider>();
+        c->isTrigger = true;
+        c->radius = radius;
+        o->addComponent<DetectImpact>();
+    };
+    hurt("HurtHead", "Head", {0.f, 0.10f, 0.06f}, 0.8f);
+    hurt("HurtTorso", "Chest", {0.f, 0.06f, 0.12f}, 1.45f);
+    hurt("HurtLegs", "Hips", {0.f, -0.45f, 0.12f}, 1.25f);
+
+    fc->primaryMat = buildLook(scene, root, "PrimaryLook", data.primary, bones);
+    GameObject* second = buildLook(scene, root, "SecondaryLook", data.secondary, bones);
+    second->setActive(false);
+    fc->secondaryMat = second;
+
+    const Color power = data.power;
+    const Vec3 hands = Vec3(0.f, 1.42f, 0.64f) * kScale;  // where both hands meet in the throw
+    fc->mainPowerStart = effectObject(scene, root, "MainPowerStart", Vec3(0.f, 1.15f, 0.2f) * kScale,
+                                      EffectKind::Glow, power, 1.8f, 1.5f, false, false);
+    fc->aura = effectObject(scene, root, "Aura", Vec3(0.f, 0.95f, 0.f) * kScale, EffectKind::Aura, power,
+                            0.75f * kScale, 1.f, true, false);
+    // Shown as the fighter arrives; the fighter hides it two seconds in.
+    effectObject(scene, root, "WaveBelow", Vec3(0.f, 0.02f, 0.f), EffectKind::Wave, power, 1.4f * kScale, 1.5f,
+                 false, true);
+
+    GameObject* ball = scene.createTemplateObject("PowerBall", root);
+    ball->localPosition = hands;
+    makeBall(ball, 0.75f, power);
+    auto* glow = ball->addComponent<Effect>();
+    glow->kind = EffectKind::Glow;
+    glow->color = power;
+    glow->size = 1.6f;
+    glow->loop = true;
+    ball->setActive(false);
+    fc->mainPowerBall = ball;
+
+    GameObject* beam = scene.createTemplateObject("Beam", root);
+    beam->localPosition = hands;
+    auto* line = beam->addComponent<VolumetricLine>();
+    line->lineWidth = 1.22f;
+    line->startPos = Vec3(0.f);
+    line->endPos = Vec3(0.f);
+    line->color = power;
+    auto* ib = beam->addComponent<IncreaseBeam>();
+    GameObject* beamBall = scene.createTemplateObject("BeamBall", beam);
+    makeBall(beamBall, 0.85f, power);
+    beamBall->getComponent<ConstantForce>()->relativeForce = {0.f, 0.f, 70.f};
+    ib->vlb = line;
+    ib->ball = beamBall;
+    beam->setActive(false);
+    fc->beamBall = beam;
+
+    GameObject* cine = scene.createTemplateObject("Cinematic", root);
+    cine->localPosition = Vec3(0.f, 1.5f, 2.6f) * kScale;
+    cine->localRotation = quatFromEulerDeg({8.f, 180.f, 0.f});  // back toward the fighter, a little down
+    auto* cam = cine->addComponent<Camera>();
+    cam->fieldOfView = 35.f;
+    cam->depth = 5;
+    cine->setActive(false);
+    fc->cinematic = cine;
+
+    fc->kickAttack = data.kickAttack;
+    fc->punchAttack = data.punchAttack;
+    fc->mainAttack = data.mainAttack;
+    fc->delayInButton = data.delayInButton;
+    fc->periodForward = data.periodForward;
+    fc->powerImpactedPeriod = data.powerImpactedPeriod;
+    fc->periodWait = data.periodWait;
+    fc->punchImpactedPeriod = data.punchImpactedPeriod;
+    fc->counterJumpPeriod = data.counterJumpPeriod;
+    fc->periodRun = data.periodRun;
+
+    Audio& audio = e.audio();
+    fc->kick1Sound = audio.clip(data.kick1Sound);
+    fc->kick2Sound = audio.clip(data.kick2Sound);
+    fc->punch1Sound = audio.clip(data.punch1Sound);
+    fc->punch2Sound = audio.clip(data.punch2Sound);
+    fc->jumpSound = audio.clip(data.jumpSound);
+    fc->mainPowerSound = audio.clip(data.mainPowerSound);
+    fc->grunts.clear();
+    for (const std::string& g : data.grunts) fc->grunts.push_back(audio.clip(g));
+    return root;
+}
+
+void registerFighterTemplates(Scene& scene, const std::string& contentDir) {
+    auto names = std::make_shared<std::vector<std::string>>(loadRoster(contentDir, scene.engine().log()));
+    scene.addTemplateLoader([names, contentDir](Scene& s, std::string_view name) -> GameObject* {
+        if (std::find(names->begin(), names->end(), name) == names->end()) return nullptr;
+        FighterData d;
+        if (!loadFighterData(contentDir, std::string(name), s.engine().log(), d)) return nullptr;
+        return buildFighterTemplate(s, d);
+    });
+}
+
+}  // namespace vk

@@ -1,0 +1,95 @@
+#pragma once
+// Fighter templates: one object template per roster name, built from
+// data/fighters/<name>.json (display name, two looks, attack values, sounds)
+// on one shared rig and the shared state machine data/animation/fighter.json.
+// The roster in fighter index order is data/fighters/roster.json.
+//
+// The hierarchy of a fighter (it faces +z at yaw 0, feet on its origin):
+//   <name>            FighterController, Animator, AudioSource, LookAtOpponent
+//     Root > Hips > Spine > Chest > Neck > Head       the rig (bones, no shapes)
+//                          Chest > UpperArmL/R > LowerArmL/R
+//            Hips > UpperLegL/R > LowerLegL/R > AnkleL/R
+//       LowerArmR/L: "RightHand", "LeftHand"           strike volumes (inactive)
+//       AnkleR/L:    "RightFoot", "LeftFoot"
+//       Head: "HurtHead", Chest: "HurtTorso", Hips: "HurtLegs"   hurt volumes
+//     PrimaryLook, SecondaryLook   the two looks: shapes that follow the bones
+//     MainPowerStart, Aura, WaveBelow   effects
+//     PowerBall                         the main-power ball template (inactive)
+//     Beam > BeamBall                   the beam and its ball (inactive)
+//     Cinematic                         a camera facing the fighter (inactive)
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/math.h"
+
+namespace vk {
+
+class Log;
+class Scene;
+
+// Moves each of its shape objects onto its bone every late step (after the
+// animation), so a look can be switched as one object while the shapes
+// follow the one rig.
+class LookRig : public ComponentOf<LookRig, Behaviour> {
+public:
+    static constexpr const char* kTypeName = "LookRig";
+    std::vector<ObjRef> parts;  // shape objects under this look
+    std::vector<ObjRef> bones;  // the bone each part follows, same order
+
+    void onEnable() override { follow(); }
+    void lateUpdate() override { follow(); }
+    void follow();
+    void visitRefs(RefVisitor& v) override {
+        v(parts);
+        v(bones);
+    }
+};
+
+struct FighterLook {
+    Color body{0.6f, 0.6f, 0.6f, 1.f};  // torso and sleeves
+    Color trim{0.2f, 0.2f, 0.2f, 1.f};  // hips, legs, gloves
+    Color skin{0.85f, 0.68f, 0.55f, 1.f};
+    Color hair{0.1f, 0.08f, 0.06f, 1.f};
+    Color shoes{0.1f, 0.1f, 0.1f, 1.f};
+    float bulk = 1.f;  // thickness of torso and limbs
+    float head = 1.f;  // head size
+    bool operator==(const FighterLook&) const = default;
+};
+
+// What a fighter file says; the template values keep FighterController's
+// defaults where the file is silent.
+struct FighterData {
+    std::string name;         // template name (the roster entry)
+    std::string displayName;  // full name for screens
+    FighterLook primary, secondary;
+    Color power{0.4f, 0.8f, 1.f, 1.f};  // ball, beam, charge and aura
+    float kickAttack = 6.f, punchAttack = 4.f, mainAttack = 25.f;
+    float delayInButton = 0.5f, periodForward = 0.5f, powerImpactedPeriod = 1.f, periodWait = 4.f,
+          punchImpactedPeriod = 0.3f, counterJumpPeriod = 0.9f, periodRun = 1.3f;
+    std::string kick1Sound = "kick1", kick2Sound = "kick2", punch1Sound = "punch1", punch2Sound = "punch2",
+                jumpSound = "jump", mainPowerSound = "main_power";
+    std::vector<std::string> grunts{"grunt1", "grunt2", "grunt3"};
+};
+
+// The rig's size: a fighter stands about this tall (world units).
+float fighterHeight();
+
+// Template names in fighter index order (the match's characters). A missing
+// or malformed roster is logged and gives an empty list; a bad entry cuts
+// the list there.
+std::vector<std::string> loadRoster(const std::string& contentDir, Log& log);
+
+// Reads data/fighters/<name>.json; false (and a log line naming the file
+// and the fault) when it is missing or malformed.
+bool loadFighterData(const std::string& contentDir, const std::string& name, Log& log, FighterData& out);
+
+// Adds a template loader that builds the roster's fighters by name; names
+// outside the roster are left to other loaders. A fighter whose file is
+// missing or malformed is logged and gives no template.
+void registerFighterTemplates(Scene& scene, const std::string& contentDir);
+
+// Builds the template from data already read (tests, tools).
+GameObject* buildFighterTemplate(Scene& scene, const FighterData& data);
+
+}  // namespace vk

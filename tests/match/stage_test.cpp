@@ -1,0 +1,101 @@
+// Stage templates from data/stages and the fight scene's layout.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "camera/camera_control.h"
+#include "match/stage_template.h"
+#include "match_fixture.h"
+#include "platform/log.h"
+#include "platform/rendering.h"
+
+namespace vk::test {
+namespace {
+
+TEST(Stages, EveryListedStageBuildsWithFloorBackdropPropsAndLights) {
+    Engine engine(testConfig());
+    registerStageTemplates(engine.scene());
+    const auto names = loadStageList(engine);
+    ASSERT_GE(names.size(), 14u);
+    for (const auto& n : names) {
+        GameObject* t = engine.scene().loadTemplate(n);
+        ASSERT_NE(t, nullptr) << n;
+        EXPECT_TRUE(t->isTemplate());
+        GameObject* floor = t->child("Floor");
+        ASSERT_NE(floor, nullptr) << n;
+        EXPECT_EQ(floor->getComponent<Shape>()->kind, ShapeKind::Plane);
+        EXPECT_NE(t->child("Backdrop"), nullptr) << n;
+        EXPECT_GE(t->getComponentsInChildren<Shape>(true).size(), 4u) << n;
+        EXPECT_GE(t->getComponentsInChildren<Light>(true).size(), 1u) << n;
+    }
+    EXPECT_FALSE(engine.log().contains("stage data"));
+}
+
+class BadStageData : public ::testing::Test {
+protected:
+    BadStageData() {
+        dir = std::filesystem::temp_directory_path() / ("vk_stage_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "stages");
+    }
+    ~BadStageData() override { std::filesystem::remove_all(dir); }
+    void write(const std::string& file, const std::string& text) { std::ofstream(dir / "stages" / file) << text; }
+    EngineConfig config() const {
+        EngineConfig c = testConfig();
+        c.contentDir = dir.string();
+        return c;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(BadStageData, MissingListIsReported) {
+    Engine engine(config());
+    EXPECT_TRUE(loadStageList(engine).empty());
+    EXPECT_TRUE(engine.log().contains("stages.json"));
+}
+
+TEST_F(BadStageData, PathLikeNamesCutTheList) {
+    write("stages.json", R"({"stages": ["Good", "../../etc/passwd", "Later"]})");
+    Engine engine(config());
+    EXPECT_EQ(loadStageList(engine), (std::vector<std::string>{"Good"}));
+    EXPECT_TRUE(engine.log().contains("not a plain stage name"));
+}
+
+TEST_F(BadStageData, MalformedStageFileGivesNoTemplateAndALogLine) {
+    write("stages.json", R"({"stages": ["Broken", "Odd"]})");
+    write("Broken.json", "{ floor: ");
+    write("Odd.json", R"({"floor": {"size": "wide"}, "props": [{"shape": "cone"}, 3, {"shape": "box"}], "lights": 5})");
+    Engine engine(config());
+    registerStageTemplates(engine.scene());
+    EXPECT_EQ(engine.scene().loadTemplate("Broken"), nullptr);
+    EXPECT_TRUE(engine.log().contains("Broken.json is not valid JSON"));
+    // Bad members fall back to defaults; unknown props are skipped.
+    GameObject* odd = engine.scene().loadTemplate("Odd");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_NE(odd->child("Floor"), nullptr);
+    EXPECT_TRUE(engine.log().contains("no known \"shape\""));
+    EXPECT_EQ(odd->getComponentsInChildren<Shape>(true).size(), 3u);  // floor, backdrop, the box
+}
+
+TEST_F(MatchTest, FightSceneLayout) {
+    EXPECT_EQ(gc->gameObject()->name(), "GameController");
+    EXPECT_FALSE(gc->gameObject()->activeSelf()) << "inactive until a fight starts";
+    EXPECT_EQ(fs.canvas->tag(), "Canvas");
+    EXPECT_EQ(fs.fighter1Anchor->name(), "Fighter1");
+    EXPECT_EQ(fs.fighter2Anchor->name(), "Fighter2");
+    // The anchors face each other along the depth axis.
+    EXPECT_NEAR(fs.fighter1Anchor->forward().z, 1.f, 1e-5f);
+    EXPECT_NEAR(fs.fighter2Anchor->forward().z, -1.f, 1e-5f);
+    EXPECT_LT(fs.fighter1Anchor->position().z, fs.fighter2Anchor->position().z);
+    EXPECT_NE(fs.camera->gameObject()->getComponent<Camera>(), nullptr);
+    EXPECT_EQ(gc->impactPunchParticles.size(), gc->characters.size());
+    startRound(0, 1);
+    // Fighter 2's local depth points at fighter 1: its stage limits mirror fighter 1's.
+    EXPECT_FALSE(f1().lookingInverse);
+    EXPECT_FALSE(f2().lookingInverse);
+    EXPECT_GT(f1().gameObject()->forward().z, 0.99f);
+    EXPECT_LT(f2().gameObject()->forward().z, -0.99f);
+}
+
+}  // namespace
+}  // namespace vk::test
