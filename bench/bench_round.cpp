@@ -61,13 +61,17 @@ public:
     bool ok() const { return gc_ != nullptr && gc_->player1FighterController; }
     Engine& engine() { return engine_; }
 
-    // Both fighters on their brains; with `endless` neither can be knocked out.
+    // Both fighters on their brains; with `endless` neither can be knocked
+    // out; with `noLooks` the shapes that follow the bones for drawing stay
+    // put (nothing draws them headless).
     void prepare() {
         for (auto* f : {gc_->player1FighterController.get(), gc_->player2FighterController.get()}) {
             if (!f) continue;
             f->isPlayer = false;
             f->periodBrainSlowness = 0.02f;
             if (endless) f->health = 1e9f;
+            if (noLooks)
+                for (auto* look : f->gameObject()->getComponentsInChildren<LookRig>(true)) look->setEnabled(false);
         }
     }
     // Frames until the round ends (bounded); returns the frames run.
@@ -102,6 +106,7 @@ public:
         prepare();
     }
     bool endless = false;
+    bool noLooks = false;
 
 private:
     static EngineConfig config(uint64_t seed) {
@@ -122,6 +127,7 @@ void BM_WholeRound(benchmark::State& state) {
         return;
     }
     rig.endless = true;
+    rig.noLooks = state.range(0) != 0;
     rig.prepare();
     long frames = 0;
     double gameSeconds = 0.0;
@@ -135,8 +141,11 @@ void BM_WholeRound(benchmark::State& state) {
     }
     state.counters["frames_per_round"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.counters["game_s_per_round"] = gameSeconds / static_cast<double>(state.iterations());
+    // Real seconds a player would spend on these frames, per second of CPU.
+    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WholeRound)->Unit(benchmark::kMillisecond)->Iterations(20);
+// Arg 1: without the looks following the bones.
+BENCHMARK(BM_WholeRound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ThousandRounds(benchmark::State& state) {
     for (auto _ : state) {

@@ -386,7 +386,7 @@ def controller():
         go("Block", on("BlockAttack"), duration=0.04),
         go("BeamConst", on("BeamStruggle"), duration=0.08),
         go("InAir", on("InAir", "greater", 0.5), duration=0.1),
-        go("LongWait", on("LongWait"), duration=0.25),
+        go("LongWait", on("LongWait"), duration=0.12),
     ]
     states = [state("Idle", "idle", idle_out)]
     states += [state(name, c, back_to_idle) for name, c in MOVES]

@@ -28,17 +28,16 @@
 namespace vk::app {
 
 namespace {
-// Without a display a fight plays out headless (the exhibition); anything
-// else runs the plain headless loop.
+// Without a display the fight plays out headless (the exhibition: fighter 1
+// on the demo pad); without fighters, the plain headless loop.
 int headlessFallback(const Options& o) {
 #ifdef VK_HAVE_FIGHT
-    if (o.fight) {
-        Options h = o;
-        h.headless = true;
-        return runExhibition(h);
-    }
-#endif
+    Options h = o;
+    h.headless = true;
+    return runExhibition(h);
+#else
     return runHeadless(o);
+#endif
 }
 
 }  // namespace
@@ -135,8 +134,13 @@ int runWindowed(const Options& o) {
         auto engine = makeEngine(o);
         sdl::Frontend fe(*engine);
         if (fe.open(sdl::FrontendOptions{}, why)) {
-            buildWindowedScene(*engine, o);
-            return windowedLoop(*engine, fe, o);
+            // SDL draws offscreen by itself when there is no display: good for
+            // a screenshot, but nobody would see (or be able to quit) a game.
+            if (!fe.invisible() || !o.screenshot.empty()) {
+                buildWindowedScene(*engine, o);
+                return windowedLoop(*engine, fe, o);
+            }
+            why = "SDL found only its " + fe.videoDriver() + " driver";
         }
     }
     std::fprintf(stderr, "vornakeltrix: no display (%s); running headless\n", why.c_str());

@@ -102,7 +102,7 @@ void FighterController::startMainPower() {
 void FighterController::throwMainPower() {
     show(mainPowerStart, false);
     // Interrupted (a hit, say): no ball, and the spent count stays spent.
-    if (false) return;
+    if (!inState(0, "MainPower")) return;
     GameObject* tmpl = mainPowerBall.get();
     if (!tmpl) return;
     GameObject* self = gameObject();

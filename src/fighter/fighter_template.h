@@ -17,6 +17,21 @@
 //     PowerBall                         the main-power ball template (inactive)
 //     Beam > BeamBall                   the beam and its ball (inactive)
 //     Cinematic                         a camera facing the fighter (inactive)
+//
+// A fighter file (colours are 3 or 4 numbers from 0 to 1; only displayName,
+// and body and trim of both looks, are required; the two looks must differ):
+//   {"displayName": "Arden Vale",
+//    "looks": {"primary":   {"body": [..], "trim": [..], "skin": [..], "hair": [..],
+//                            "shoes": [..], "bulk": 1.0, "head": 1.0},
+//              "secondary": {...}},
+//    "power": [..],                      ball, beam, charge and aura colour
+//    "values": {"kickAttack": 6, "punchAttack": 4, "mainAttack": 25, "delayInButton": 0.5,
+//               "periodForward": 0.5, "powerImpactedPeriod": 1, "periodWait": 4,
+//               "punchImpactedPeriod": 0.3, "counterJumpPeriod": 0.9, "periodRun": 1.3},
+//    "sounds": {"kick1Sound": "kick1", "kick2Sound": "kick2", "punch1Sound": "punch1",
+//               "punch2Sound": "punch2", "jumpSound": "jump", "mainPowerSound": "main_power",
+//               "grunts": ["grunt1", "grunt2"]}}
+// Adding a fighter: a file here and its name at the end of roster.json.
 #include <string>
 #include <vector>
 

@@ -272,6 +272,7 @@ void GameController::setUpRound() {
         f1->health = 100.f;
     }
     f2->health = 100.f;
+    shownHealth1_ = shownHealth2_ = -1.f;  // new fighters: write the texts again
 
     // 15. Roles and main-power counts.
     const bool firstRound = player1Wins <= 0 && player2Wins < 1;

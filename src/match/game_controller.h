@@ -147,6 +147,8 @@ private:
     void callOut(const Ref<Text>& text, const std::string& words);
     void playEffectAt(const ObjRef& effect, const Vec3& where);
     ObjRef effectOf(const std::vector<ObjRef>& list, const std::string& tag) const;
+
+    float shownHealth1_ = -1.f, shownHealth2_ = -1.f;  // last health written to the texts
 };
 
 // The flow half's operations in the controller's op table: the flow issue

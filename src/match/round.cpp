@@ -125,8 +125,15 @@ void GameController::updateBars() {
     if (Image* b = healthBarPlayer2.get()) b->fillAmount = f2->health / 100.f;
     if (Image* b = rushBar1.get()) b->fillAmount = getFloat(f1, "Rage");
     if (Image* b = rushBar2.get()) b->fillAmount = getFloat(f2, "Rage");
-    if (Text* t = healthPlayer1Text.get()) t->text = decimal(f1->health);
-    if (Text* t = healthPlayer2Text.get()) t->text = decimal(f2->health);
+    // The texts change only with the health: no number formatting per frame.
+    if (f1->health != shownHealth1_) {
+        if (Text* t = healthPlayer1Text.get()) t->text = decimal(f1->health);
+        shownHealth1_ = f1->health;
+    }
+    if (f2->health != shownHealth2_) {
+        if (Text* t = healthPlayer2Text.get()) t->text = decimal(f2->health);
+        shownHealth2_ = f2->health;
+    }
 }
 
 // ---- Physics step --------------------------------------------------------------

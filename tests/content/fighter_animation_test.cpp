@@ -159,7 +159,7 @@ TEST_F(ContentTest, TriggersPlayTheirStatesAndReturnToIdle) {
     ASSERT_NE(f, nullptr);
     step(2);
     Animator& a = anim(*f);
-    for (const char* trigger : {"HighPunch", "LowKick", "ComboKick4", "ComboPunch2", "Taunt", "BlockAttack"}) {
+    for (const char* trigger : {"HighPunch", "LowKick", "ComboKick4", "ComboPunch2", "Taunt", "BlockAttack", "Jump", "SuperCharge"}) {
         SCOPED_TRACE(trigger);
         a.setTrigger(trigger);
         step(2);

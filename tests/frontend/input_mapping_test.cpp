@@ -172,7 +172,7 @@ TEST_F(TouchButton, PressSetsTheValueAtOnceReleaseAndSlideOffSetZero) {
     EXPECT_FLOAT_EQ(in.virtualAxis("HighPunch2"), 0.f);
 }
 
-TEST_F(TouchButton, AHeldPressReachesTheFighterInputAndDisablingRemovesTheAxis) {
+TEST_F(TouchButton, AHeldPressStaysAndDisablingRemovesTheAxis) {
     bridge.handle(finger(SDL_FINGERDOWN, 1, fx(150), fy(550)));
     engine.frame(1.f / 60.f);
     EXPECT_FLOAT_EQ(engine.input().virtualAxis("HighPunch2"), 0.75f);  // stays while held

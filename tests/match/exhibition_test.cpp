@@ -1,6 +1,11 @@
 // A whole headless fight: demo pad against the brain, round after round,
 // until a fighter takes the fight; the same seed gives the same fight.
+#include <unistd.h>
+
+#include <filesystem>
 #include <set>
+
+#include "app/options.h"
 
 #include "match/demo_pad.h"
 #include "match/exhibition_driver.h"
@@ -91,6 +96,51 @@ TEST_F(MatchTest, DemoPadPressesOnlyItsFightersAxesAndLetsGo) {
     EXPECT_FALSE(pad->plan().empty());
     o->setActive(false);
     for (const char* n : names) EXPECT_EQ(engine.input().virtualAxis(n), 0.f) << n;
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// The executable's run: what it prints depends on the seed alone, not on
+// what an earlier run left in the user's store.
+std::string runApp(const std::vector<std::string>& args) {
+    auto parsed = app::parseOptions(args);
+    EXPECT_TRUE(parsed.options.has_value()) << parsed.error;
+    if (!parsed.options) return {};
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int rc = app::runExhibition(*parsed.options);
+    ::testing::internal::GetCapturedStderr();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0);
+    return out;
+}
+
+TEST(ExhibitionApp, SameSeedSameFightLineForLine) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vk_exhibition_" + std::to_string(::getpid()));
+    const std::vector<std::string> args = {"--headless", "--exhibition", "--seed", "21", "--p1", "2", "--p2", "5",
+                                           "--difficulty", "4", "--rounds", "1", "--data-dir", dir.string()};
+    const std::string a = runApp(args);
+    const std::string b = runApp(args);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a.find("Exhibition: seed 21"), std::string::npos) << a;
+    EXPECT_NE(a.find("Round 1: "), std::string::npos) << a;
+    EXPECT_NE(a.find("Summary: "), std::string::npos) << a;
+    EXPECT_EQ(a.back(), '\n');
+    const auto last = a.substr(a.rfind('\n', a.size() - 2) + 1);
+    EXPECT_EQ(last.rfind("Summary: ", 0), 0u) << "ends with the summary line";
+}
+
+TEST(ExhibitionApp, RefusedWithoutHeadless) {
+    auto parsed = app::parseOptions({"--exhibition"});
+    ASSERT_TRUE(parsed.options.has_value());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app::runExhibition(*parsed.options), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("--headless"), std::string::npos);
 }
 
 }  // namespace

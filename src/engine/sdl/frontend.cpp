@@ -129,6 +129,16 @@ std::string Frontend::glRenderer() const {
     return std::string(r ? r : "?") + " (GL " + (v ? v : "?") + ")";
 }
 
+std::string Frontend::videoDriver() const {
+    const char* d = sdlInit_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    return d ? d : "";
+}
+
+bool Frontend::invisible() const {
+    std::string d = videoDriver();
+    return d == "offscreen" || d == "dummy" || d == "evdev";
+}
+
 bool Frontend::pumpEvents() {
     bool keepGoing = true;
     SDL_Event e;

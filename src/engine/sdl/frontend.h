@@ -54,6 +54,10 @@ public:
     MixerOutput* audio() { return audio_ && audio_->isOpen() ? audio_.get() : nullptr; }
     const SceneRenderer& scene() const { return scene_; }
     std::string glRenderer() const;
+    // SDL's video driver ("x11", "wayland", or "offscreen" when there is no display).
+    std::string videoDriver() const;
+    // A driver that draws without showing anything (offscreen, dummy).
+    bool invisible() const;
 
 private:
     void ensureTargets(int w, int h, int samples);

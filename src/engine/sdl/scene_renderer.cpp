@@ -120,6 +120,7 @@ const char* kSpriteFs = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_col;
 flat in int v_kind;
+uniform float u_cover;
 out vec4 o_color;
 void main() {
     vec2 p = v_uv * 2.0 - 1.0;
@@ -129,7 +130,7 @@ void main() {
     if (v_kind == 0) {
         a = clamp(1.0 - r * r, 0.0, 1.0);
         a *= a;
-        c = mix(c, vec3(1.0), a * a * 0.6);
+        c = mix(c, vec3(1.0), a * a * 0.35);
     } else if (v_kind == 1) {
         a = exp(-pow((r - 0.82) / 0.09, 2.0));
     } else if (v_kind == 2) {
@@ -143,7 +144,10 @@ void main() {
         a = clamp(1.0 - r, 0.0, 1.0);
         c = vec3(0.0);
     }
-    o_color = vec4(c, a * v_col.a);
+    // Premultiplied: glows add their light but also cover part of what is
+    // behind (u_cover), so they keep their colour over a bright sky.
+    float k = a * v_col.a;
+    o_color = vec4(c * k, k * u_cover);
 }
 )";
 
@@ -185,6 +189,7 @@ bool SceneRenderer::init(std::string& why) {
     spriteProgram_ = buildProgram(kSpriteVs, kSpriteFs, why);
     if (!spriteProgram_) return false;
     spriteViewProj_ = glGetUniformLocation(spriteProgram_, "u_viewProj");
+    spriteCover_ = glGetUniformLocation(spriteProgram_, "u_cover");
 
     std::vector<MeshVertex> v;
     std::vector<unsigned short> idx;
@@ -249,10 +254,8 @@ void SceneRenderer::flushSprites(std::vector<SpriteVertex>& sprites, bool additi
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteVertex)), sprites.data(),
                  GL_STREAM_DRAW);
     glEnable(GL_BLEND);
-    if (additive)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1f(spriteCover_, additive ? 0.45f : 1.f);
     glDepthMask(GL_FALSE);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites.size()));
     glDepthMask(GL_TRUE);
@@ -529,11 +532,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
                     float ph = std::fmod(age * 1.4f + hash01(seed + i) , 1.f);
                     float ang = 2.f * pi * i / n + age * 0.7f;
                     Vec3 p = c + Vec3(std::cos(ang), 0.f, std::sin(ang)) * size * 0.45f + Vec3(0, ph * size * 1.8f, 0);
-                    float r = size * 0.3f * (1.f - ph * 0.5f);
-                    quad(p, right * r, up * r * 1.4f, e->color, std::sin(ph * pi) * 0.7f, 0.f, sprites);
+                    float r = size * 0.2f * (1.f - ph * 0.5f);
+                    quad(p, right * r, up * r * 1.5f, e->color, std::sin(ph * pi) * 0.5f, 0.f, sprites);
                 }
-                float gr = size * 1.1f;
-                quad(c + Vec3(0, size * 0.8f, 0), right * gr * 0.8f, up * gr * 1.3f, e->color, 0.35f, 0.f, sprites);
+                float gr = size * 0.9f;
+                quad(c + Vec3(0, size * 0.5f, 0), right * gr * 0.7f, up * gr * 1.2f, e->color, 0.22f, 0.f, sprites);
                 break;
             }
             case EffectKind::Wave: {

@@ -61,7 +61,7 @@ private:
         GLuint program = 0;
         LitUniforms u{};
     } lit_[3];
-    GLint spriteViewProj_ = -1;
+    GLint spriteViewProj_ = -1, spriteCover_ = -1;
     int lastShapes_ = 0;
     int lastSprites_ = 0;
 };
