@@ -19,7 +19,8 @@ forward. Root pivots the whole body about the feet (the knock-out fall).
 Layers:
     Base        the fight states the code asks about ("Idle", "BeamConst",
                 "MainPower") and every move and reaction
-    Second      "Init" (keys nothing) and "Crouch"
+    Second      "Init" (keys nothing), "Crouch" and "Block" (upper body only,
+                so a blocking fighter stays in "Idle" and keeps its guard)
     Locomotion  walking and running, keyed on the legs only and carrying the
                 root motion, so that a walking fighter stays in "Idle" on the
                 base layer (the input stage buffers strikes and combos only
@@ -91,9 +92,7 @@ TUCK = {"UpperLegL": (-80, 0, 6), "LowerLegL": (110, 0, 0), "UpperLegR": (-70, 0
 FLYING_R = {"UpperLegR": (-96, 0, -4), "LowerLegR": (0, 0, 0), "AnkleR": (30, 0, 0),
             "UpperLegL": (-40, 0, 6), "LowerLegL": (100, 0, 0), "Spine": (-16, 0, 0),
             "UpperArmL": (-60, 0, 40), "UpperArmR": (-20, 0, -40)}
-CROUCH_TORSO = {"Spine": (28, -6, 0), "Chest": (16, -8, 0), "Neck": (-6, 6, 0), "Head": (-18, 8, 0)}
-CROUCH_LEGS = {"UpperLegL": (-42, 0, 8), "LowerLegL": (70, 0, 0), "AnkleL": (-20, 0, 0),
-               "UpperLegR": (-12, 0, -8), "LowerLegR": (74, 0, 0), "AnkleR": (-30, 0, 0)}
+CROUCH_TORSO = {"Spine": (42, -6, 0), "Chest": (24, -8, 0), "Neck": (-10, 6, 0), "Head": (-34, 8, 0)}
 
 
 # --- clips --------------------------------------------------------------------
@@ -232,7 +231,9 @@ def clips():
                                         (1.1, flex), (1.6, {})])
     block = {"UpperArmL": (-82, 0, -14), "LowerArmL": (-96, 0, 0), "UpperArmR": (-86, 0, 14),
              "LowerArmR": (-92, 0, 0), "Spine": (12, 0, 0), "Chest": (8, 0, 0), "Head": (8, 0, 0)}
-    c["block"] = hold_clip(0.6, [(0, {}), (0.08, block), (0.45, block), (0.6, {})])
+    # On the second layer: the arms and upper body only, so the base layer
+    # stays in "Idle" and the fighter keeps its guard while it blocks.
+    c["block"] = hold_clip(0.6, [(0, {}), (0.08, block), (0.45, block), (0.6, {})], bones=TORSO + ARMS)
     c["deflect_power"] = hold_clip(0.7, [
         (0, {}), (0.12, {"UpperArmR": (-100, 0, -50), "LowerArmR": (-10, 0, 0), "Chest": (0, 30, 0)}),
         (0.3, {"UpperArmR": (-90, 0, 30), "LowerArmR": (-10, 0, 0), "Chest": (0, -30, 0)}),
@@ -290,10 +291,12 @@ def clips():
 
     # Second layer: the resting state keys nothing, so the base layer shows.
     c["init"] = {"length": 1.0, "loop": True, "bones": {}, "events": []}
-    crouch = over(CROUCH_TORSO, CROUCH_LEGS, {"UpperArmL": (-60, 0, 10), "LowerArmL": (-110, 0, 0),
-                                              "UpperArmR": (-50, 0, -10), "LowerArmR": (-115, 0, 0)})
-    c["crouch"] = clip(1.0, [(0, crouch), (0.5, over(crouch, {"Spine": (30, -6, 0)})), (1.0, crouch)], loop=True,
-                       bones=TORSO + ARMS + LEGS)
+    # The crouch ducks the upper body only: the legs stay with the base layer,
+    # so a low kick performed while crouching still reaches out.
+    crouch = over(CROUCH_TORSO, {"UpperArmL": (-60, 0, 10), "LowerArmL": (-110, 0, 0),
+                                 "UpperArmR": (-50, 0, -10), "LowerArmR": (-115, 0, 0)})
+    c["crouch"] = clip(1.0, [(0, crouch), (0.5, over(crouch, {"Spine": (44, -6, 0)})), (1.0, crouch)], loop=True,
+                       bones=TORSO + ARMS)
 
     # Locomotion layer: legs only, with the root motion.
     c["stand"] = {"length": 1.0, "loop": True, "bones": {}, "events": []}
@@ -383,7 +386,6 @@ def controller():
         go("Jump", on("Jump"), duration=0.05),
         go("MainPower", on("MainPower"), duration=0.08),
         go("BeamStart", on("BeamStruggleActive"), duration=0.05),
-        go("Block", on("BlockAttack"), duration=0.04),
         go("BeamConst", on("BeamStruggle"), duration=0.08),
         go("InAir", on("InAir", "greater", 0.5), duration=0.1),
         go("LongWait", on("LongWait"), duration=0.12),
@@ -393,7 +395,6 @@ def controller():
     states += [
         state("Jump", "jump", [go("InAir", exit_time=1.0, duration=0.08)]),
         state("InAir", "in_air", [go("Idle", on("InAir", "less", 0.5), duration=0.15)]),
-        state("Block", "block", back_to_idle),
         state("LongWait", "long_wait", [go("Idle", on("LongWait", "ifNot"), duration=0.2)]),
         # The throw: the ball leaves 1.5 s after the trigger while this state
         # plays; the beam fires from the clip's event and is then held.
@@ -413,8 +414,12 @@ def controller():
 
     base_layer = {"name": "Base", "default": "Idle", "weight": 1.0, "anyState": any_state, "states": states}
     second = {"name": "Second", "default": "Init", "weight": 1.0, "states": [
-        state("Init", "init", [go("Crouch", on("IsCrouched"), duration=0.12)]),
-        state("Crouch", "crouch", [go("Init", on("IsCrouched", "ifNot"), duration=0.12)]),
+        state("Init", "init", [go("Block", on("BlockAttack"), duration=0.04),
+                               go("Crouch", on("IsCrouched"), duration=0.12)]),
+        state("Crouch", "crouch", [go("Block", on("BlockAttack"), duration=0.04),
+                                   go("Init", on("IsCrouched", "ifNot"), duration=0.12)]),
+        state("Block", "block", [go("Crouch", on("IsCrouched"), exit_time=0.95, duration=0.12),
+                                 go("Init", exit_time=0.95, duration=0.12)]),
     ]}
     locomotion = {"name": "Locomotion", "default": "Stand", "weight": 1.0, "states": [
         state("Stand", "stand", [go("Running", on("Running"), on("Forward", "greater", 0.1), duration=0.15),

@@ -5,6 +5,8 @@
 // tests make as many fresh ones as they like.
 //
 // Frame order (Engine::frame), written once here and in docs/architecture.md:
+//   0. input: pressed-this-frame flags roll over; built-in menu navigation
+//      (when switched on) moves the selection
 //   1. start of new behaviours
 //   2. physics steps, as many 0.02 s steps of scaled time as have accrued
 //      (none while the time scale is 0); each: fixedUpdate of every
@@ -14,7 +16,7 @@
 //   5. animation update, with its events
 //   6. late steps (lateUpdate)
 //   7. end-of-frame destruction, then a pending scene load
-//   8. rendering (front end only)
+//   8. audio follows its sources' volumes, then rendering (front end only)
 #include <cstdint>
 #include <functional>
 #include <memory>

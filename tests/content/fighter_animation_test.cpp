@@ -76,11 +76,11 @@ TEST_F(StateMachineTest, NamedStatesSitOnTheirLayers) {
     EXPECT_EQ(layer(1)->defaultState, "Init");
     for (const char* s : {"Idle", "BeamConst", "MainPower", "HighPunch", "LowPunch", "HighKick", "LowKick",
                           "ComboKick1", "ComboKick2", "ComboKick3", "ComboKick4", "ComboPunch1", "ComboPunch2",
-                          "ComboPunch3", "ComboPunch4", "JumpKick", "Jump", "InAir", "Taunt", "SuperCharge", "Block",
+                          "ComboPunch3", "ComboPunch4", "JumpKick", "Jump", "InAir", "Taunt", "SuperCharge",
                           "DeflectPower", "NormalPower", "GotPunched", "GotPunchedMedium", "GotPunchedHard",
                           "GotKicked", "GotKickedMedium", "GotKickedHard", "Dead", "LongWait"})
         EXPECT_NE(state(*layer(0), s), nullptr) << s;
-    for (const char* s : {"Init", "Crouch"}) EXPECT_NE(state(*layer(1), s), nullptr) << s;
+    for (const char* s : {"Init", "Crouch", "Block"}) EXPECT_NE(state(*layer(1), s), nullptr) << s;
     // Walking and running.
     bool forward = false, running = false;
     for (const AnimLayer& l : controller->layers) {
@@ -159,19 +159,31 @@ TEST_F(ContentTest, TriggersPlayTheirStatesAndReturnToIdle) {
     ASSERT_NE(f, nullptr);
     step(2);
     Animator& a = anim(*f);
-    for (const char* trigger : {"HighPunch", "LowKick", "ComboKick4", "ComboPunch2", "Taunt", "BlockAttack", "Jump", "SuperCharge"}) {
+    for (const char* trigger : {"HighPunch", "LowKick", "ComboKick4", "ComboPunch2", "Taunt", "Jump", "SuperCharge"}) {
         SCOPED_TRACE(trigger);
+        f->waitingTime = 0.f;  // keeps the long-wait animation out of the way
         a.setTrigger(trigger);
         step(2);
         const std::string playing = a.isInTransition(0) ? a.nextStateName(0) : a.currentStateName(0);
         EXPECT_NE(playing, "Idle");
         int frames = 0;
-        while (!a.isInState(0, "Idle") && frames < 400) {
+        while ((!a.isInState(0, "Idle") || a.isInTransition(0)) && frames < 400) {
             step();
             ++frames;
         }
         EXPECT_TRUE(a.isInState(0, "Idle")) << "stuck in " << playing;
     }
+    // A block plays over the upper body: the base layer stays in "Idle", where
+    // a standing fighter guards.
+    f->waitingTime = 0.f;
+    a.setTrigger("BlockAttack");
+    for (int i = 0; i < 10; ++i) {
+        step();
+        EXPECT_TRUE(a.isInState(0, "Idle")) << a.currentStateName(0);
+    }
+    EXPECT_TRUE(a.isInState(1, "Block"));
+    step(60);
+    EXPECT_TRUE(a.isInState(1, "Init"));
     a.setBool("IsCrouched", true);
     step(12);
     EXPECT_TRUE(a.isInState(1, "Crouch"));
@@ -302,17 +314,22 @@ TEST_F(ContentTest, EveryStrikeReachesAnOpponentAtFightingRange) {
     // Fighters stand 6.2 units apart: closer than 6 the spacing pushes them
     // back apart. Every strike of every move must land from there.
     constexpr float kRange = 6.2f;
-    const char* moves[] = {"HighPunch",   "LowPunch",    "HighKick",    "LowKick",     "ComboPunch1",
-                           "ComboPunch2", "ComboPunch3", "ComboPunch4", "ComboKick1",  "ComboKick2",
-                           "ComboKick3",  "ComboKick4",  "JumpKick",    "NormalPower"};
-    for (const char* move : moves) {
-        SCOPED_TRACE(move);
+    const struct {
+        const char* move;
+        bool crouched;  // a crouching fighter still performs a low kick and the first kick combo
+    } moves[] = {{"HighPunch", false},   {"LowPunch", false},    {"HighKick", false},    {"LowKick", false},
+                 {"ComboPunch1", false}, {"ComboPunch2", false}, {"ComboPunch3", false}, {"ComboPunch4", false},
+                 {"ComboKick1", false},  {"ComboKick2", false},  {"ComboKick3", false},  {"ComboKick4", false},
+                 {"JumpKick", false},    {"NormalPower", false}, {"LowKick", true},      {"ComboKick1", true}};
+    for (const auto& [move, crouched] : moves) {
+        SCOPED_TRACE(std::string(move) + (crouched ? " crouched" : ""));
         FighterController* a = spawn(roster.at(5), {0.f, 0.f, 0.f});
         FighterController* b = spawn(roster.at(6), {0.f, 0.f, kRange}, 180.f);
         ASSERT_TRUE(a && b);
         Animator& an = anim(*a);
         an.speed = 1.3f;
-        step(2);
+        an.setBool("IsCrouched", crouched);
+        step(crouched ? 20 : 2);
         an.setTrigger(move);
         std::vector<GameObject*> limbs{a->rightHand.get(), a->leftHand.get(), a->rightFoot.get(), a->leftFoot.get()};
         GameObject* live = nullptr;  // the strike volume shown last

@@ -18,6 +18,7 @@
 #include "engine/sdl/frontend.h"
 #include "engine/sdl/png_io.h"
 #include "engine/sdl/ui_renderer.h"
+#include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
@@ -154,6 +155,91 @@ TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
     }
 }
 
+
+// Widgets as the menus use them, drawn in their states; also under the display.
+TEST(WindowedFightUnderDisplay, DISABLED_WidgetGallery) {
+    const char* dir = std::getenv("VK_FRONTEND_TEST_DIR");
+    ASSERT_TRUE(dir && *dir);
+    Engine engine(EngineConfig{1, VK_SOURCE_DIR "/data", false});
+    sdl::Frontend fe(engine);
+    sdl::FrontendOptions fo;
+    fo.sound = false;
+    std::string why;
+    ASSERT_TRUE(fe.open(fo, why)) << why;
+    Scene& sc = engine.scene();
+    sc.createObject("Camera")->addComponent<Camera>()->background = {0.f, 0.f, 0.f, 1.f};
+    GameObject* canvas = sc.createObject("Menu");
+    canvas->setTag(Ui::kPanelTag);
+    auto place = [&](auto* w, float x0, float y0, float x1, float y1) {
+        w->rect = {{0.f, 0.f}, {0.f, 0.f}, {x0, y0}, {x1, y1}};
+        return w;
+    };
+    auto* normal = place(sc.createObject("Normal", canvas)->addComponent<Button>(), 100, 100, 400, 160);
+    normal->label = "Arcade";
+    auto* pressed = place(sc.createObject("Pressed", canvas)->addComponent<Button>(), 100, 200, 400, 260);
+    pressed->label = "Survival";
+    pressed->pressed = true;
+    auto* selected = place(sc.createObject("Selected", canvas)->addComponent<Button>(), 100, 300, 400, 360);
+    selected->label = "<b>Online</b>";
+    engine.ui().setSelected(selected->gameObject());
+    auto* slider = place(sc.createObject("Music", canvas)->addComponent<Slider>(), 600, 100, 1000, 140);
+    slider->setValueWithoutNotify(0.5f);
+    auto* drop = place(sc.createObject("Quality", canvas)->addComponent<Dropdown>(), 600, 200, 900, 250);
+    drop->options = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
+    drop->setValueWithoutNotify(3);
+    drop->expanded = true;
+    auto* field = place(sc.createObject("Alias", canvas)->addComponent<InputField>(), 100, 500, 500, 550);
+    field->placeholder = "Enter your name";
+    auto* fill = place(sc.createObject("Bar", canvas)->addComponent<Image>(), 100, 600, 500, 640);
+    fill->color = {0.f, 0.f, 1.f, 1.f};
+    fill->fillAmount = 0.25f;
+    // An effect under a panel glows on the screen, centred on its widget.
+    auto* holder = place(sc.createObject("Holder", canvas)->addComponent<Image>(), 1000, 500, 1100, 600);
+    holder->color = {0.f, 0.f, 0.f, 0.f};
+    GameObject* glowObj = sc.createObject("Glow", holder->gameObject());
+    auto* glow = glowObj->addComponent<Effect>();
+    glow->kind = EffectKind::Glow;
+    glow->color = {1.f, 0.f, 0.f, 1.f};
+    glow->size = 0.5f;
+    glow->loop = true;
+    engine.runFrames(10);
+
+    Picture p;
+    ASSERT_TRUE(fe.readFrame(p.w, p.h, p.px));
+    std::string png = std::string(dir) + "/widgets.png";
+    ASSERT_TRUE(sdl::writePng(png, p.w, p.h, p.px, why)) << why;
+    auto near = [&](int x, int y, Color c) {
+        const uint8_t* q = p.at(x, y);
+        return std::abs(q[0] - c.r * 255.f) < 14 && std::abs(q[1] - c.g * 255.f) < 14 && std::abs(q[2] - c.b * 255.f) < 14;
+    };
+    // Each button in the colour of its state (a spot clear of the label, below the sheen).
+    EXPECT_TRUE(near(110, 150, normal->normalColor));
+    EXPECT_TRUE(near(110, 250, pressed->pressedColor));
+    EXPECT_TRUE(near(110, 350, selected->selectedColor));
+    // The slider is filled up to its value and not beyond.
+    const Color fillColor{0.9f, 0.6f, 0.1f, 1.f};
+    EXPECT_TRUE(near(650, 120, fillColor));
+    EXPECT_FALSE(near(950, 120, fillColor));
+    // The open drop-down lists its options below itself, the chosen one marked.
+    Vec4 row3 = engine.ui().optionRect(*drop, 3), row0 = engine.ui().optionRect(*drop, 0);
+    EXPECT_TRUE(near(static_cast<int>(row3.x) + 4, static_cast<int>(row3.y) + 4, fillColor));
+    EXPECT_FALSE(near(static_cast<int>(row0.x) + 4, static_cast<int>(row0.y) + 4, fillColor));
+    // The field's box; an image filled a quarter from the left.
+    EXPECT_TRUE(near(490, 525, Color{0.95f, 0.95f, 0.97f, 1.f}));
+    EXPECT_TRUE(near(150, 620, fill->color));
+    EXPECT_FALSE(near(300, 620, fill->color));
+    const uint8_t* g = p.at(1050, 550);
+    EXPECT_GT(g[0], 150);
+    EXPECT_LT(g[1], 40);
+    EXPECT_LT(p.at(1050, 620)[0], 40);  // beyond its size: dark
+    // Some text was drawn in the labels (white pixels on the normal button).
+    int white = 0;
+    for (int y = 110; y < 150; ++y)
+        for (int x = 150; x < 350; ++x)
+            if (p.at(x, y)[0] > 220 && p.at(x, y)[1] > 220 && p.at(x, y)[2] > 220) ++white;
+    EXPECT_GT(white, 50);
+}
+
 class WindowedFight : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -168,16 +254,22 @@ protected:
     fs::path dir;
 };
 
+// VK_FRONTEND_KEEP=<folder> keeps the two pictures for a look.
 TEST_F(WindowedFight, ScreenshotShowsBothFightersAndTheirHealthBars) {
     fs::path log = dir / "run.log";
     std::string cmd = "VK_FRONTEND_TEST_DIR='" + dir.string() +
                       "' SDL_AUDIODRIVER=dummy xvfb-run -a -s \"-screen 0 1280x720x24\" '" + selfExe().string() +
-                      "' --gtest_also_run_disabled_tests --gtest_filter=WindowedFightUnderDisplay.DISABLED_Inner >'" +
+                      "' --gtest_also_run_disabled_tests --gtest_filter='WindowedFightUnderDisplay.*' >'" +
                       log.string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     std::string out = slurp(log);
     EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 2 tests"), std::string::npos) << out;
+    if (const char* keep = std::getenv("VK_FRONTEND_KEEP"); keep && *keep) {
+        std::error_code ec;
+        fs::copy(dir / "fight.png", fs::path(keep) / "fight.png", fs::copy_options::overwrite_existing, ec);
+        fs::copy(dir / "widgets.png", fs::path(keep) / "widgets.png", fs::copy_options::overwrite_existing, ec);
+    }
 }
 
 // With no display to open the game says so in one line and runs headless.

@@ -127,9 +127,9 @@ TEST_F(CameraTest, DestroyedTargetsAreSkipped) {
     build();
     engine.scene().createObject("Fighter1");
     engine.runFor(0.6f, kDt);
-    GameObject* a = target({0, 0, -10});
-    frame({a, target({0, 0, 10})});
-    engine.scene().destroy(a);
+    ObjRef a = target({0, 0, -10});
+    frame({a.get(), target({0, 0, 10})});
+    engine.scene().destroy(a.get());
     step();
     EXPECT_FLOAT_EQ(cc->GetGreatestDistance(), 0.f);
     const Vec3 before = cc->gameObject()->position();
@@ -137,7 +137,7 @@ TEST_F(CameraTest, DestroyedTargetsAreSkipped) {
     engine.runFor(0.5f, kDt);
     EXPECT_EQ(cc->gameObject()->position(), before);
     EXPECT_FLOAT_EQ(cam->fieldOfView, fov);
-    frame({a});  // one target, gone: the centre is the camera itself
+    cc->targets = {a};  // one target, gone: the centre is the camera itself
     EXPECT_EQ(cc->getCenterPoint(), cc->gameObject()->position());
 }
 

@@ -131,6 +131,38 @@ void buildDemoScene(Engine& engine) {
     ball->getComponent<Shape>()->emissive = true;
     if (auto* p = sc.findByName("Fighter1")->getComponent<DemoPose>()) p->spark = spark;
 
+    // Looping effects of every other kind, behind the fighters: a beam, a
+    // ring, a ground wave, an aura and a banner.
+    GameObject* beam = sc.createObject("Beam");
+    beam->localPosition = {3.f, 2.6f, -3.5f};
+    auto* line = beam->addComponent<VolumetricLine>();
+    line->endPos = {0.f, 0.f, 7.f};
+    line->lineWidth = 0.35f;
+    line->color = {1.f, 0.4f, 0.9f, 1.f};
+    struct Fx {
+        const char* name;
+        EffectKind kind;
+        Vec3 pos;
+        Color color;
+        float size, duration;
+    };
+    const Fx loops[] = {
+        {"Ring", EffectKind::Ring, {3.f, 1.2f, -2.4f}, {0.4f, 0.8f, 1.f, 1.f}, 0.9f, 1.2f},
+        {"Wave", EffectKind::Wave, {1.f, 0.f, 2.8f}, {1.f, 0.7f, 0.2f, 1.f}, 0.8f, 1.5f},
+        {"Aura", EffectKind::Aura, {3.f, 0.f, 2.6f}, {0.3f, 1.f, 0.5f, 1.f}, 1.f, 1.f},
+        {"Banner", EffectKind::Banner, {4.f, 3.6f, 0.f}, {0.9f, 0.2f, 0.1f, 1.f}, 1.2f, 2.f},
+    };
+    for (const Fx& f : loops) {
+        GameObject* o = sc.createObject(f.name);
+        o->localPosition = f.pos;
+        auto* e = o->addComponent<Effect>();
+        e->kind = f.kind;
+        e->color = f.color;
+        e->size = f.size;
+        e->duration = f.duration;
+        e->loop = true;
+    }
+
     GameObject* canvas = sc.createObject("HUD");
     canvas->setTag(Ui::kPanelTag);
     const Vec2 tl{0.f, 0.f}, tr{1.f, 0.f}, top{0.5f, 0.f};

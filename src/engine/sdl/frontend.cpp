@@ -30,6 +30,7 @@ Frontend::~Frontend() {
         if (copyVao_) glDeleteVertexArrays(1, &copyVao_);
         SDL_GL_DeleteContext(gl_);
     }
+    input_.closeAll();
     if (window_) SDL_DestroyWindow(window_);
     if (sdlInit_) SDL_Quit();
 }

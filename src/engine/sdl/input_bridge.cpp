@@ -23,9 +23,11 @@ float padAxisValue(SDL_GameControllerAxis axis, Sint16 raw) {
     return v;
 }
 
-InputBridge::~InputBridge() {
+InputBridge::~InputBridge() { closeAll(); }
+
+void InputBridge::closeAll() {
     for (auto& p : pads_)
-        if (p.gc) SDL_GameControllerClose(p.gc);
+        if (p.gc) SDL_GameControllerClose(p.gc), p.gc = nullptr;
 }
 
 const InputBridge::Pad* InputBridge::pad(SDL_JoystickID id) const {

@@ -36,6 +36,8 @@ public:
     // A controller took a pad slot (the lowest free one); gc may be null in tests.
     int addPad(SDL_JoystickID id, std::string name, SDL_GameController* gc);
     void removePad(SDL_JoystickID id);
+    // Closes every open controller (before SDL shuts down).
+    void closeAll();
     // The open controller of a pad slot, or null.
     SDL_GameController* padController(int slot) const;
     int padCount() const { return static_cast<int>(pads_.size()); }

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/sdl/ui_renderer.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
@@ -71,11 +72,15 @@ vec3 shade(vec3 n, vec3 world) {
         vec3 l = -u_lightDir[i];
         float d = max(dot(n, l), 0.0);
         vec3 h = normalize(l + v);
-        float s = pow(max(dot(n, h), 0.0), 32.0) * 0.25;
+        // Specular power 32 by squaring: far cheaper than pow() in software.
+        float s = max(dot(n, h), 0.0);
+        s *= s; s *= s; s *= s; s *= s; s *= s;
+        s *= 0.25;
         c += u_lightCol[i] * (u_color.rgb * d + vec3(s));
     }
     // Rim light separates the fighters from the stage.
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    float rim = 1.0 - max(dot(n, v), 0.0);
+    rim = rim * rim * rim;
     c += rim * 0.25 * (u_color.rgb + vec3(0.2));
     // Emissive shapes shine in their own colour whatever the light.
     return mix(c, u_color.rgb * 1.2 + vec3(0.15), u_emissive);
@@ -115,7 +120,9 @@ void main() {
 }
 )";
 
-// Sprite kinds: 0 soft disc, 1 ring, 2 beam (glow across v), 3 banner band, 4 shadow blob.
+// Sprite kinds: 0 soft disc, 1 ring, 2 beam (glow across v), 3 banner band,
+// 4 shadow blob. Polynomials only: glows cover much of the screen, and a
+// software rasteriser evaluates every branch for every pixel.
 const char* kSpriteFs = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_col;
@@ -124,26 +131,22 @@ uniform float u_cover;
 out vec4 o_color;
 void main() {
     vec2 p = v_uv * 2.0 - 1.0;
-    float r = length(p);
-    float a = 0.0;
-    vec3 c = v_col.rgb;
-    if (v_kind == 0) {
-        a = clamp(1.0 - r * r, 0.0, 1.0);
-        a *= a;
-        c = mix(c, vec3(1.0), a * a * 0.35);
-    } else if (v_kind == 1) {
-        a = exp(-pow((r - 0.82) / 0.09, 2.0));
-    } else if (v_kind == 2) {
-        float across = abs(p.y);
-        a = exp(-across * across * 3.0);
-        c = mix(c, vec3(1.0), exp(-across * across * 30.0));
-    } else if (v_kind == 3) {
-        a = (1.0 - smoothstep(0.6, 1.0, abs(p.y))) * (1.0 - smoothstep(0.8, 1.0, abs(p.x)));
-        c = mix(c, vec3(1.0), (1.0 - smoothstep(0.0, 0.25, abs(p.y))) * 0.5);
-    } else {
-        a = clamp(1.0 - r, 0.0, 1.0);
-        c = vec3(0.0);
-    }
+    float r2 = dot(p, p);
+    float disc = max(1.0 - r2, 0.0);
+    disc *= disc;
+    float t = (sqrt(r2) - 0.82) * 11.0;
+    float ring = max(1.0 - t * t, 0.0);
+    ring *= ring;
+    float across = p.y * p.y;
+    float beam = max(1.0 - across, 0.0);
+    beam *= beam;
+    float core = max(1.0 - across * 12.0, 0.0);
+    vec2 edge = clamp((vec2(1.0) - abs(p)) * vec2(5.0, 2.5), 0.0, 1.0);
+    float band = edge.x * edge.y;
+    float bandCore = max(1.0 - across * 16.0, 0.0);
+    float a = v_kind == 0 ? disc : v_kind == 1 ? ring : v_kind == 2 ? beam : v_kind == 3 ? band : max(1.0 - sqrt(r2), 0.0);
+    float white = v_kind == 0 ? disc * disc * 0.35 : v_kind == 2 ? core : v_kind == 3 ? bandCore * 0.5 : 0.0;
+    vec3 c = v_kind == 4 ? vec3(0.0) : mix(v_col.rgb, vec3(1.0), white);
     // Premultiplied: glows add their light but also cover part of what is
     // behind (u_cover), so they keep their colour over a bright sky.
     float k = a * v_col.a;
@@ -489,7 +492,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     const float pi = 3.14159265f;
     std::vector<SpriteVertex> banners;  // alpha-blended, drawn last
     for (Effect* e : effects) {
-        if (!e->playing()) continue;
+        if (!e->playing() || isPanelEffect(*e)) continue;  // the UI draws those
         GameObject* o = e->gameObject();
         Vec3 c = o->position();
         float size = std::max(e->size, 0.01f) * worldScale(o->worldMatrix());

@@ -8,6 +8,7 @@
 
 #include "engine/sdl/gl_util.h"
 #include "engine/sdl/png_io.h"
+#include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -145,6 +146,12 @@ std::vector<TextRun> parseRichText(const std::string& text, Color base, float ba
     return runs;
 }
 
+bool isPanelEffect(const Effect& e) {
+    for (GameObject* o = e.gameObject(); o; o = o->parent())
+        if (o->tag() == Ui::kPanelTag) return true;
+    return false;
+}
+
 UiFrame UiFrame::forWindow(int width, int height) {
     UiFrame f;
     f.scale = std::max(0.01f, std::min(width / 1280.f, height / 720.f));
@@ -166,6 +173,28 @@ bool UiRenderer::init(Log& log, const std::string& contentDir, std::string& why)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Soft disc and ring for the screen's effects: white, shaped by alpha.
+    auto makeSprite = [](GLuint& tex, bool ring) {
+        const int n = 64;
+        std::vector<uint8_t> px(n * n * 4, 255);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float dx = (x + 0.5f) / n * 2.f - 1.f, dy = (y + 0.5f) / n * 2.f - 1.f;
+                float r = std::sqrt(dx * dx + dy * dy);
+                float a = ring ? std::max(0.f, 1.f - std::pow((r - 0.8f) / 0.12f, 2.f))
+                               : std::pow(std::max(0.f, 1.f - r * r), 2.f);
+                px[(y * n + x) * 4 + 3] = static_cast<uint8_t>(std::clamp(a, 0.f, 1.f) * 255.f);
+            }
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    makeSprite(softDisc_, false);
+    makeSprite(softRing_, true);
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -201,8 +230,8 @@ void UiRenderer::release() {
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
-    if (white_) glDeleteTextures(1, &white_);
-    white_ = 0;
+    for (GLuint* t : {&white_, &softDisc_, &softRing_})
+        if (*t) glDeleteTextures(1, t), *t = 0;
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
@@ -376,10 +405,14 @@ void UiRenderer::drawText(const std::string& text, bool rich, Color color, float
             while (!s.empty() && s.back() == ' ' && j == l.items.size()) s.pop_back();
             if (const TextTexture* t = textTexture(s, p.px, p.run->bold, p.run->italic)) {
                 float ty = y + (l.h - p.h);
-                Color sh{0, 0, 0, 0.55f * p.run->color.a};
-                float d = std::max(1.f, p.px / 16.f);
-                rect(std::round(x + d), std::round(ty + d), std::round(x + d) + t->w, std::round(ty + d) + t->h, sh,
-                     t->tex);
+                // A drop shadow keeps light text readable over the 3D picture.
+                const Color& tc = p.run->color;
+                if (tc.r * 0.3f + tc.g * 0.59f + tc.b * 0.11f > 0.5f) {
+                    Color sh{0, 0, 0, 0.55f * tc.a};
+                    float d = std::max(1.f, p.px / 16.f);
+                    rect(std::round(x + d), std::round(ty + d), std::round(x + d) + t->w, std::round(ty + d) + t->h, sh,
+                         t->tex);
+                }
                 rect(std::round(x), std::round(ty), std::round(x) + t->w, std::round(ty) + t->h, p.run->color, t->tex);
             }
             x += w;
@@ -464,6 +497,62 @@ void UiRenderer::drawDropdownList(Engine& engine, Dropdown& d) {
     }
 }
 
+void UiRenderer::drawPanelEffects(Engine& engine) {
+    const float pi = 3.14159265f;
+    for (Effect* e : engine.effects().all()) {
+        GameObject* o = e->gameObject();
+        if (!o || !o->activeInHierarchy() || !e->playing() || !isPanelEffect(*e)) continue;
+        // Centre: the nearest widget above, else the middle of the reference frame.
+        Vec2 c{Ui::kRefWidth * 0.5f, Ui::kRefHeight * 0.5f};
+        for (GameObject* p = o->parent(); p; p = p->parent())
+            if (auto* w = p->getComponent<Widget>()) {
+                Vec4 r = engine.ui().screenRect(*w);
+                c = {(r.x + r.z) * 0.5f, (r.y + r.w) * 0.5f};
+                break;
+            }
+        c += Vec2(o->localPosition.x, o->localPosition.y);
+        float s = frame_.scale;
+        float cx = frame_.offsetX + c.x * s, cy = frame_.offsetY + c.y * s;
+        float size = std::max(e->size, 0.f) * kPanelEffectUnit * s;
+        float dur = std::max(e->duration, 0.01f);
+        float t = e->loop ? std::fmod(e->age(), dur) / dur : std::clamp(e->age() / dur, 0.f, 1.f);
+        auto sprite = [&](float x, float y, float rx, float ry, float alpha, GLuint tex) {
+            Color col = e->color;
+            col.a *= std::clamp(alpha, 0.f, 1.f);
+            rect(x - rx, y - ry, x + rx, y + ry, col, tex);
+        };
+        switch (e->kind) {
+            case EffectKind::Glow:
+                sprite(cx, cy, size, size, (e->loop ? 1.f : 1.f - t * t) * std::min(1.f, e->age() * 8.f), softDisc_);
+                break;
+            case EffectKind::Ring:
+            case EffectKind::Wave:
+                sprite(cx, cy, size * (0.2f + t), size * (0.2f + t), 1.f - t, softRing_);
+                break;
+            case EffectKind::Burst:
+                for (int i = 0; i < 10; ++i) {
+                    float a = 2.f * pi * i / 10.f;
+                    float d = size * (1.f - (1.f - t) * (1.f - t));
+                    sprite(cx + std::cos(a) * d, cy + std::sin(a) * d, size * 0.15f, size * 0.15f, 1.f - t, softDisc_);
+                }
+                break;
+            case EffectKind::Aura:
+                // Flickering tongues rising from the centre.
+                for (int i = 0; i < 6; ++i) {
+                    float ph = std::fmod(e->age() * 1.5f + i / 6.f, 1.f);
+                    float x = cx + (static_cast<float>(i) - 2.5f) * size * 0.25f;
+                    sprite(x, cy - ph * size, size * 0.22f, size * 0.32f, std::sin(ph * pi) * 0.7f, softDisc_);
+                }
+                break;
+            case EffectKind::Banner: {
+                float open = std::min(1.f, t * 5.f), fade = t > 0.7f ? (1.f - t) / 0.3f : 1.f;
+                sprite(cx, cy, size * 2.f * open, size * 0.35f, fade * 0.9f, softDisc_);
+                break;
+            }
+        }
+    }
+}
+
 void UiRenderer::evict() {
     // Texts not drawn for a few seconds give their textures back.
     if (frameNo_ % 120 != 0) return;
@@ -489,6 +578,7 @@ void UiRenderer::draw(Engine& engine, int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     verts_.clear();
     batches_.clear();
+    drawPanelEffects(engine);
     for (Widget* w : items) drawWidget(engine, *w);
     // An open drop-down list lies above everything else.
     for (Widget* w : items)

@@ -17,6 +17,7 @@ class Engine;
 class Log;
 class Widget;
 class Dropdown;
+class Effect;
 }
 
 namespace vk::sdl {
@@ -33,6 +34,13 @@ struct TextRun {
 std::vector<TextRun> parseRichText(const std::string& text, Color base, float baseSize);
 
 // Window placement of the reference frame: uniform scale plus centring.
+// Effects under a panel (an object tagged "Canvas") belong to the screen, not
+// the world: they are drawn with the widgets, centred on the nearest widget
+// above them (or the middle of the screen) moved by their local position in
+// reference pixels, with a size of 1 meaning 100 reference pixels.
+bool isPanelEffect(const Effect& e);
+constexpr float kPanelEffectUnit = 100.f;
+
 struct UiFrame {
     float scale = 1.f;
     float offsetX = 0.f, offsetY = 0.f;
@@ -64,6 +72,7 @@ private:
                   float x1, float y1);
     void drawWidget(Engine& engine, Widget& w);
     void drawDropdownList(Engine& engine, Dropdown& d);
+    void drawPanelEffects(Engine& engine);
     void evict();
 
     Log* log_ = nullptr;
@@ -71,7 +80,7 @@ private:
     std::string fontDir_;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
     GLint uScreen_ = -1;
-    GLuint white_ = 0;
+    GLuint white_ = 0, softDisc_ = 0, softRing_ = 0;
     struct Batch {
         GLuint tex;
         GLint first;
