@@ -41,6 +41,9 @@ void Audio::clearCounts() {
 int Audio::played(const SoundClip& c, float volume, bool oneShot, AudioSource& src) {
     ++counts_[c.name];
     ++total_;
+    // The log is for tests and diagnostics: keep the latest plays only, so a
+    // long session does not grow it without end.
+    if (log_.size() >= kPlayLogLimit) log_.erase(log_.begin(), log_.begin() + static_cast<long>(kPlayLogLimit / 2));
     log_.push_back(c.name);
     int channel = -1;
     if (output_ && !c.missing) {

@@ -84,7 +84,9 @@ public:
     // Counting, for tests: every play of a clip by name.
     int playCount(std::string_view clipName) const;
     int totalPlays() const { return total_; }
+    // The latest plays (at most kPlayLogLimit), oldest first.
     const std::vector<std::string>& playLog() const { return log_; }
+    static constexpr size_t kPlayLogLimit = 4096;
     void clearCounts();
 
     // Engine side: counts the play and hands it to the output; returns the
