@@ -116,6 +116,11 @@ float CameraControl::GetGreatestDistance() const {
 
 void CameraControl::move() {
     if (targets.empty() || !targets.front()) return;
+    // Any framed fighter gone (a fight being torn down): no centre to glide
+    // to this step. Gliding to the fallback centre, the camera's own
+    // position, would carry the camera away by the offset every step.
+    for (const auto& t : targets)
+        if (!t) return;
     const Vec3 goal = getCenterPoint() + offset;
     GameObject* me = gameObject();
     me->setPosition(smoothDamp(me->position(), goal, velocity_, smoothTime, engine().time().deltaTime()));

@@ -273,36 +273,40 @@ private:
     float d_;
 };
 
-void resetCompStatus(FighterController& f, float dt) {
-    f.compSuperCharge = f.compJump = f.compCrouch = f.compPower = f.compBlock = false;
-    f.compKickLow = f.compKickHigh = f.compPunchLow = f.compPunchHigh = false;
+}  // namespace
+
+void FighterController::resetCompStatus() {
+    compSuperCharge = compJump = compCrouch = compPower = compBlock = false;
+    compKickLow = compKickHigh = compPunchLow = compPunchHigh = false;
     // The movement timer runs on its own; a decision does not restart it.
-    f.counter += dt;
-    if (f.counter > f.periodBrain) {
-        f.compForward = f.compBackward = false;
-        f.counter = 0.f;
+    counter += engine().time().deltaTime();
+    if (counter > periodBrain) {
+        compForward = compBackward = false;
+        counter = 0.f;
     }
-    if (f.engine().shared<GameWideState>().DistanceBetweenPlayers < 6.f) f.compForward = f.compBackward = false;
+    if (engine().shared<GameWideState>().DistanceBetweenPlayers < 6.f) compForward = compBackward = false;
 }
 
-}  // namespace
+void FighterController::computerEasyBrain() { Brain(*this).easy(); }
+void FighterController::computerNormalBrain() { Brain(*this).normal(); }
+void FighterController::computerHardBrain() { Brain(*this).hard(); }
+void FighterController::computerVeryHardBrain() { Brain(*this).veryHard(); }
+void FighterController::computerInsaneBrain() { Brain(*this).insane(); }
 
 void brainTick(FighterController& fighter) {
     const int mode = fighter.engine().prefs().getInt("GameMode", 0);
     if (mode < 0 || mode > 4) return;
-    const float dt = fighter.engine().time().deltaTime();
-    resetCompStatus(fighter, dt);
-    fighter.counterBrain += dt;
+    fighter.resetCompStatus();
+    fighter.counterBrain += fighter.engine().time().deltaTime();
     if (fighter.counterBrain <= fighter.periodBrainSlowness) return;
     fighter.counterBrain = 0.f;
     fighter.periodPowerDuration = std::max(fighter.periodPowerDuration - 1.f, -50.f);
-    Brain brain(fighter);
     switch (mode) {
-        case 0: brain.easy(); break;
-        case 1: brain.normal(); break;
-        case 2: brain.hard(); break;
-        case 3: brain.veryHard(); break;
-        default: brain.insane(); break;
+        case 0: fighter.computerEasyBrain(); break;
+        case 1: fighter.computerNormalBrain(); break;
+        case 2: fighter.computerHardBrain(); break;
+        case 3: fighter.computerVeryHardBrain(); break;
+        default: fighter.computerInsaneBrain(); break;
     }
 }
 

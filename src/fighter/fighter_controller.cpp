@@ -57,7 +57,13 @@ const OpTable& FighterController::opTable() {
                                  .add("enableGroundImpact", &F::enableGroundImpact)
                                  .add("showGroundEffect", &F::showGroundEffect)
                                  .add("disableGroundWave", &F::disableGroundWave)
-                                 .add("initAllCompStatus", &F::initAllCompStatus);
+                                 .add("initAllCompStatus", &F::initAllCompStatus)
+                                 .add("resetCompStatus", &F::resetCompStatus)
+                                 .add("computerEasyBrain", &F::computerEasyBrain)
+                                 .add("computerNormalBrain", &F::computerNormalBrain)
+                                 .add("computerHardBrain", &F::computerHardBrain)
+                                 .add("computerVeryHardBrain", &F::computerVeryHardBrain)
+                                 .add("computerInsaneBrain", &F::computerInsaneBrain);
     return t;
 }
 

@@ -188,6 +188,15 @@ public:
     // Clears the one-frame computer decision flags (not the movement ones).
     void initAllCompStatus();
 
+    // Computer brains (computer_brain.cpp): the per-frame flag clearing of
+    // the brain tick, and one decision of each brain.
+    void resetCompStatus();
+    void computerEasyBrain();
+    void computerNormalBrain();
+    void computerHardBrain();
+    void computerVeryHardBrain();
+    void computerInsaneBrain();
+
     // Rage gain by g: a full bar turns into one more main-power ball.
     void rageGain(float g);
 

@@ -130,43 +130,51 @@ void FighterController::destroyMainPower() {
 
 // --- beam ------------------------------------------------------------------------------
 
-void FighterController::enableBeam() {
-    BeamParts b = beamParts(beamBall);
+namespace {
+
+// Discrete detection while the ball jumps back to the origin, and kinematic
+// and back so that it forgets the speed (and any force) it had gathered.
+void stopBeamBall(const BeamParts& b) {
     if (b.body) {
         b.body->collisionDetectionMode = CollisionDetection::Discrete;
-        // Kinematic and back: the ball forgets the speed it had gathered.
-        b.body->isKinematic = true;
-        b.body->velocity = Vec3(0.f);
-        b.body->isKinematic = false;
+        b.body->setKinematic(true);
+        b.body->setKinematic(false);
     }
     if (b.collider) b.collider->enabled = true;
+}
+
+// A fresh beam: its width, the ball and the line's end at the origin, the push.
+void resetBeamShape(const BeamParts& b) {
     if (b.line) b.line->lineWidth = kBeamWidth;
     if (b.ball) b.ball->localPosition = Vec3(0.f);
     if (b.line) b.line->endPos = Vec3(0.f);
     if (b.force) b.force->relativeForce = kBeamPush;
-    setB("BeamStruggle", true);
-    restart(beamBall);
-    restart(aura);
+}
+
+void continuousBeamBall(const BeamParts& b) {
     if (b.body) b.body->collisionDetectionMode = CollisionDetection::ContinuousDynamic;
 }
 
+}  // namespace
+
+void FighterController::enableBeam() {
+    const BeamParts b = beamParts(beamBall);
+    stopBeamBall(b);
+    resetBeamShape(b);
+    setB("BeamStruggle", true);
+    restart(beamBall);
+    restart(aura);
+    continuousBeamBall(b);
+}
+
 void FighterController::disableBeam() {
-    BeamParts b = beamParts(beamBall);
-    if (b.body) {
-        b.body->collisionDetectionMode = CollisionDetection::Discrete;
-        b.body->isKinematic = true;
-        b.body->velocity = Vec3(0.f);
-        b.body->isKinematic = false;
-    }
-    if (b.collider) b.collider->enabled = true;
+    const BeamParts b = beamParts(beamBall);
+    stopBeamBall(b);
     setB("BeamStruggle", false);
-    if (b.line) b.line->lineWidth = kBeamWidth;
-    if (b.ball) b.ball->localPosition = Vec3(0.f);
-    if (b.line) b.line->endPos = Vec3(0.f);
-    if (b.force) b.force->relativeForce = kBeamPush;
+    resetBeamShape(b);
     show(beamBall, false);
     show(aura, false);
-    if (b.body) b.body->collisionDetectionMode = CollisionDetection::ContinuousDynamic;
+    continuousBeamBall(b);
 }
 
 // --- ground wave ---------------------------------------------------------------------

@@ -75,17 +75,23 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
 
     // Camera first: its start clears the target list that the first round fills.
     GameObject* camObj = scene.createObject("Main Camera");
-    camObj->localPosition = {32.f, 3.5f, 0.f};
-    camObj->localRotation = quatFromYawDeg(-90.f);  // looking across the fighting line
+    // The camera stands on the -x side of the fighting line and looks along
+    // +x, so screen right is +z: fighter 1 (at negative depth) is on the
+    // left, the side of its health bar, and fighter 2 on the right.
+    const Vec3 cameraOffset{-38.f, 3.6f, 0.f};
+    camObj->localPosition = cameraOffset;
+    camObj->localRotation = quatFromYawDeg(90.f);
     auto* cam = camObj->addComponent<Camera>();
     cam->fieldOfView = 30.f;
     cam->depth = 0;
     auto* cc = camObj->addComponent<CameraControl>();
-    cc->offset = {32.f, 3.5f, 0.f};
+    cc->offset = cameraOffset;
     out.camera = cc;
 
+    // Key light from behind the camera's shoulder: lights the sides of the
+    // fighters the camera sees.
     GameObject* light = scene.createObject("Light");
-    light->localRotation = quatFromEulerDeg({50.f, -60.f, 0.f});
+    light->localRotation = quatFromEulerDeg({50.f, 60.f, 0.f});
     light->addComponent<Light>()->intensity = 1.f;
 
     // Anchors: each fighter's local +z points at the other fighter.
@@ -108,65 +114,73 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     }
     GameObject* block = effect(scene, "BlockImpact", fx, EffectKind::Glow, {0.6f, 0.9f, 1.f, 1.f}, 1.f, 0.3f);
 
-    // The fight canvas.
+    // The fight canvas (y grows downwards). The fighters' bars, round marks
+    // and the clock run along the top edge, fighter 1's on the left; the
+    // main-power counts sit in the bottom corners; call-outs, streaks and
+    // banners stay in the middle band below the bars.
     CanvasBuilder ui(scene);
     GameObject* canvas = scene.createObject("GameCanvas");
     canvas->setTag("Canvas");
     out.canvas = canvas;
     const Color p1Color{0.2f, 0.85f, 0.3f, 1.f}, p2Color{0.9f, 0.3f, 0.25f, 1.f};
     const Color rageColor{1.f, 0.7f, 0.1f, 1.f};
-    Image* hb1 = ui.bar("HealthBarPlayer1", canvas, rectAt({0.f, 1.f}, {440.f, 28.f}, {260.f, -40.f}), p1Color);
-    Image* hb2 = ui.bar("HealthBarPlayer2", canvas, rectAt({1.f, 1.f}, {440.f, 28.f}, {-260.f, -40.f}), p2Color);
-    Image* rb1 = ui.bar("RushBar1", canvas, rectAt({0.f, 1.f}, {300.f, 12.f}, {190.f, -66.f}), rageColor);
-    Image* rb2 = ui.bar("RushBar2", canvas, rectAt({1.f, 1.f}, {300.f, 12.f}, {-190.f, -66.f}), rageColor);
-    Text* ht1 = ui.text("HealthPlayer1Text", canvas, rectAt({0.f, 1.f}, {80.f, 28.f}, {520.f, -40.f}), "100", 20.f);
-    Text* ht2 = ui.text("HealthPlayer2Text", canvas, rectAt({1.f, 1.f}, {80.f, 28.f}, {-520.f, -40.f}), "100", 20.f);
-    Text* clock = ui.text("TimeCounter", canvas, rectAt({0.5f, 1.f}, {100.f, 50.f}, {0.f, -45.f}), "99", 40.f);
-    Text* mp1 = ui.text("InGameMainPower1", canvas, rectAt({0.f, 0.f}, {60.f, 40.f}, {60.f, 60.f}), "0", 28.f);
-    Text* mp2 = ui.text("InGameMainPower2", canvas, rectAt({1.f, 0.f}, {60.f, 40.f}, {-60.f, 60.f}), "0", 28.f);
-    GameObject* powerGlow = ui.panel("PowerButtonEffect", canvas, rectAt({0.f, 0.f}, {90.f, 90.f}, {60.f, 60.f}),
+    Image* hb1 = ui.bar("HealthBarPlayer1", canvas, rectAt({0.f, 0.f}, {440.f, 28.f}, {260.f, 40.f}), p1Color);
+    Image* hb2 = ui.bar("HealthBarPlayer2", canvas, rectAt({1.f, 0.f}, {440.f, 28.f}, {-260.f, 40.f}), p2Color);
+    Image* rb1 = ui.bar("RushBar1", canvas, rectAt({0.f, 0.f}, {300.f, 12.f}, {190.f, 66.f}), rageColor);
+    Image* rb2 = ui.bar("RushBar2", canvas, rectAt({1.f, 0.f}, {300.f, 12.f}, {-190.f, 66.f}), rageColor);
+    Text* ht1 = ui.text("HealthPlayer1Text", canvas, rectAt({0.f, 0.f}, {80.f, 28.f}, {520.f, 40.f}), "100", 20.f);
+    Text* ht2 = ui.text("HealthPlayer2Text", canvas, rectAt({1.f, 0.f}, {80.f, 28.f}, {-520.f, 40.f}), "100", 20.f);
+    Text* clock = ui.text("TimeCounter", canvas, rectAt({0.5f, 0.f}, {100.f, 50.f}, {0.f, 45.f}), "99", 40.f);
+    // The counts and the survival records sit over the bright floor: each on
+    // a dark backing so that white text stays readable.
+    const Color backing{0.f, 0.f, 0.f, 0.45f};
+    ui.panel("InGameMainPower1Back", canvas, rectAt({0.f, 1.f}, {60.f, 40.f}, {60.f, -60.f}), backing);
+    ui.panel("InGameMainPower2Back", canvas, rectAt({1.f, 1.f}, {60.f, 40.f}, {-60.f, -60.f}), backing);
+    Text* mp1 = ui.text("InGameMainPower1", canvas, rectAt({0.f, 1.f}, {60.f, 40.f}, {60.f, -60.f}), "0", 28.f);
+    Text* mp2 = ui.text("InGameMainPower2", canvas, rectAt({1.f, 1.f}, {60.f, 40.f}, {-60.f, -60.f}), "0", 28.f);
+    GameObject* powerGlow = ui.panel("PowerButtonEffect", canvas, rectAt({0.f, 1.f}, {90.f, 90.f}, {60.f, -60.f}),
                                      {0.4f, 0.8f, 1.f, 0.4f}, false);
     GameObject* rage1 = effect(scene, "RageModePlayer1", canvas, EffectKind::Aura, rageColor, 1.f, 1.f, true);
     GameObject* rage2 = effect(scene, "RageModePlayer2", canvas, EffectKind::Aura, rageColor, 1.f, 1.f, true);
 
-    GameObject* hitsPanel1 = ui.panel("HitsPanelPlayer1", canvas, rectAt({0.f, 0.5f}, {180.f, 60.f}, {120.f, 80.f}),
+    GameObject* hitsPanel1 = ui.panel("HitsPanelPlayer1", canvas, rectAt({0.f, 0.5f}, {180.f, 60.f}, {120.f, -80.f}),
                                       {0.f, 0.f, 0.f, 0.4f}, false);
     Text* hits1 = ui.text("Player1Hits", hitsPanel1, rectAt({0.5f, 0.5f}, {180.f, 60.f}), "", 32.f,
                           {1.f, 1.f, 1.f, 1.f}, false);
-    GameObject* hitsPanel2 = ui.panel("HitsPanelPlayer2", canvas, rectAt({1.f, 0.5f}, {180.f, 60.f}, {-120.f, 80.f}),
+    GameObject* hitsPanel2 = ui.panel("HitsPanelPlayer2", canvas, rectAt({1.f, 0.5f}, {180.f, 60.f}, {-120.f, -80.f}),
                                       {0.f, 0.f, 0.f, 0.4f}, false);
     Text* hits2 = ui.text("Player2Hits", hitsPanel2, rectAt({0.5f, 0.5f}, {180.f, 60.f}), "", 32.f,
                           {1.f, 1.f, 1.f, 1.f}, false);
-    Text* counter1 = ui.text("Player1CounterText", canvas, rectAt({0.f, 0.5f}, {260.f, 50.f}, {160.f, 20.f}), "",
+    Text* counter1 = ui.text("Player1CounterText", canvas, rectAt({0.f, 0.5f}, {260.f, 50.f}, {160.f, -20.f}), "",
                              30.f, {1.f, 0.9f, 0.2f, 1.f}, false);
-    Text* counter2 = ui.text("Player2CounterText", canvas, rectAt({1.f, 0.5f}, {260.f, 50.f}, {-160.f, 20.f}), "",
+    Text* counter2 = ui.text("Player2CounterText", canvas, rectAt({1.f, 0.5f}, {260.f, 50.f}, {-160.f, -20.f}), "",
                              30.f, {1.f, 0.9f, 0.2f, 1.f}, false);
 
-    Text* roundText = ui.text("NextRoundValue", canvas, rectAt({0.5f, 0.5f}, {400.f, 70.f}, {0.f, 60.f}), "Round 1",
+    Text* roundText = ui.text("NextRoundValue", canvas, rectAt({0.5f, 0.5f}, {400.f, 70.f}, {0.f, -75.f}), "Round 1",
                               56.f);
     GameObject* fight = ui.text("FightText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}), "FIGHT!", 64.f)->gameObject();
-    Text* draw = ui.text("DrawText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, -60.f}), "", 56.f,
+    Text* draw = ui.text("DrawText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, 60.f}), "", 56.f,
                          {1.f, 0.8f, 0.2f, 1.f}, false);
     draw->rich = true;
-    GameObject* perfect = ui.text("PerfectText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, 120.f}), "PERFECT!",
+    GameObject* perfect = ui.text("PerfectText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, -30.f}), "PERFECT!",
                                   60.f, {1.f, 0.85f, 0.1f, 1.f}, false)
                               ->gameObject();
-    GameObject* struggle = ui.text("BeamStruggleBox", canvas, rectAt({0.5f, 0.f}, {420.f, 60.f}, {0.f, 120.f}),
+    GameObject* struggle = ui.text("BeamStruggleBox", canvas, rectAt({0.5f, 1.f}, {420.f, 60.f}, {0.f, -120.f}),
                                    "BEAM STRUGGLE! Press Power!", 30.f, {0.6f, 0.9f, 1.f, 1.f}, false)
                                ->gameObject();
     GameObject* beamBg = effect(scene, "BeamBackgroundEffect", canvas, EffectKind::Glow, {0.3f, 0.6f, 1.f, 0.5f},
                                 20.f, 1.f, true);
 
-    GameObject* overScreen = ui.panel("GameOverScreen", canvas, rectAt({0.5f, 0.5f}, {600.f, 120.f}, {0.f, 160.f}),
+    GameObject* overScreen = ui.panel("GameOverScreen", canvas, rectAt({0.5f, 0.5f}, {600.f, 120.f}, {0.f, -150.f}),
                                       {0.f, 0.f, 0.f, 0.5f}, false);
     Text* overText = ui.text("GameOverText", overScreen, rectAt({0.5f, 0.5f}, {600.f, 120.f}), "", 48.f);
 
     // Round marks: one row per fighter, badges made from two templates.
     GameObject* row1 = scene.createObject("VictoryPlayer1Scroll", canvas);
-    row1->addComponent<Image>()->rect = rectAt({0.f, 1.f}, {200.f, 24.f}, {140.f, -90.f});
+    row1->addComponent<Image>()->rect = rectAt({0.f, 0.f}, {200.f, 24.f}, {140.f, 92.f});
     row1->getComponent<Image>()->color = {0.f, 0.f, 0.f, 0.f};
     GameObject* row2 = scene.createObject("VictoryPlayer2Scroll", canvas);
-    row2->addComponent<Image>()->rect = rectAt({1.f, 1.f}, {200.f, 24.f}, {-140.f, -90.f});
+    row2->addComponent<Image>()->rect = rectAt({1.f, 0.f}, {200.f, 24.f}, {-140.f, 92.f});
     row2->getComponent<Image>()->color = {0.f, 0.f, 0.f, 0.f};
     GameObject* victoryTpl = scene.createTemplateObject("VictoryBadge");
     victoryTpl->addComponent<Image>()->color = {1.f, 0.85f, 0.1f, 1.f};
@@ -188,14 +202,15 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     GameObject* onlineOver = ui.panel("YouOnlineScreen", canvas, full, {0.05f, 0.1f, 0.2f, 0.85f}, false);
     Text* whoWon = ui.text("WhoWonOnline", onlineOver, rectAt({0.5f, 0.7f}, {600.f, 80.f}), "", 48.f);
 
-    Text* bestTime = ui.text("LastBestSurvivalTime", canvas, rectAt({0.5f, 0.f}, {400.f, 30.f}, {-220.f, 20.f}), "",
+    ui.panel("LastBestSurvivalBack", canvas, rectAt({0.5f, 1.f}, {620.f, 30.f}, {0.f, -20.f}), backing);
+    Text* bestTime = ui.text("LastBestSurvivalTime", canvas, rectAt({0.5f, 1.f}, {400.f, 30.f}, {-220.f, -20.f}), "",
                              18.f, {0.8f, 0.8f, 0.8f, 1.f});
-    Text* bestLevel = ui.text("LastBestSurvivalLevel", canvas, rectAt({0.5f, 0.f}, {200.f, 30.f}, {220.f, 20.f}), "",
+    Text* bestLevel = ui.text("LastBestSurvivalLevel", canvas, rectAt({0.5f, 1.f}, {200.f, 30.f}, {220.f, -20.f}), "",
                               18.f, {0.8f, 0.8f, 0.8f, 1.f});
-    Text* upgraded1 = ui.text("UpgradedCharacterNamePlayer1", canvas, rectAt({0.f, 1.f}, {300.f, 24.f}, {160.f, -14.f}),
+    Text* upgraded1 = ui.text("UpgradedCharacterNamePlayer1", canvas, rectAt({0.f, 0.f}, {300.f, 24.f}, {160.f, 12.f}),
                               "", 18.f);
     Text* upgraded2 = ui.text("UpgradedCharacterNamePlayer2", canvas,
-                              rectAt({1.f, 1.f}, {300.f, 24.f}, {-160.f, -14.f}), "", 18.f);
+                              rectAt({1.f, 0.f}, {300.f, 24.f}, {-160.f, 12.f}), "", 18.f);
 
     // The controller: inactive until a fight starts.
     GameObject* gcObj = scene.createObject("GameController");

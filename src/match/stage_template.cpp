@@ -64,6 +64,12 @@ GameObject* buildStage(Scene& scene, const std::string& name, const json& j, con
         return nullptr;
     }
     GameObject* root = scene.createTemplateObject(name);
+    // Stage files are laid out for a viewer on the +x side, with the backdrop
+    // and props on the far side at negative x. The fight camera watches from
+    // -x (so fighter 1, at negative depth, is on the left), so the stage is
+    // turned half round about the vertical axis: its far side lands at +x,
+    // beyond the fighting line, and its lights keep shining toward the viewer.
+    root->localRotation = quatFromYawDeg(180.f);
 
     // Floor: a plane at height 0 centred on the fighting line.
     float floorSize[2] = {30.f, 44.f};  // width (x), depth (z)

@@ -219,6 +219,33 @@ TEST_F(BufferTest, WalkingDrivesForwardAndOnlyResetsTriggers) {
     set(*g, "Horizontal", 0.f);
 }
 
+TEST_F(BufferTest, TurnedFightersWalkByTheWayTheyFace) {
+    // Once the fighters have crossed over and turned, the same push means the
+    // other way: the sign follows the facing flag, not just the side.
+    struct Case {
+        int side;
+        float yaw;
+        float forward;  // for the stick pushed right
+        const char* entry;
+    };
+    const Case cases[] = {{1, 0.f, 1.f, "MoveAhead"},
+                          {1, 180.f, -1.f, "MoveBehind"},
+                          {2, 0.f, -1.f, "MoveBehind2"},
+                          {2, 180.f, 1.f, "MoveAhead2"}};
+    for (const Case& c : cases) {
+        FighterController* f = spawn(true, c.side, c.yaw);
+        step();
+        waitReady(*f);
+        set(*f, "Horizontal", 1.f);
+        step();
+        set(*f, "Horizontal", 0.f);
+        EXPECT_FLOAT_EQ(anim(*f).getFloat("Forward"), c.forward) << "side " << c.side << " yaw " << c.yaw;
+        EXPECT_TRUE(f->keys.contains(c.entry)) << "side " << c.side << " yaw " << c.yaw;
+        engine.scene().destroy(&obj(*f));
+        step();
+    }
+}
+
 TEST_F(BufferTest, HoldingADirectionInIdleStartsARun) {
     FighterController* f = spawn();
     step();

@@ -175,7 +175,13 @@ TEST_F(PowerTest, BeamFiresResetAndHidden) {
     GameObject* beamObj = f->beamBall.get();
     auto* shows = beamObj->getComponent<ShowCounter>();
     int before = shows->shows;
+    // Left over from an earlier beam that hit: its collider switched off, the ball still moving.
+    auto* collider = beam(*f).ball->getComponent<SphereCollider>();
+    collider->enabled = false;
+    beamBody(*f).velocity = Vec3(0.f, 0.f, 25.f);
     f->call("enableBeam");  // the beam animation's event
+    EXPECT_TRUE(collider->enabled) << "a fresh beam can hit again";
+    EXPECT_EQ(beamBody(*f).velocity, Vec3(0.f));
     EXPECT_TRUE(beamObj->activeSelf());
     EXPECT_EQ(shows->shows, before + 1);
     EXPECT_TRUE(f->aura->activeSelf());
@@ -220,6 +226,12 @@ TEST_F(PowerTest, StrugglePressesPushTheBeamAndDisableResetsIt) {
     EXPECT_FALSE(f->beamBall->activeSelf());
     EXPECT_FALSE(f->aura->activeSelf());
     EXPECT_EQ(beamBody(*f).collisionDetectionMode, CollisionDetection::ContinuousDynamic);
+
+    // A beam switched off after it hit is ready to hit again when next fired.
+    auto* collider = beam(*f).ball->getComponent<SphereCollider>();
+    collider->enabled = false;
+    f->disableBeam();
+    EXPECT_TRUE(collider->enabled);
 }
 
 TEST_F(PowerTest, JoiningAStruggleTakesTheStrugglePose) {

@@ -124,9 +124,9 @@ TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
                              << ", " << vivid->color.b << ") barely seen in " << x0 << ".." << x1 << " x " << y0
                              << ".." << y1;
     }
-    // One fighter in each half of the picture (which side is whose is the fight camera's choice).
-    EXPECT_LT(std::min(centreX[0], centreX[1]), 640.f);
-    EXPECT_GT(std::max(centreX[0], centreX[1]), 640.f);
+    // Each fighter in the half of the picture of its own health bar: fighter 1 left, fighter 2 right.
+    EXPECT_LT(centreX[0], 640.f);
+    EXPECT_GT(centreX[1], 640.f);
 
     // Health bars: unlit UI, so their own colour exactly, over their filled part.
     sdl::UiFrame frame = sdl::UiFrame::forWindow(1280, 720);
@@ -151,6 +151,12 @@ TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
                     ++match;
             }
         ASSERT_GT(total, 500) << name << " is too small to see";
+        // Along the top edge, fighter 1's on the left and fighter 2's on the right.
+        EXPECT_LT(y1, 120) << name << " not at the top of the screen";
+        if (std::string(name) == "HealthBarPlayer1")
+            EXPECT_LT(x1, 640) << name;
+        else
+            EXPECT_GT(x0, 640) << name;
         EXPECT_GT(match, total * 8 / 10) << name << " not drawn in its colour over its filled part";
     }
 }

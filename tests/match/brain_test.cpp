@@ -118,6 +118,28 @@ INSTANTIATE_TEST_SUITE_P(
         BandCase{4, 16.f, false, {"LK+HK+F", "F", "F+J"}, 0.3f},
         BandCase{4, 16.f, true, {"LK+HK+F", "F", "P"}, 0.3f}, BandCase{4, 40.f, true, {"P", "F"}, 0.5f}));
 
+TEST_F(BrainTest, EachBrainIsAnOperationOfTheFighter) {
+    struct Case {
+        const char* op;
+        float nearPeriod;
+    } cases[] = {{"computerEasyBrain", 0.9f},     {"computerNormalBrain", 0.3f},  {"computerHardBrain", 0.2f},
+                 {"computerVeryHardBrain", 0.1f}, {"computerInsaneBrain", 0.03f}};
+    wide.DistanceBetweenPlayers = 3.f;
+    anim().setInteger("MainAttacks", 0);
+    for (const auto& c : cases) {
+        fighter->periodBrain = 5.f;
+        fighter->compBackward = true;
+        ASSERT_TRUE(fighter->call(c.op)) << c.op;
+        EXPECT_FLOAT_EQ(fighter->periodBrain, c.nearPeriod) << c.op;
+        EXPECT_FALSE(fighter->compBackward) << c.op << ": close in, it stops first";
+        EXPECT_TRUE(fighter->compKickLow || fighter->compKickHigh || fighter->compPunchLow || fighter->compPunchHigh ||
+                    fighter->compJump)
+            << c.op;
+        ASSERT_TRUE(fighter->call("resetCompStatus"));
+        EXPECT_EQ(flags(), "") << "a decision's strikes last one frame";
+    }
+}
+
 TEST_F(BrainTest, HardBrainPressesPowerWithoutBallsWhenTheCooldownRanOut) {
     mode(2);
     wide.DistanceBetweenPlayers = 20.f;

@@ -139,6 +139,14 @@ TEST_F(CameraTest, DestroyedTargetsAreSkipped) {
     EXPECT_FLOAT_EQ(cam->fieldOfView, fov);
     cc->targets = {a};  // one target, gone: the centre is the camera itself
     EXPECT_EQ(cc->getCenterPoint(), cc->gameObject()->position());
+    // A later target gone: the camera stays put rather than drifting off.
+    ObjRef b = target({0, 0, 10});
+    frame({target({0, 0, -10}), b.get()});
+    engine.scene().destroy(b.get());
+    step();
+    const Vec3 still = cc->gameObject()->position();
+    engine.runFor(0.5f, kDt);
+    EXPECT_EQ(cc->gameObject()->position(), still);
 }
 
 TEST(SmoothDamp, NeverOvershootsTheGoal) {

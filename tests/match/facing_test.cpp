@@ -87,6 +87,27 @@ TEST_F(FacingTest, NoTurnOutsideIdleOrWhenClose) {
     EXPECT_NEAR(yaw(f1()), 90.f, 0.5f);
 }
 
+TEST_F(FacingTest, NoTurnWithinTwoUnitsOfTheOpponent) {
+    runSeconds(0.6f);
+    ASSERT_TRUE(anim(f1()).isInState(0, "Idle"));
+    // Nothing else moves them: both control loops and fighter 2's facing
+    // off, and fighter 1 marked as jumping so that the spacing leaves it be.
+    f1().setEnabled(false);
+    f2().setEnabled(false);
+    look(f2()).setEnabled(false);
+    f1().jumping = true;
+    GameObject* me = f1().gameObject();
+    GameObject* other = f2().gameObject();
+    const Vec3 home = other->localPosition;
+    other->setPosition(me->position() - Vec3(1.5f, 0.f, 0.f));  // a turn would face -x
+    me->localRotation = quatFromYawDeg(90.f);
+    runSeconds(0.5f);
+    EXPECT_NEAR(yaw(f1()), 90.f, 0.5f) << "turned with the opponent 1.5 away";
+    other->localPosition = home;  // back at the other end of the line
+    runSeconds(0.35f);
+    EXPECT_LT(std::fabs(std::remainder(yaw(f1()), 360.f)), 0.5f) << "faces fighter 2 along +z again";
+}
+
 TEST_F(FacingTest, KnockedOutFighterSinksToTheGround) {
     runSeconds(0.6f);
     gc->gameObject()->setActive(false);  // no round end: it would switch the settling off

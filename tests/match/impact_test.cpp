@@ -1,5 +1,6 @@
 // Hit resolution: chains, blocks, kills, online damage, power hits, the
 // one-contact-per-frame rule, slow motion and the hit-streak display.
+#include "engine/headless_device.h"
 #include "match/detect_impact.h"
 #include "match/increase_beam.h"
 #include "match_fixture.h"
@@ -21,6 +22,14 @@ protected:
         }
     }
     DetectImpact& torso(FighterController& f) { return *part(f, "HurtTorso")->getComponent<DetectImpact>(); }
+    // A main-power ball of fighter 1 in flight (a hit destroys it, so never the template itself).
+    GameObject* ballOfFighter1() {
+        GameObject* ball = engine.scene().instantiate(*f1().mainPowerBall.get(), fs.fighter1Anchor->parent());
+        ball->setLayer(10);
+        ball->setTag("0");
+        ball->setActive(true);
+        return ball;
+    }
 };
 
 struct ChainStep {
@@ -45,6 +54,108 @@ TEST_F(ImpactTest, PunchChainRisesAndTheFourthStartsOver) {
     EXPECT_EQ(gc->continuosHits1, 4);
     EXPECT_EQ(gc->continuosHits2, 0);
 }
+
+// One strike per case on a fresh round: the victim's reaction trigger and
+// flag, whether its ground wave is scheduled and whether its airborne state
+// is cleared, by strike kind, victim side and case.
+// AfterPower: a kick on a volume whose kick count a power hit left at 3.
+enum class Hit { First, Second, Third, Blocked, KnockOut, Kill, AfterPower };
+struct ReactionCase {
+    bool kick;
+    int victim;  // 1 or 2
+    Hit hit;
+    const char* trigger;  // "" none
+    const char* flag;     // "punch", "kick", "kickHard" or "" none
+    bool wave;
+    bool airCleared;
+};
+
+std::string reactionName(const ::testing::TestParamInfo<ReactionCase>& i) {
+    static const char* const kHits[] = {"First", "Second", "Third", "Blocked", "KnockOut", "Kill", "AfterPower"};
+    return std::string(i.param.kick ? "Kick" : "Punch") + "OnFighter" + std::to_string(i.param.victim) +
+           kHits[static_cast<int>(i.param.hit)];
+}
+
+class StrikeReactions : public ImpactTest, public ::testing::WithParamInterface<ReactionCase> {};
+
+TEST_P(StrikeReactions, FollowTheirTables) {
+    const ReactionCase& c = GetParam();
+    FighterController& v = c.victim == 1 ? f1() : f2();
+    FighterController& a = c.victim == 1 ? f2() : f1();
+    DetectImpact& h = torso(v);
+    const int chain = c.hit == Hit::Second ? 1 : c.hit == Hit::Third ? 2 : c.hit == Hit::AfterPower ? 3 : 0;
+    (c.kick ? h.gotKickedTimes : h.gotPunchedTimes) = chain;
+    if (c.hit == Hit::Blocked) {
+        ASSERT_TRUE(anim(v).isInState(0, "Idle"));
+        v.blocked = true;
+    }
+    if (c.hit == Hit::KnockOut) v.health = 0.f;
+    if (c.hit == Hit::Kill) v.health = 0.5f;
+    v.jumping = true;
+    anim(v).setFloat("InAir", 1.f);
+    ASSERT_FALSE(v.isInvoking("showGroundEffect"));
+
+    GameObject* limb = (c.kick ? a.rightFoot : a.rightHand).get();
+    limb->setActive(true);
+    contact(limb, v);
+    gc->checkImpact();  // resolved here, so the triggers are read before the state machine takes them
+    gc->detectedImpact.clear();
+    gc->detectedImpactPart.clear();
+
+    static const char* const kReactions[] = {"GotPunched",      "GotPunchedMedium", "GotPunchedHard", "GotKicked",
+                                             "GotKickedMedium", "GotKickedHard",    "BlockAttack"};
+    for (const char* t : kReactions) EXPECT_EQ(anim(v).getTrigger(t), std::string(t) == c.trigger) << t;
+    EXPECT_EQ(anim(v).getTrigger("Dead"), c.hit == Hit::Kill);
+    const std::string flag = c.flag;
+    EXPECT_EQ(v.punchImpacted, flag == "punch");
+    EXPECT_EQ(v.kickImpacted, flag == "kick");
+    EXPECT_EQ(v.kickHardImpacted, flag == "kickHard");
+    EXPECT_EQ(v.isInvoking("showGroundEffect"), c.wave);
+    EXPECT_EQ(!v.jumping, c.airCleared);
+    EXPECT_EQ(anim(v).getFloat("InAir") == 0.f, c.airCleared);
+    EXPECT_FALSE(v.blocked);
+    EXPECT_FALSE(limb->activeSelf());
+    if (c.hit == Hit::AfterPower) {
+        EXPECT_FLOAT_EQ(v.health, 100.f) << "no damage";
+        EXPECT_EQ(h.gotKickedTimes, 0) << "the count wraps round";
+        EXPECT_TRUE(h.gotHurt);
+    } else {
+        EXPECT_FLOAT_EQ(anim(v).getFloat("Forward"), 0.f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Match, StrikeReactions,
+    ::testing::Values(
+        // Punches on fighter 1: the wave only after heavy hits.
+        ReactionCase{false, 1, Hit::First, "GotPunched", "punch", false, false},
+        ReactionCase{false, 1, Hit::Second, "GotPunchedMedium", "punch", false, false},
+        ReactionCase{false, 1, Hit::Third, "GotPunchedHard", "kick", true, false},
+        ReactionCase{false, 1, Hit::Blocked, "BlockAttack", "punch", false, false},
+        ReactionCase{false, 1, Hit::KnockOut, "GotPunchedHard", "kick", true, true},
+        ReactionCase{false, 1, Hit::Kill, "GotPunched", "punch", false, true},
+        // Punches on fighter 2: the wave and the landing every time.
+        ReactionCase{false, 2, Hit::First, "GotPunched", "punch", true, true},
+        ReactionCase{false, 2, Hit::Second, "GotPunchedMedium", "punch", true, true},
+        ReactionCase{false, 2, Hit::Third, "GotPunchedHard", "kick", true, true},
+        ReactionCase{false, 2, Hit::Blocked, "BlockAttack", "punch", true, true},
+        ReactionCase{false, 2, Hit::KnockOut, "GotPunchedHard", "kick", true, true},
+        // Kicks on fighter 1: the wave unless guarded, the landing every time.
+        ReactionCase{true, 1, Hit::First, "GotKicked", "kick", true, true},
+        ReactionCase{true, 1, Hit::Second, "GotKickedMedium", "kickHard", true, true},
+        ReactionCase{true, 1, Hit::Third, "GotKickedHard", "kick", true, true},
+        ReactionCase{true, 1, Hit::Blocked, "BlockAttack", "punch", false, true},
+        ReactionCase{true, 1, Hit::KnockOut, "GotKickedHard", "kick", true, true},
+        ReactionCase{true, 1, Hit::AfterPower, "", "", true, true},
+        // Kicks on fighter 2: the wave only after heavy hits.
+        ReactionCase{true, 2, Hit::First, "GotKicked", "punch", false, false},
+        ReactionCase{true, 2, Hit::Second, "GotKickedMedium", "kickHard", false, false},
+        ReactionCase{true, 2, Hit::Third, "GotKickedHard", "kick", true, false},
+        ReactionCase{true, 2, Hit::Blocked, "BlockAttack", "punch", false, false},
+        ReactionCase{true, 2, Hit::KnockOut, "GotKickedHard", "kick", true, true},
+        ReactionCase{true, 2, Hit::Kill, "GotKicked", "punch", false, true},
+        ReactionCase{true, 2, Hit::AfterPower, "", "", false, false}),
+    reactionName);
 
 TEST_F(ImpactTest, KickChainOnFighterOneUsesItsFlags) {
     const float k = f2().kickAttack;
@@ -161,6 +272,14 @@ TEST_F(ImpactTest, MainPowerBallHit) {
     EXPECT_TRUE(alive);
     runSeconds(0.2f);
     EXPECT_FALSE(alive) << "the ball goes a second after the hit";
+
+    // Neither the chain window nor the recovery holds back a power hit.
+    head.recovering = true;
+    head.readyForAnotherHit = false;
+    const float before = f2().health;
+    contact(ballOfFighter1(), f2(), "HurtHead");
+    step();
+    EXPECT_FLOAT_EQ(f2().health, before - f1().mainAttack);
 }
 
 TEST_F(ImpactTest, BeamBallHitKnocksTheThrowerBackToo) {
@@ -204,6 +323,35 @@ TEST_F(ImpactTest, VanishedStrikerIsDropped) {
     step();  // destroyed at the end of the previous frame's work
     step();
     EXPECT_TRUE(gc->detectedImpact.empty());
+}
+
+TEST_F(ImpactTest, HitsVibrateOnlyWhenVibrationIsOn) {
+    auto* device = dynamic_cast<HeadlessDevice*>(&engine.device());
+    ASSERT_NE(device, nullptr);
+    for (bool on : {false, true}) {
+        wide.vibrateMode = on;
+        const int before = device->vibrations();
+        strike(f1(), f2(), false);
+        contact(ballOfFighter1(), f2(), "HurtHead");
+        step();
+        EXPECT_EQ(device->vibrations() - before, on ? 2 : 0) << "a strike and a power hit, vibration " << on;
+        if (on) {
+            EXPECT_EQ(device->lastVibrationMs(), 5);
+        }
+        runSeconds(1.5f);
+    }
+}
+
+TEST_F(ImpactTest, ALaterHitOnlyReplacesTheSlowMotionFactor) {
+    strike(f1(), f2(), false);
+    runSeconds(0.1f);
+    const float counted = gc->slowMoCounter;
+    ASSERT_GT(counted, 0.f);
+    // A power hit lands before the slow motion of the punch is over.
+    contact(ballOfFighter1(), f2(), "HurtHead");
+    step();
+    EXPECT_FLOAT_EQ(gc->internalSlowMoTime, 0.2f);
+    EXPECT_GT(gc->slowMoCounter, counted) << "the slow motion is not started over";
 }
 
 TEST_F(ImpactTest, SlowMotionStartsHalfwayAndEnds) {

@@ -3,6 +3,7 @@
 #include "camera/camera_control.h"
 #include "match/look_at_opponent.h"
 #include "match_fixture.h"
+#include "online/online_player_data.h"
 #include "platform/prefs.h"
 
 namespace vk::test {
@@ -164,6 +165,54 @@ INSTANTIATE_TEST_SUITE_P(Match, DrawRules,
                                            DrawCase{0, 1, 1, 2, false, "You loose!", false},
                                            DrawCase{1, 0, 2, 1, true, "Player1 Win!", false},
                                            DrawCase{0, 0, 1, 1, true, "Time Up! DRAW!", true}));
+
+struct OnlineEnd {
+    const char* what;
+    int p1Wins, p2Wins;
+    float health1, health2;  // at the end of the round
+    bool timeUp;
+    const char* whoWon;      // empty: the fight goes on
+    bool playerWon;
+};
+class OnlineOutcome : public RoundTest, public ::testing::WithParamInterface<OnlineEnd> {};
+TEST_P(OnlineOutcome, HandsTheDecidedFightToTheOnlineUpdate) {
+    const auto c = GetParam();
+    GameObject* row = engine.scene().createObject("Row");
+    auto* opd = row->addComponent<OnlinePlayerData>();
+    opd->alias = "Zed";
+    gc->opdCurrentPlayer = opd;
+    gc->gamePlayStyle = 3;
+    startRound();
+    gc->player1Wins = c.p1Wins;
+    gc->player2Wins = c.p2Wins;
+    f1().health = c.health1;
+    f2().health = c.health2;
+    engine.log().clearRecent();
+    if (c.timeUp)
+        timeUp();
+    else
+        step();
+    ASSERT_TRUE(gc->gameOver) << c.what;
+    const bool decided = *c.whoWon != 0;
+    EXPECT_EQ(gc->youOnlineScreen->activeSelf(), decided) << c.what;
+    EXPECT_EQ(gc->isInvoking("startGameAfterDelay"), !decided) << c.what;
+    if (decided) {
+        EXPECT_EQ(gc->whoWonOnline->text, c.whoWon) << c.what;
+        EXPECT_TRUE(engine.log().contains(c.playerWon ? "(player won)" : "(player lost)")) << c.what;
+    }
+    // Never the offline ladder's ending.
+    EXPECT_FALSE(gc->youWonScreen->activeSelf()) << c.what;
+    EXPECT_FALSE(gc->youLooseScreen->activeSelf()) << c.what;
+    EXPECT_FALSE(engine.log().contains("levelOver")) << c.what;
+    EXPECT_EQ(gc->totalSurvivedLevels, 0) << c.what;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Match, OnlineOutcome,
+    ::testing::Values(OnlineEnd{"knock-out that takes it", 1, 0, 80.f, 0.f, false, "You Win!", true},
+                      OnlineEnd{"knock-out that loses it", 0, 1, 0.f, 80.f, false, "Zed Won!", false},
+                      OnlineEnd{"first knock-out goes on", 0, 0, 80.f, 0.f, false, "", false},
+                      OnlineEnd{"draw that takes it", 1, 0, 50.f, 50.f, true, "You Win!", true},
+                      OnlineEnd{"time-up that loses it", 1, 1, 20.f, 30.f, true, "Zed Won!", false}));
 
 TEST_F(RoundTest, TwoPlayerKnockOuts) {
     gc->singlePlayerGame = false;

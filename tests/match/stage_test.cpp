@@ -97,5 +97,37 @@ TEST_F(MatchTest, FightSceneLayout) {
     EXPECT_LT(f2().gameObject()->forward().z, -0.99f);
 }
 
+// What the player sees: fighter 1 on the left, on the side of its health bar,
+// the stage's backdrop beyond the fighters, and the bars and clock on top.
+TEST_F(MatchTest, FightCameraAndCanvasPutEachFighterOnTheSideOfItsBar) {
+    startRound(0, 1);
+    GameObject* cam = fs.camera->gameObject();
+    const Vec3 eye = cam->position(), ahead = cam->forward();
+    const Vec3 screenRight = glm::cross(ahead, cam->up());
+    EXPECT_LT(glm::dot(f1().gameObject()->position() - eye, screenRight),
+              glm::dot(f2().gameObject()->position() - eye, screenRight));
+    EXPECT_LT(glm::dot(fs.camera->offset, ahead), -10.f) << "the offset keeps the camera back from the line it looks across";
+    ASSERT_TRUE(gc->stage);
+    GameObject* backdrop = gc->stage->findDescendant("Backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_GT(glm::dot(backdrop->position() - eye, ahead), glm::dot(f1().gameObject()->position() - eye, ahead) + 1.f);
+
+    auto rectOf = [&](Widget* w) { return engine.ui().screenRect(*w); };  // x0, y0, x1, y1; y down
+    for (Widget* w : std::initializer_list<Widget*>{gc->healthBarPlayer1.get(), gc->healthBarPlayer2.get(),
+                                                    gc->rushBar1.get(), gc->rushBar2.get(), gc->timeCounter.get()}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_LT(rectOf(w).w, 120.f) << w->gameObject()->name() << " not along the top edge";
+    }
+    EXPECT_LT(rectOf(gc->healthBarPlayer1.get()).z, 640.f);
+    EXPECT_GT(rectOf(gc->healthBarPlayer2.get()).x, 640.f);
+    // Call-outs and banners in the middle band, below the bars.
+    for (Widget* w : std::initializer_list<Widget*>{gc->nextRoundValue.get(), gc->drawText.get(),
+                                                    gc->player1CounterText.get(), gc->player2CounterText.get()}) {
+        const Vec4 r = rectOf(w);
+        EXPECT_GT(r.y, 120.f) << w->gameObject()->name();
+        EXPECT_LT(r.w, 600.f) << w->gameObject()->name();
+    }
+}
+
 }  // namespace
 }  // namespace vk::test
