@@ -1,6 +1,8 @@
 #include "match/fight_scene.h"
 
+
 #include "camera/camera_control.h"
+#include "flow/deactive_after_time.h"
 #include "match/game_controller.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
@@ -170,6 +172,15 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
                                ->gameObject();
     GameObject* beamBg = effect(scene, "BeamBackgroundEffect", canvas, EffectKind::Glow, {0.3f, 0.6f, 1.f, 0.5f},
                                 20.f, 1.f, true);
+
+    // Banners and call-outs flash up and go: each hides itself after a while
+    // and counts afresh whenever it is shown again.
+    auto flash = [](GameObject* o, float seconds) { o->addComponent<DeactiveAfterTime>()->time = seconds; };
+    flash(counter1->gameObject(), 1.2f);
+    flash(counter2->gameObject(), 1.2f);
+    flash(roundText->gameObject(), 2.f);
+    flash(fight, 1.5f);
+    flash(perfect, 2.5f);
 
     GameObject* overScreen = ui.panel("GameOverScreen", canvas, rectAt({0.5f, 0.5f}, {600.f, 120.f}, {0.f, -150.f}),
                                       {0.f, 0.f, 0.f, 0.5f}, false);
