@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/saved_keys.h"
 #include "match/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -39,15 +40,15 @@ void CameraControl::start() {
         ad->setActive(false);
         ad->setActive(true);
     }
-    e.rendering().setQualityLevel(p.getInt("Quality", 3));
-    e.rendering().setTargetFrameRate(p.getInt("Fps", 60));
-    const float musicVolume = p.getFloat("Music", 1.f);
+    e.rendering().setQualityLevel(p.getInt(keys::Quality, defaults::Quality));
+    e.rendering().setTargetFrameRate(p.getInt(keys::Fps, defaults::FpsAtCameraStart));
+    const float musicVolume = p.getFloat(keys::Music, defaults::Music);
     for (auto& s : music)
         if (auto* src = s.get()) src->volume = musicVolume;
-    const float sfxVolume = p.getFloat("Sfx", 1.f);
+    const float sfxVolume = p.getFloat(keys::Sfx, defaults::Sfx);
     for (auto& s : sfx)
         if (auto* src = s.get()) src->volume = sfxVolume;
-    e.shared<GameWideState>().GameSpeed = p.getInt("Speed", 0) != 0 ? 2.0f : 1.3f;
+    e.shared<GameWideState>().GameSpeed = p.getInt(keys::Speed, defaults::Speed) != 0 ? 2.0f : 1.3f;
     targets.clear();
     camera = gameObject()->getComponent<Camera>();
     if (GameObject* v = introVideo.get()) scene().destroy(v);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "fighter/fighter_controller.h"
+#include "flow/saved_keys.h"
 #include "match/game_wide_state.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -294,7 +295,7 @@ void FighterController::computerVeryHardBrain() { Brain(*this).veryHard(); }
 void FighterController::computerInsaneBrain() { Brain(*this).insane(); }
 
 void brainTick(FighterController& fighter) {
-    const int mode = fighter.engine().prefs().getInt("GameMode", 0);
+    const int mode = fighter.engine().prefs().getInt(keys::GameMode, defaults::GameMode);
     if (mode < 0 || mode > 4) return;
     fighter.resetCompStatus();
     fighter.counterBrain += fighter.engine().time().deltaTime();

@@ -4,6 +4,7 @@
 // and the beam in fighter_powers.cpp.
 #include "fighter/fighter_controller.h"
 
+#include "flow/saved_keys.h"
 #include "match/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -99,7 +100,7 @@ void FighterController::start() {
     if (!animator) engine().log().line("fighter \"" + self->name() + "\" has no Animator: it will stand still");
     disableAll();
     if (Animator* a = animator.get()) a->speed = engine().shared<GameWideState>().GameSpeed;
-    switch (engine().prefs().getInt("GameMode", 0)) {
+    switch (engine().prefs().getInt(keys::GameMode, defaults::GameMode)) {
         case 0: periodPowerDuration = 10.f; break;
         case 1: periodPowerDuration = 8.f; break;
         case 2: periodPowerDuration = 6.f; break;

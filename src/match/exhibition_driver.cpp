@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "fighter/fighter_controller.h"
+#include "flow/saved_keys.h"
 #include "match/demo_pad.h"
 #include "match/fight_scene.h"
 #include "match/game_controller.h"
@@ -173,7 +174,7 @@ ExhibitionDriver* setUpExhibition(Scene& scene, const std::vector<std::string>& 
     gc->currentStage = settings.p2;
     // Every opponent fights on its own stage (wrapping if there are fewer).
     gc->selectedStage = settings.p2 % static_cast<int>(stages.size());
-    e.prefs().setInt("TotalRounds", settings.rounds);
+    e.prefs().setInt(keys::TotalRounds, settings.rounds);
 
     GameObject* pad = scene.createObject("DemoPad");
     pad->addComponent<DemoPad>()->playerNumber = "";

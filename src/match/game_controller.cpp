@@ -7,9 +7,11 @@
 
 #include "camera/camera_control.h"
 #include "fighter/fighter_controller.h"
+#include "flow/saved_keys.h"
 #include "match/game_wide_state.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
+#include "match/match_helpers.h"
 #include "online/online_player_data.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -21,26 +23,10 @@
 namespace vk {
 
 namespace {
+using namespace match;
 // Identifier of this game at the advertising service (a build setting).
 constexpr const char* kAdvertGameId = "vornakeltrix";
 
-void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-// Hide and show again, so the object's appearance plays anew.
-void replay(GameObject* g) {
-    if (!g) return;
-    g->setActive(false);
-    g->setActive(true);
-}
-Animator* animatorOf(FighterController* f) {
-    if (!f) return nullptr;
-    if (Animator* a = f->animator.get()) return a;
-    return f->gameObject()->getComponent<Animator>();
-}
-std::string key(const char* prefix, int index, const char* suffix) {
-    return std::string(prefix) + std::to_string(index) + suffix;
-}
 }  // namespace
 
 const OpTable& GameController::opTable() {
@@ -134,7 +120,7 @@ void GameController::setUpRound() {
     const int i = selectedPlayer;
 
     // 1. Vibration: a stored 0 means on.
-    w.vibrateMode = prefs.getInt("Vibration", 0) == 0;
+    w.vibrateMode = prefs.getInt(keys::Vibration, defaults::Vibration) == 0;
 
     // 2. The streak texts' own colours: captured once, restored after.
     const Color unset{0.f, 0.f, 1.f, 1.f};
@@ -167,22 +153,22 @@ void GameController::setUpRound() {
 
     // 5. Fighter 1's survival records.
     {
-        const int t = prefs.getInt(key("Survival", i, "Time"), 0);
+        const int t = prefs.getInt(keys::survivalTimeKey(i), 0);
         if (Text* x = lastBestSurvivalTime.get())
             x->text = std::to_string(t / 60) + " mins : " + std::to_string(t % 60) + " secs";
         if (Text* x = lastBestSurvivalLevel.get())
-            x->text = std::to_string(prefs.getInt(key("Survival", i, "Wins"), 0)) + " Wins";
+            x->text = std::to_string(prefs.getInt(keys::survivalWinsKey(i), 0)) + " Wins";
     }
 
     // 6.
     show(beamBackgroundEffect, false);
 
     // 7. Progression keys written back, so every one of them exists.
-    prefs.setInt(key("Fighter", i, "Power"), prefs.getInt(key("Fighter", i, "Power"), 4));
-    prefs.setInt(key("Fighter", i, "Strength"), prefs.getInt(key("Fighter", i, "Strength"), 1));
-    prefs.setFloat(key("Fighter", i, "Speed"), prefs.getFloat(key("Fighter", i, "Speed"), 1.f));
-    prefs.setInt(key("Fighter", i, "MainPower"), prefs.getInt(key("Fighter", i, "MainPower"), 0));
-    prefs.setInt(key("Fighter", i, "Level"), prefs.getInt(key("Fighter", i, "Level"), 1));
+    prefs.setInt(keys::fighterPowerKey(i), prefs.getInt(keys::fighterPowerKey(i), 4));
+    prefs.setInt(keys::fighterStrengthKey(i), prefs.getInt(keys::fighterStrengthKey(i), 1));
+    prefs.setFloat(keys::fighterSpeedKey(i), prefs.getFloat(keys::fighterSpeedKey(i), 1.f));
+    prefs.setInt(keys::fighterMainPowerKey(i), prefs.getInt(keys::fighterMainPowerKey(i), 0));
+    prefs.setInt(keys::fighterLevelKey(i), prefs.getInt(keys::fighterLevelKey(i), 1));
 
     // 8. Fresh round state.
     gameTimeCounter = 99;
@@ -256,10 +242,10 @@ void GameController::setUpRound() {
         f2->periodBrainSlowness = opd->speed;
         if (a2) a2->setInteger("MainAttacks", opd->mainPowerCount);
         if (Text* x = upgradedCharacterNamePlayer1.get())
-            x->text = prefs.getString("Alias", "Me") + "/" + characters[i];
+            x->text = prefs.getString(keys::Alias, defaults::Alias) + "/" + characters[i];
         if (Text* x = upgradedCharacterNamePlayer2.get()) x->text = opd->alias + "/" + characters[currentStage];
     } else {
-        totalRounds = prefs.getInt("TotalRounds", 2);
+        totalRounds = prefs.getInt(keys::TotalRounds, defaults::TotalRounds);
         static constexpr float kBrainPeriod[] = {1.2f, 0.4f, 0.1f, 0.05f, 0.02f};
         if (difficulty >= 0 && difficulty <= 4) f2->periodBrainSlowness = kBrainPeriod[difficulty];
     }
@@ -284,7 +270,7 @@ void GameController::setUpRound() {
         f2->isPlayer = false;
         if (gamePlayStyle == 1 || gamePlayStyle == 3) {
             if (firstRound) {
-                setBalls(a1, prefs.getInt(key("Fighter", i, "MainPower"), 0));
+                setBalls(a1, prefs.getInt(keys::fighterMainPowerKey(i), 0));
             } else {
                 setBalls(a2, arcadePowerCountPlayer2);
                 setBalls(a1, arcadePowerCountPlayer1);

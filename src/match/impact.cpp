@@ -6,6 +6,7 @@
 #include "fighter/fighter_controller.h"
 #include "match/detect_impact.h"
 #include "match/game_controller.h"
+#include "match/match_helpers.h"
 #include "match/game_wide_state.h"
 #include "online/online_player_data.h"
 #include "platform/animation.h"
@@ -17,17 +18,7 @@
 namespace vk {
 
 namespace {
-Animator* animatorOf(FighterController* f) {
-    if (!f) return nullptr;
-    if (Animator* a = f->animator.get()) return a;
-    return f->gameObject()->getComponent<Animator>();
-}
-void trigger(FighterController* f, const char* name) {
-    if (Animator* a = animatorOf(f)) a->setTrigger(name);
-}
-void setFloat(FighterController* f, const char* name, float v) {
-    if (Animator* a = animatorOf(f)) a->setFloat(name, v);
-}
+using namespace match;
 bool inIdle(FighterController* f) {
     Animator* a = animatorOf(f);
     return a && a->isInState(0, "Idle");

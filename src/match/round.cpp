@@ -5,10 +5,12 @@
 
 #include "camera/camera_control.h"
 #include "fighter/fighter_controller.h"
+#include "flow/saved_keys.h"
 #include "match/game_controller.h"
 #include "match/game_wide_state.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
+#include "match/match_helpers.h"
 #include "online/online_player_data.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -19,43 +21,13 @@
 namespace vk {
 
 namespace {
-Animator* animatorOf(FighterController* f) {
-    if (!f) return nullptr;
-    if (Animator* a = f->animator.get()) return a;
-    return f->gameObject()->getComponent<Animator>();
-}
-void setFloat(FighterController* f, const char* name, float v) {
-    if (Animator* a = animatorOf(f)) a->setFloat(name, v);
-}
-float getFloat(FighterController* f, const char* name) {
-    Animator* a = animatorOf(f);
-    return a ? a->getFloat(name) : 0.f;
-}
-int mainAttacks(FighterController* f) {
-    Animator* a = animatorOf(f);
-    return a ? a->getInteger("MainAttacks") : 0;
-}
-bool shown(const ObjRef& o) {
-    GameObject* g = o.get();
-    return g && g->activeSelf();
-}
-void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-void replay(GameObject* g) {
-    if (!g) return;
-    g->setActive(false);
-    g->setActive(true);
-}
+using namespace match;
 // Health as the bars' texts show it: a whole number when it is one.
 std::string decimal(float v) {
     if (v == std::floor(v) && std::fabs(v) < 1e7f) return std::to_string(static_cast<long>(v));
     std::string s = std::to_string(v);
     while (!s.empty() && s.back() == '0') s.pop_back();
     return s;
-}
-std::string key(const char* prefix, int index, const char* suffix) {
-    return std::string(prefix) + std::to_string(index) + suffix;
 }
 bool chargeShown(FighterController* f) { return f && shown(f->mainPowerStart); }
 }  // namespace
@@ -346,7 +318,7 @@ void GameController::endRound(int winner, bool knockOut) {
     const bool twoPlayers = !singlePlayerGame;
     const bool survival = gamePlayStyle == 1;
     const int key1 = selectedPlayer;
-    auto storeBalls = [&] { prefs.setInt(key("Fighter", key1, "MainPower"), mainAttacks(f1)); };
+    auto storeBalls = [&] { prefs.setInt(keys::fighterMainPowerKey(key1), mainAttacks(f1)); };
     auto onlineDecided = [&](bool playerWon) {
         show(youOnlineScreen, true);
         if (Text* t = whoWonOnline.get())
@@ -454,10 +426,10 @@ void GameController::endSurvivalRun() {
         x->text = t >= 61 ? std::to_string(t / 60) + " mins : " + std::to_string(t % 60) + " secs"
                           : std::to_string(t) + " seconds";
     if (Text* x = survivalLevel.get()) x->text = std::to_string(totalSurvivedLevels) + " Wins";
-    const std::string winsKey = key("Survival", selectedPlayer, "Wins");
+    const std::string winsKey = keys::survivalWinsKey(selectedPlayer);
     if (prefs.getInt(winsKey, 0) < totalSurvivedLevels) {
         prefs.setInt(winsKey, totalSurvivedLevels);
-        prefs.setInt(key("Survival", selectedPlayer, "Time"), survivalTime);
+        prefs.setInt(keys::survivalTimeKey(selectedPlayer), survivalTime);
     }
     if (Text* x = gameOverText.get()) x->text = "Survival Over! You Loose!";
     show(youLooseSurvivalScreen, true);
