@@ -16,28 +16,21 @@
 #include "engine/sdl/demo_scene.h"
 #include "engine/sdl/frontend.h"
 #endif
-#if __has_include("fighter/fighter_template.h") && __has_include("match/exhibition_driver.h")
 #include "fighter/fighter_template.h"
 #include "match/demo_pad.h"
 #include "match/exhibition_driver.h"
 #include "match/stage_template.h"
 #include "platform/scene.h"
-#define VK_HAVE_FIGHT 1
-#endif
 
 namespace vk::app {
 
 namespace {
 // Without a display the fight plays out headless (the exhibition: fighter 1
-// on the demo pad); without fighters, the plain headless loop.
+// on the demo pad).
 int headlessFallback(const Options& o) {
-#ifdef VK_HAVE_FIGHT
     Options h = o;
     h.headless = true;
     return runExhibition(h);
-#else
-    return runHeadless(o);
-#endif
 }
 
 }  // namespace
@@ -47,7 +40,6 @@ int headlessFallback(const Options& o) {
 // computer. False when there are no fighters to show (then the caller shows
 // the demo scene).
 bool buildWindowedFight(Engine& engine, const Options& o) {
-#ifdef VK_HAVE_FIGHT
     Scene& scene = engine.scene();
     registerFighterTemplates(scene, engine.config().contentDir);
     std::vector<std::string> fighters = loadRoster(engine.config().contentDir, engine.log());
@@ -61,11 +53,6 @@ bool buildWindowedFight(Engine& engine, const Options& o) {
     for (GameObject* root : scene.roots())
         for (DemoPad* pad : root->getComponentsInChildren<DemoPad>(true)) pad->setEnabled(false);
     return true;
-#else
-    (void)engine;
-    (void)o;
-    return false;
-#endif
 }
 
 void buildWindowedScene(Engine& engine, const Options& o) {
