@@ -1,4 +1,4 @@
-#include "match/axis_touch_button.h"
+#include "link/axis_touch_button.h"
 
 #include <cstdio>
 
