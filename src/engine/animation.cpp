@@ -22,15 +22,6 @@ const Quat kIdentity{1.f, 0.f, 0.f, 0.f};
 // pathological step (a very short clip at a huge time scale) reaches it.
 constexpr int kMaxPassesPerUpdate = 1000;
 
-const char* kindName(ParamKind k) {
-    switch (k) {
-        case ParamKind::Trigger: return "trigger";
-        case ParamKind::Bool: return "bool";
-        case ParamKind::Int: return "int";
-        case ParamKind::Float: return "float";
-    }
-    return "?";
-}
 
 double clipTime(const CompiledClip& c, double t) {
     if (c.loop) {

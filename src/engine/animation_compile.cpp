@@ -10,15 +10,6 @@ namespace vk {
 
 namespace {
 
-const char* kindName(ParamKind k) {
-    switch (k) {
-        case ParamKind::Trigger: return "trigger";
-        case ParamKind::Bool: return "bool";
-        case ParamKind::Int: return "int";
-        case ParamKind::Float: return "float";
-    }
-    return "?";
-}
 
 const char* opName(CondOp op) {
     switch (op) {

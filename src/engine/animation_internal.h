@@ -86,4 +86,15 @@ std::shared_ptr<const CompiledController> compileController(const AnimatorContro
 // is missing or malformed.
 std::shared_ptr<AnimatorController> readControllerFile(const std::string& path, std::string_view name, Log& log);
 
+// The kind as content files and log lines name it.
+inline const char* kindName(ParamKind k) {
+    switch (k) {
+        case ParamKind::Trigger: return "trigger";
+        case ParamKind::Bool: return "bool";
+        case ParamKind::Int: return "int";
+        case ParamKind::Float: return "float";
+    }
+    return "?";
+}
+
 }  // namespace vk

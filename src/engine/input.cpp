@@ -294,27 +294,20 @@ float Input::getAxis(std::string_view name) const {
     return best;
 }
 
-bool Input::getButton(std::string_view name) const {
+bool Input::anyBindingOf(std::string_view name, bool (Input::*test)(const InputBinding&) const) const {
     bool found = false;
     for (auto& b : bindings_) {
         if (b.name != name) continue;
         found = true;
-        if (heldOf(b)) return true;
+        if ((this->*test)(b)) return true;
     }
     if (!found) anyBinding(name);
     return false;
 }
 
-bool Input::getButtonDown(std::string_view name) const {
-    bool found = false;
-    for (auto& b : bindings_) {
-        if (b.name != name) continue;
-        found = true;
-        if (downOf(b)) return true;
-    }
-    if (!found) anyBinding(name);
-    return false;
-}
+bool Input::getButton(std::string_view name) const { return anyBindingOf(name, &Input::heldOf); }
+
+bool Input::getButtonDown(std::string_view name) const { return anyBindingOf(name, &Input::downOf); }
 
 bool Input::getKey(std::string_view key) const {
     if (key.empty()) return false;

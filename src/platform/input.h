@@ -90,6 +90,8 @@ private:
     bool padHeld(int pad, const std::string& control) const;
     bool padWentDown(int pad, const std::string& control) const;
     bool anyBinding(std::string_view name) const;
+    // Whether any binding of that name passes the test (logs unknown names once).
+    bool anyBindingOf(std::string_view name, bool (Input::*test)(const InputBinding&) const) const;
 
     Engine& engine_;
     std::vector<InputBinding> bindings_;
