@@ -213,10 +213,13 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     GameObject* onlineOver = ui.panel("YouOnlineScreen", canvas, full, {0.05f, 0.1f, 0.2f, 0.85f}, false);
     Text* whoWon = ui.text("WhoWonOnline", onlineOver, rectAt({0.5f, 0.7f}, {600.f, 80.f}), "", 48.f);
 
-    ui.panel("LastBestSurvivalBack", canvas, rectAt({0.5f, 1.f}, {620.f, 30.f}, {0.f, -20.f}), backing);
-    Text* bestTime = ui.text("LastBestSurvivalTime", canvas, rectAt({0.5f, 1.f}, {400.f, 30.f}, {-220.f, -20.f}), "",
+    // The best survival run of fighter 1: only a survival fight shows this
+    // panel (the mode screens switch it on); the round set-up fills it always.
+    GameObject* records =
+        ui.panel("SurvivalRecords", canvas, rectAt({0.5f, 1.f}, {620.f, 30.f}, {0.f, -20.f}), backing, false);
+    Text* bestTime = ui.text("LastBestSurvivalTime", records, rectAt({0.5f, 0.5f}, {400.f, 30.f}, {-110.f, 0.f}), "",
                              18.f, {0.8f, 0.8f, 0.8f, 1.f});
-    Text* bestLevel = ui.text("LastBestSurvivalLevel", canvas, rectAt({0.5f, 1.f}, {200.f, 30.f}, {220.f, -20.f}), "",
+    Text* bestLevel = ui.text("LastBestSurvivalLevel", records, rectAt({0.5f, 0.5f}, {200.f, 30.f}, {220.f, 0.f}), "",
                               18.f, {0.8f, 0.8f, 0.8f, 1.f});
     Text* upgraded1 = ui.text("UpgradedCharacterNamePlayer1", canvas, rectAt({0.f, 0.f}, {300.f, 24.f}, {160.f, 12.f}),
                               "", 18.f);
