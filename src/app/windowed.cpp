@@ -9,8 +9,10 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
+#include "platform/ui.h"
 
 #ifdef VK_HAVE_FRONTEND
 #include "engine/sdl/demo_scene.h"
@@ -63,6 +65,41 @@ void buildWindowedScene(Engine& engine, const Options& o) {
 #endif
 }
 
+void Rematch::watch(Engine& engine) {
+    driver_.reset();
+    hint_.reset();
+    for (GameObject* root : engine.scene().roots())
+        if (auto* d = root->getComponentInChildren<ExhibitionDriver>(true)) {
+            driver_ = d->gameObject();
+            return;
+        }
+}
+
+bool Rematch::step(Engine& engine, const Options& o) {
+    GameObject* holder = driver_.get();
+    auto* driver = holder ? holder->getComponent<ExhibitionDriver>() : nullptr;
+    if (!driver || !driver->finished()) return false;
+    if (!hint_) {
+        if (GameObject* canvas = engine.scene().findWithTag("Canvas")) {
+            GameObject* h = engine.scene().createObject("RematchHint", canvas);
+            auto* t = h->addComponent<Text>();
+            t->text = "Press Enter to fight again, Esc to quit";
+            t->fontSize = 30.f;
+            t->raycastTarget = false;
+            t->rect.anchorMin = t->rect.anchorMax = {0.5f, 0.82f};
+            t->rect.offsetMin = {-360.f, -22.f};
+            t->rect.offsetMax = {360.f, 22.f};
+            hint_ = h;
+        }
+    }
+    if (!engine.input().getButtonDown("Submit")) return false;
+    engine.scene().clear();
+    engine.time().setTimeScale(1.f);  // the last hit's slow motion must not carry over
+    buildWindowedScene(engine, o);
+    watch(engine);
+    return true;
+}
+
 #ifdef VK_HAVE_FRONTEND
 // The main loop: events, one engine frame (which renders through the
 // front end's hook), sound volumes, swap, then sleep to the target frame rate.
@@ -74,6 +111,8 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
     auto last = Clock::now();
     auto next = last;
     bool shot = false;
+    Rematch rematch;
+    rematch.watch(engine);
     for (int i = 0; !fixedStep || i < o.frames; ++i) {
         if (!fe.pumpEvents()) break;
         auto now = Clock::now();
@@ -81,6 +120,7 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
         last = now;
         engine.frame(dt);
         engine.audio().update();
+        if (rematch.step(engine, o)) continue;  // a fresh fight: its first frame comes next
         if (!o.screenshot.empty() && fixedStep && i == o.frames - 1) {
             std::string why;
             if (!fe.saveScreenshot(o.screenshot, why)) {

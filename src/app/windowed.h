@@ -2,6 +2,7 @@
 // The pieces of the windowed run, for tests that drive the front end in
 // their own process (under a virtual display).
 #include "app/options.h"
+#include "platform/object.h"
 
 namespace vk {
 class Engine;
@@ -17,6 +18,19 @@ namespace vk::app {
 bool buildWindowedFight(Engine& engine, const Options& o);
 // The fight, or the demo scene when there are no fighters.
 void buildWindowedScene(Engine& engine, const Options& o);
+// Once the fight is over it says how to go on, and Submit (Enter, Space, the
+// pad's A or Start) sets the same fight up again.
+class Rematch {
+public:
+    void watch(Engine& engine);
+    // Call between frames. True when it started a new fight.
+    bool step(Engine& engine, const Options& o);
+
+private:
+    ObjRef driver_;
+    ObjRef hint_;
+};
+
 // Events, frames, screenshot (o.screenshot after o.frames frames), pacing.
 int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o);
 

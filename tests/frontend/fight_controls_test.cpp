@@ -11,6 +11,7 @@
 #include "fighter/fighter_controller.h"
 #include "match/game_controller.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/scene.h"
 
 namespace vk {
@@ -49,6 +50,61 @@ TEST(FightControls, AHeldKeyWalksFighterOne) {
     EXPECT_GT(std::abs(left - still), 0.5f);
     // The two keys walk opposite ways.
     EXPECT_LT((right - still) * (left - still), 0.f);
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+// A finished fight offers a rematch: the hint appears, and Submit sets up a
+// fresh fight (new fighters at full health) in place of the old one.
+TEST(FightControls, SubmitAfterTheFightStartsItAgain) {
+    Engine engine(EngineConfig{7, VK_SOURCE_DIR "/data", false});
+    app::Options o;
+    o.fight = true;
+    o.p1 = 0;
+    o.p2 = 1;
+    o.rounds = 1;
+    ASSERT_TRUE(app::buildWindowedFight(engine, o));
+    app::Rematch rematch;
+    rematch.watch(engine);
+
+    auto fighter1 = [&]() -> FighterController* {
+        GameObject* gcObj = engine.scene().findByName("GameController");
+        auto* gc = gcObj ? gcObj->getComponent<GameController>() : nullptr;
+        return gc ? gc->player1FighterController.get() : nullptr;
+    };
+    // Nobody plays fighter 1, so the computer wins (or the clock runs out);
+    // bounded at ten minutes of game.
+    engine.input().setKey("return", true);  // held all along: no rematch before the end
+    bool restarted = false;
+    int frames = 0;
+    for (; frames < 36000 && !restarted; ++frames) {
+        engine.frame(1.f / 60.f);
+        restarted = rematch.step(engine, o);
+        if (engine.scene().findByName("RematchHint")) break;
+    }
+    ASSERT_NE(engine.scene().findByName("RematchHint"), nullptr) << "the fight did not end in " << frames << " frames";
+    EXPECT_FALSE(restarted);
+    ObjectId oldFighter = fighter1() ? fighter1()->gameObject()->id() : 0;
+
+    // Let go, press again: the press of this frame asks for the rematch.
+    engine.input().setKey("return", false);
+    engine.frame(1.f / 60.f);
+    EXPECT_FALSE(rematch.step(engine, o));
+    engine.input().setKey("return", true);
+    engine.frame(1.f / 60.f);
+    ASSERT_TRUE(rematch.step(engine, o));
+
+    engine.runFrames(2, 1.f / 60.f);
+    FighterController* fresh = fighter1();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->gameObject()->id(), oldFighter);
+    EXPECT_FLOAT_EQ(fresh->health, 100.f);
+    EXPECT_EQ(engine.scene().findByName("RematchHint"), nullptr);
+    EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f);
 }
 
 }  // namespace
