@@ -28,7 +28,9 @@ TEST(Options, ValidFlagsFillTheOptions) {
     ASSERT_TRUE(none.options);
     EXPECT_EQ(none.options->frames, -1);
     EXPECT_FALSE(none.options->seedGiven);
-    EXPECT_TRUE(parseOptions({"-h"}).options->help);
+    auto help = parseOptions({"-h"});
+    ASSERT_TRUE(help.options) << help.error;
+    EXPECT_TRUE(help.options->help);
 }
 
 TEST(Options, BadFlagsAreRefusedWithAReason) {

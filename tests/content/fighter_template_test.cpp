@@ -2,6 +2,8 @@
 // fighter and the match rely on is there, the strike volumes and balls are
 // named the way hit resolution classifies them, the two looks tell a mirror
 // match apart, and bad fighter files are reported without a template.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -218,8 +220,11 @@ TEST_F(ContentTest, LookShapesFollowTheAnimatedBones) {
 class FighterFileTest : public ::testing::Test {
 protected:
     FighterFileTest() {
+        // The process id keeps runs that overlap (ctest -j, other build
+        // folders) out of each other's files; the test name keeps apart the
+        // tests of one run.
         dir = std::filesystem::temp_directory_path() /
-              ("vk_content_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ("vk_content_test_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "fighters");
         log.setEcho(false);

@@ -207,10 +207,13 @@ TEST(CameraTest, MainCameraIsTheActiveOneWithHighestDepth) {
     engine.frame(1.f / 60.f);
     EXPECT_EQ(r.mainCamera(), low);
 
+    // Quality levels outside 0..5 are held to the nearest end.
     r.setQualityLevel(9);
     EXPECT_EQ(r.qualityLevel(), 5);
-    r.setTargetFrameRate(30);
-    EXPECT_EQ(r.targetFrameRate(), 30);
+    r.setQualityLevel(-2);
+    EXPECT_EQ(r.qualityLevel(), 0);
+    r.setQualityLevel(2);
+    EXPECT_EQ(r.qualityLevel(), 2);
 }
 
 }  // namespace

@@ -223,6 +223,10 @@ TEST_F(PhysicsTest, MoveByPlacementIsNotSwept) {
     body(ball).velocity = {0, 0, 1};
     steps(1);
     EXPECT_TRUE(log.empty());
+    // The same way back under its own velocity is swept and found.
+    body(ball).velocity = {0, 0, 250};  // 5 units in one step, across the volume
+    steps(1);
+    EXPECT_EQ(log, (Log{"Hurt<-Ball", "Ball<-Hurt"}));
 }
 
 TEST_F(PhysicsTest, SweepFindsTwoFastBallsThatCrossAndStopsThemAtContact) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,16 +159,27 @@ TEST_F(Prefs, UnusableFilesAreMovedAsideKeptAndReplaced) {
 
 TEST_F(Prefs, TwoBadFilesInOneSecondAreBothKept) {
     fs::create_directories(fs::path(file).parent_path());
+    // Files kept aside are named by the second they were moved in. Earlier
+    // ones for this second and the next few are already there, so the name
+    // clash happens whenever the clock reads, and they must survive it.
+    const long long now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::set<std::string> contents;
+    for (long long s = now - 1; s <= now + 5; ++s) {
+        const std::string text = "kept earlier, second " + std::to_string(s);
+        writeAll(file + ".broken-" + std::to_string(s), text);
+        contents.insert(text);
+    }
     writeAll(file, "first broken file, nothing like a database");
     open();
     fs::remove(file);
     writeAll(file, "second broken file, nothing like one either");
     open();
-    auto aside = asideFiles(fs::path(file).parent_path());
-    ASSERT_EQ(aside.size(), 2u);
-    std::set<std::string> contents = {readAll(aside[0]), readAll(aside[1])};
-    EXPECT_EQ(contents.count("first broken file, nothing like a database"), 1u);
-    EXPECT_EQ(contents.count("second broken file, nothing like one either"), 1u);
+    contents.insert("first broken file, nothing like a database");
+    contents.insert("second broken file, nothing like one either");
+    std::set<std::string> found;
+    for (const auto& a : asideFiles(fs::path(file).parent_path())) found.insert(readAll(a));
+    EXPECT_EQ(found, contents) << "every file kept aside, none overwritten";
 }
 
 TEST_F(Prefs, AFileThatCannotBeOpenedIsLeftAloneAndTheGameRunsInMemory) {

@@ -119,6 +119,11 @@ TEST_F(PowerTest, PowerImpactedFighterCannotThrow) {
     f->mainPower();
     EXPECT_TRUE(f->canHitAgain);
     EXPECT_EQ(anim(*f).getInteger("MainAttacks"), 1);
+    // Recovered, the same call throws.
+    f->powerImpacted = false;
+    f->mainPower();
+    EXPECT_FALSE(f->canHitAgain);
+    EXPECT_EQ(anim(*f).getInteger("MainAttacks"), 0);
 }
 
 TEST_F(PowerTest, BallsAreDestroyedOldestFirstSixSecondsAfterTheirThrow) {
@@ -141,6 +146,8 @@ TEST_F(PowerTest, BallsAreDestroyedOldestFirstSixSecondsAfterTheirThrow) {
     int m = framesUntil([&] { return !second; }, 800);
     EXPECT_GT(m, 0);
     EXPECT_TRUE(f->mainPowerBallTemp.empty());
+    // Counted from its own throw, the younger ball also lived six seconds (384 frames).
+    EXPECT_EQ(n + m, 384);
 }
 
 TEST_F(PowerTest, BallLifeIsSixSeconds) {

@@ -121,6 +121,7 @@ std::string runApp(const std::vector<std::string>& args) {
 
 TEST(ExhibitionApp, SameSeedSameFightLineForLine) {
     const auto dir = std::filesystem::temp_directory_path() / ("vk_exhibition_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);  // a store left by an earlier process of the same id starts the first run
     const std::vector<std::string> args = {"--headless", "--exhibition", "--seed", "21", "--p1", "2", "--p2", "5",
                                            "--difficulty", "4", "--rounds", "1", "--data-dir", dir.string()};
     const std::string a = runApp(args);

@@ -301,6 +301,20 @@ TEST_F(ImpactTest, OwnBallOrAStrikeVolumeOnTheWrongLayerDoesNothing) {
     step();
     EXPECT_FLOAT_EQ(f2().health, 100.f);
     EXPECT_EQ(gc->continuosHits1 + gc->continuosHits2, 0);
+    // Fighter 2's own hand inside its own torso, through the physics: a
+    // fighter's layer never meets itself, so no contact is even recorded.
+    GameObject* hand = f2().rightHand.get();
+    hand->setActive(true);
+    hand->setPosition(part(f2(), "HurtTorso")->position());
+    step(3);  // at least one physics step
+    EXPECT_FLOAT_EQ(f2().health, 100.f);
+    EXPECT_EQ(gc->continuosHits1 + gc->continuosHits2, 0);
+    EXPECT_TRUE(hand->activeSelf()) << "nothing landed, so the volume stays on";
+    // The same hand inside fighter 1's torso lands.
+    hand->setPosition(part(f1(), "HurtTorso")->position());
+    step(3);
+    EXPECT_FLOAT_EQ(f1().health, 100.f - f2().punchAttack);
+    EXPECT_EQ(gc->continuosHits2, 1);
 }
 
 TEST_F(ImpactTest, OnlyTheFirstOfTwoContactsInAFrameIsResolved) {
@@ -318,11 +332,20 @@ TEST_F(ImpactTest, OnlyTheFirstOfTwoContactsInAFrameIsResolved) {
 
 TEST_F(ImpactTest, VanishedStrikerIsDropped) {
     f1().rightHand->setActive(true);
-    contact(f1().rightHand.get(), f2());
-    engine.scene().destroy(f1().rightHand.get());
-    step();  // destroyed at the end of the previous frame's work
+    ObjRef hand = f1().rightHand.get();
+    contact(hand.get(), f2());
+    engine.scene().destroy(hand.get());
+    // A frame without the controller's step: the hand goes at its end while
+    // the contact still waits.
+    gc->setEnabled(false);
+    step();
+    ASSERT_FALSE(hand);
+    ASSERT_EQ(gc->detectedImpact.size(), 1u);
+    gc->setEnabled(true);
     step();
     EXPECT_TRUE(gc->detectedImpact.empty());
+    EXPECT_FLOAT_EQ(f2().health, 100.f) << "a striker that is gone deals no damage";
+    EXPECT_EQ(gc->continuosHits1, 0);
 }
 
 TEST_F(ImpactTest, HitsVibrateOnlyWhenVibrationIsOn) {
@@ -357,17 +380,32 @@ TEST_F(ImpactTest, ALaterHitOnlyReplacesTheSlowMotionFactor) {
 TEST_F(ImpactTest, SlowMotionStartsHalfwayAndEnds) {
     strike(f1(), f2(), false);
     ASSERT_TRUE(gc->slowMoImpact);
-    // 0.15 s of game time at full speed, then 0.15 s slowed.
-    std::vector<float> scales;
-    for (int i = 0; i < 200 && gc->slowMoImpact; ++i) {
+    // 0.15 s of game time at full speed, then 0.15 s slowed (a first punch
+    // slows to 0.1). The period is counted in physics steps, so each half
+    // is met to within one of them.
+    EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f) << "the hit frame itself is not slowed yet";
+    const double physicsStep = engine.time().fixedDeltaTime();
+    double fullSpeed = 0.0, slowed = 0.0;  // counted from the frame after the hit
+    int slowFrames = 0;
+    for (int i = 0; i < 400 && gc->slowMoImpact; ++i) {
+        const float scale = engine.time().timeScale();
+        const double t0 = engine.time().time();
         step();
-        scales.push_back(engine.time().timeScale());
+        const double spent = engine.time().time() - t0;
+        if (scale == 1.f) {
+            EXPECT_EQ(slowFrames, 0) << "full speed again before the slow motion ended";
+            fullSpeed += spent;
+        } else {
+            EXPECT_FLOAT_EQ(scale, 0.1f);
+            slowed += spent;
+            ++slowFrames;
+        }
     }
     ASSERT_FALSE(gc->slowMoImpact);
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f);
-    EXPECT_NE(std::find(scales.begin(), scales.end(), 0.1f), scales.end());
-    // The game time spent slowed is about half the period.
-    EXPECT_FLOAT_EQ(scales.front(), 1.f);
+    EXPECT_GT(slowFrames, 0);
+    EXPECT_NEAR(fullSpeed, 0.15, physicsStep);
+    EXPECT_NEAR(slowed, 0.15, physicsStep);
 }
 
 TEST_F(ImpactTest, HitStreakDisplayAndColours) {

@@ -84,6 +84,10 @@ TEST_F(MatchTest, BadFighterIndexIsReportedNotBuilt) {
     EXPECT_FALSE(gc->player1);
     EXPECT_TRUE(engine.log().contains("setUpRound"));
     step(5);  // and the controller keeps running without fighters
+    EXPECT_TRUE(gc->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(gc->player1);
+    EXPECT_FALSE(gc->player2);
+    EXPECT_FALSE(gc->gameOver) << "no fighters is no knock-out";
 }
 
 struct SurvivalCase {
@@ -207,10 +211,20 @@ TEST_F(MatchTest, SecondRoundIsFreshButKeepsStageAndColours) {
     EXPECT_EQ(fs.fighter1Anchor->children().size(), 1u);
 }
 
+// Stored inverted: 1 means off, 0 on. The state starts opposite to the stored
+// setting, so that only the round set-up can make it right.
 TEST_F(MatchTest, VibrationFollowsTheStoredSetting) {
     engine.prefs().setInt("Vibration", 1);
+    wide.vibrateMode = true;
     startRound();
     EXPECT_FALSE(wide.vibrateMode);
+}
+
+TEST_F(MatchTest, StoredVibrationZeroTurnsItOn) {
+    engine.prefs().setInt("Vibration", 0);
+    wide.vibrateMode = false;
+    startRound();
+    EXPECT_TRUE(wide.vibrateMode);
 }
 
 }  // namespace
