@@ -1,7 +1,6 @@
 #include "fighter/fighter_template.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,6 +13,7 @@
 #include "match/power_check.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/content_file.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -233,13 +233,15 @@ bool plainName(const std::string& s) {
 }
 
 bool readJson(const std::string& path, json& out, Log& log) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log.line("fighter data \"" + path + "\": cannot be opened (missing?)");
+    const ContentFile file = readContentFile(path);
+    if (!file.ok()) {
+        log.line("fighter data \"" + path + "\": " +
+                 (file.status == ContentFileStatus::Missing ? "cannot be opened (missing?)"
+                                                            : file.why + "; treated as missing"));
         return false;
     }
     try {
-        out = json::parse(in);
+        out = json::parse(file.bytes);
     } catch (const std::exception& e) {
         log.line("fighter data \"" + path + "\": not valid JSON: " + e.what());
         return false;
@@ -378,6 +380,10 @@ void readFighter(const json& j, FighterData& d, Log& log, const std::string& pat
 
 std::string fightersDir(const std::string& contentDir) { return contentDir + "/fighters/"; }
 
+// Far above the fourteen fighters shipped: the fight scene keeps impact
+// effects for every fighter index, so a runaway roster is cut here.
+constexpr size_t kMaxFighters = 256;
+
 }  // namespace
 
 float fighterHeight() { return (restPosition("Head").y + 0.24f) * kScale; }
@@ -399,8 +405,14 @@ std::vector<std::string> loadRoster(const std::string& contentDir, Log& log) {
         log.line("fighter data \"" + path + "\": \"fighters\" must be a list of names");
         return {};
     }
+    if (list->size() > kMaxFighters)
+        log.line("fighter data \"" + path + "\": holds " + std::to_string(list->size()) +
+                 " fighters, more than the cap of " + std::to_string(kMaxFighters) + "; only the first " +
+                 std::to_string(kMaxFighters) + " are used");
+    if (list->empty()) log.line("fighter data \"" + path + "\": the \"fighters\" list is empty");
     std::vector<std::string> out;
     for (const json& n : *list) {
+        if (out.size() == kMaxFighters) break;
         // Names become file names: plain names only.
         if (!n.is_string() || !plainName(n.get<std::string>())) {
             log.line("fighter data \"" + path + "\": entry " + std::to_string(out.size() + 1) +
