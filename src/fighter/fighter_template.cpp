@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "fighter/fighter_controller.h"
+#include "fighter/state_machine_check.h"
 #include "match/detect_impact.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
@@ -384,6 +386,9 @@ std::string fightersDir(const std::string& contentDir) { return contentDir + "/f
 // effects for every fighter index, so a runaway roster is cut here.
 constexpr size_t kMaxFighters = 256;
 
+// The state machine every fighter runs (data/animation/fighter.json).
+constexpr const char* kFighterController = "fighter";
+
 }  // namespace
 
 float fighterHeight() { return (restPosition("Head").y + 0.24f) * kScale; }
@@ -570,14 +575,26 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
     return root;
 }
 
-void registerFighterTemplates(Scene& scene, const std::string& contentDir) {
+std::vector<std::string> registerFighterTemplates(Scene& scene, const std::string& contentDir) {
     auto names = std::make_shared<std::vector<std::string>>(loadRoster(contentDir, scene.engine().log()));
-    scene.addTemplateLoader([names, contentDir](Scene& s, std::string_view name) -> GameObject* {
+    // Whether the shared state machine lets a fighter act: checked (and its
+    // faults said) once, for the first fighter asked for.
+    auto machine = std::make_shared<std::optional<bool>>();
+    scene.addTemplateLoader([names, machine, contentDir](Scene& s, std::string_view name) -> GameObject* {
         if (std::find(names->begin(), names->end(), name) == names->end()) return nullptr;
+        Log& log = s.engine().log();
+        if (!machine->has_value()) {
+            const std::string file = contentDir + "/animation/" + kFighterController + ".json";
+            auto c = s.engine().animation().loadController(kFighterController);
+            *machine = c && checkFighterStateMachine(*c, file, log);
+            if (!c) log.line("fighters cannot be built without their state machine " + file + " (see above)");
+        }
+        if (!**machine) return nullptr;
         FighterData d;
-        if (!loadFighterData(contentDir, std::string(name), s.engine().log(), d)) return nullptr;
+        if (!loadFighterData(contentDir, std::string(name), log, d)) return nullptr;
         return buildFighterTemplate(s, d);
     });
+    return *names;
 }
 
 }  // namespace vk

@@ -318,7 +318,7 @@ std::vector<std::string> loadStageList(Engine& engine) {
     return out;
 }
 
-void registerStageTemplates(Scene& scene) {
+std::vector<std::string> registerStageTemplates(Scene& scene) {
     auto names = std::make_shared<std::vector<std::string>>(loadStageList(scene.engine()));
     scene.addTemplateLoader([names](Scene& s, std::string_view name) -> GameObject* {
         if (std::find(names->begin(), names->end(), name) == names->end()) return nullptr;
@@ -327,6 +327,7 @@ void registerStageTemplates(Scene& scene) {
         if (!readJson(s.engine(), path, j)) return nullptr;
         return buildStage(s, std::string(name), j, path);
     });
+    return *names;
 }
 
 }  // namespace vk

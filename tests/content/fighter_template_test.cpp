@@ -310,6 +310,7 @@ TEST_F(FighterFileTest, TheLoaderGivesNoTemplateForABrokenFighterAndBuildsTheOth
     write("roster.json", R"({"fighters": ["Good", "Broken", "../Escape"]})");
     write("Good.json", std::string("{\"displayName\": \"Good\", ") + kGoodLooks + "}");
     write("Broken.json", "{\"displayName\": 5}");
+    std::filesystem::copy(std::string(VK_SOURCE_DIR) + "/data/animation", dir / "animation");  // the state machine
     EngineConfig cfg;
     cfg.contentDir = dir.string();
     cfg.logToStderr = false;
