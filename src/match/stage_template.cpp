@@ -62,18 +62,15 @@ public:
                 note(where.empty() ? it.key() : where + "." + it.key(), "unknown key, ignored");
     }
 
-    // `n` numbers from lo to hi into v (all or none).
-    template <class V>
-    void numbers(const json& j, const char* member, const std::string& where, V& v, int n, float lo, float hi) {
+    // N numbers from lo to hi into v (all or none).
+    template <size_t N>
+    void numbers(const json& j, const char* member, const std::string& where, float (&v)[N], float lo, float hi) {
+        static_assert(N <= 4);
         auto it = j.find(member);
         if (it == j.end()) return;
-        float got[4] = {0.f, 0.f, 0.f, 0.f};
-        if (readNumbers(*it, got, n, n, lo, hi) < 0) {
-            note(where + "." + member, "must be " + std::to_string(n) + " numbers from " + text(lo) + " to " +
+        if (readNumbers(*it, v, N, N, lo, hi) < 0)
+            note(where + "." + member, "must be " + std::to_string(N) + " numbers from " + text(lo) + " to " +
                                            text(hi) + "; the default is used");
-            return;
-        }
-        for (int k = 0; k < n; ++k) v[k] = got[k];
     }
 
     float number(const json& j, const char* member, const std::string& where, float def, float lo, float hi) {
@@ -193,7 +190,7 @@ GameObject* buildStage(Scene& scene, const std::string& name, const json& j, con
     Color floorColor{0.4f, 0.4f, 0.4f, 1.f};
     if (const json* f = r.object(j, "floor", "")) {
         r.unknownKeys(*f, "floor", {"size", "color"});
-        r.numbers(*f, "size", "floor", floorSize, 2, 1.f, kMaxExtent);
+        r.numbers(*f, "size", "floor", floorSize, 1.f, kMaxExtent);
         floorColor = r.color(*f, "color", "floor", floorColor);
     }
     GameObject* floor = scene.createTemplateObject("Floor", root);
@@ -243,14 +240,14 @@ GameObject* buildStage(Scene& scene, const std::string& name, const json& j, con
             }
             GameObject* o = scene.createTemplateObject(propName, root);
             float pos[3] = {0.f, 0.f, 0.f}, rot[3] = {0.f, 0.f, 0.f};
-            r.numbers(p, "position", where, pos, 3, -kMaxExtent, kMaxExtent);
-            r.numbers(p, "rotation", where, rot, 3, -360.f, 360.f);
+            r.numbers(p, "position", where, pos, -kMaxExtent, kMaxExtent);
+            r.numbers(p, "rotation", where, rot, -360.f, 360.f);
             o->localPosition = {pos[0], pos[1], pos[2]};
             o->localRotation = quatFromEulerDeg({rot[0], rot[1], rot[2]});
             auto* s = o->addComponent<Shape>();
             s->kind = kind;
             float size[3] = {1.f, 1.f, 1.f};
-            r.numbers(p, "size", where, size, 3, 0.f, kMaxExtent);
+            r.numbers(p, "size", where, size, 0.f, kMaxExtent);
             s->size = {size[0], size[1], size[2]};
             s->color = r.color(p, "color", where, s->color);
             s->emissive = r.flag(p, "emissive", where, false);
@@ -269,7 +266,7 @@ GameObject* buildStage(Scene& scene, const std::string& name, const json& j, con
             r.unknownKeys(l, where, {"color", "intensity", "rotation"});
             GameObject* o = scene.createTemplateObject("Light" + std::to_string(++n), root);
             float rot[3] = {50.f, -30.f, 0.f};
-            r.numbers(l, "rotation", where, rot, 3, -360.f, 360.f);
+            r.numbers(l, "rotation", where, rot, -360.f, 360.f);
             o->localRotation = quatFromEulerDeg({rot[0], rot[1], rot[2]});
             auto* li = o->addComponent<Light>();
             li->color = r.color(l, "color", where, li->color);
