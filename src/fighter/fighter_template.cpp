@@ -228,6 +228,9 @@ struct DataError : std::runtime_error {
     throw DataError("\"" + where + "\" " + what);
 }
 
+// Far above the three grunts a shipped fighter has.
+constexpr size_t kMaxGrunts = 64;
+
 bool plainName(const std::string& s) {
     return !s.empty() && s.size() <= 64 &&
            s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") ==
@@ -364,6 +367,10 @@ void readFighter(const json& j, FighterData& d, Log& log, const std::string& pat
         for (auto it = s.begin(); it != s.end(); ++it) {
             if (it.key() == "grunts") {
                 if (!it->is_array()) fail("sounds.grunts", "must be a list of sound names");
+                // Every grunt is a clip looked up when the fighter is built.
+                if (it->size() > kMaxGrunts)
+                    fail("sounds.grunts", "holds " + std::to_string(it->size()) + " names, more than the cap of " +
+                                              std::to_string(kMaxGrunts));
                 d.grunts.clear();
                 for (size_t i = 0; i < it->size(); ++i)
                     d.grunts.push_back(readSound((*it)[i], "sounds.grunts[" + std::to_string(i) + "]"));
