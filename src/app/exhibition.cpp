@@ -34,20 +34,18 @@ int runExhibition(const Options& o) {
     engine->setPreferenceStore(std::make_unique<MemoryPreferenceStore>());
     Scene& scene = engine->scene();
 
-    std::vector<std::string> fighters;
-    registerFighterTemplates(scene, engine->config().contentDir);
-    fighters = loadRoster(engine->config().contentDir, engine->log());
+    const std::vector<std::string> fighters = registerFighterTemplates(scene, engine->config().contentDir);
     if (fighters.empty()) {
         std::fprintf(stderr, "vornakeltrix: no fighters to put in the ring (see the log)\n");
         return 1;
     }
-    registerStageTemplates(scene);
-    const std::vector<std::string> stages = loadStageList(*engine);
+    const std::vector<std::string> stages = registerStageTemplates(scene);
 
     ExhibitionSettings settings{o.p1, o.p2, o.difficulty, o.rounds};
-    ExhibitionDriver* driver = setUpExhibition(scene, fighters, stages, settings);
+    std::string why;
+    ExhibitionDriver* driver = setUpExhibition(scene, fighters, stages, settings, &why);
     if (!driver) {
-        std::fprintf(stderr, "vornakeltrix: cannot set the exhibition up (see the log)\n");
+        std::fprintf(stderr, "vornakeltrix: no fight: %s\n", why.c_str());
         return 1;
     }
     driver->print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };

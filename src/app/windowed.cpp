@@ -39,16 +39,17 @@ int headlessFallback(const Options& o) {
 
 // Until the menus exist every windowed run goes straight into a fight:
 // fighter 1 for the player (keyboard or the first pad), fighter 2 for the
-// computer. False when there are no fighters to show (then the caller shows
-// the demo scene).
-bool buildWindowedFight(Engine& engine, const Options& o) {
+// computer. False, with the reason in `why`, when the content does not make
+// that fight (then the caller shows the demo scene).
+bool buildWindowedFight(Engine& engine, const Options& o, std::string* why) {
     Scene& scene = engine.scene();
-    registerFighterTemplates(scene, engine.config().contentDir);
-    std::vector<std::string> fighters = loadRoster(engine.config().contentDir, engine.log());
-    if (fighters.empty()) return false;
-    registerStageTemplates(scene);
-    std::vector<std::string> stages = loadStageList(engine);
-    ExhibitionDriver* driver = setUpExhibition(scene, fighters, stages, {o.p1, o.p2, o.difficulty, o.rounds});
+    const std::vector<std::string> fighters = registerFighterTemplates(scene, engine.config().contentDir);
+    if (fighters.empty()) {
+        if (why) *why = "no fighters to load (the roster is missing, empty or invalid)";
+        return false;
+    }
+    const std::vector<std::string> stages = registerStageTemplates(scene);
+    ExhibitionDriver* driver = setUpExhibition(scene, fighters, stages, {o.p1, o.p2, o.difficulty, o.rounds}, why);
     if (!driver) return false;
     driver->print = [&engine](const std::string& line) { engine.log().line(line); };
     // The exhibition's stand-in player steps aside: fighter 1 is the player's.
@@ -58,9 +59,10 @@ bool buildWindowedFight(Engine& engine, const Options& o) {
 }
 
 void buildWindowedScene(Engine& engine, const Options& o) {
-    if (buildWindowedFight(engine, o)) return;
+    std::string why;
+    if (buildWindowedFight(engine, o, &why)) return;
 #ifdef VK_HAVE_FRONTEND
-    engine.log().line("no fighters to load: showing the demo scene");
+    engine.log().line("no fight: " + why + "; showing the demo scene");
     sdl::buildDemoScene(engine);
 #endif
 }

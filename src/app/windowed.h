@@ -13,10 +13,10 @@ class Frontend;
 
 namespace vk::app {
 
-// A fight of fighter o.p1 (the player) against o.p2 (the computer); false
-// when no fighters can be loaded.
-bool buildWindowedFight(Engine& engine, const Options& o);
-// The fight, or the demo scene when there are no fighters.
+// A fight of fighter o.p1 (the player) against o.p2 (the computer); false,
+// with the reason in `why`, when the content does not make that fight.
+bool buildWindowedFight(Engine& engine, const Options& o, std::string* why = nullptr);
+// The fight, or the demo scene (saying why) when there is none.
 void buildWindowedScene(Engine& engine, const Options& o);
 // Once the fight is over it says how to go on, and Submit (Enter, Space, the
 // pad's A or Start) sets the same fight up again.

@@ -1,12 +1,12 @@
 // Controller files: data/animation/<name>.json, read into the plain structs
 // of platform/animation.h. Layout in docs/content-animation.md.
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/animation_internal.h"
+#include "platform/content_file.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -23,6 +23,28 @@ struct LoadError : std::runtime_error {
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
     throw LoadError(where.empty() ? what : where + ": " + what);
+}
+
+// What one controller (with its clip files) may hold, far above the shipped
+// fighter (3 layers, 38 states, 38 parameters, 37 clips of at most 16
+// bones): every animator walks these lists each frame, so a runaway file is
+// refused rather than paid for in every fight.
+namespace cap {
+constexpr size_t kParameters = 512;
+constexpr size_t kLayers = 16;
+constexpr size_t kStates = 512;       // per layer
+constexpr size_t kTransitions = 256;  // per state, and any-state per layer
+constexpr size_t kConditions = 32;    // per transition
+constexpr size_t kClips = 2048;       // per file
+constexpr size_t kBones = 256;        // per clip
+constexpr size_t kKeys = 4096;        // per bone of a clip
+constexpr size_t kEvents = 256;       // per clip
+constexpr size_t kClipFiles = 32;
+}  // namespace cap
+
+void checkCap(const json& j, const std::string& where, size_t cap) {
+    if (j.size() > cap)
+        fail(where, "holds " + std::to_string(j.size()) + " entries, more than the cap of " + std::to_string(cap));
 }
 
 std::string at(const std::string& where, const std::string& key) { return where.empty() ? key : where + "." + key; }
@@ -76,13 +98,14 @@ public:
         return v->get<bool>();
     }
 
-    static const json* array(const json& j, const char* key, const std::string& where, bool required) {
+    static const json* array(const json& j, const char* key, const std::string& where, bool required, size_t cap) {
         const json* v = find(j, key);
         if (!v) {
             if (required) fail(where, std::string("\"") + key + "\" is missing");
             return nullptr;
         }
         if (!v->is_array()) fail(at(where, key), "must be a list");
+        checkCap(*v, at(where, key), cap);
         return v;
     }
 
@@ -120,7 +143,7 @@ public:
         object(j, where, {"to", "conditions", "exitTime", "duration", "canTransitionToSelf"});
         AnimTransition t;
         t.to = text(j, "to", where, true);
-        if (const json* cs = array(j, "conditions", where, false))
+        if (const json* cs = array(j, "conditions", where, false, cap::kConditions))
             for (size_t i = 0; i < cs->size(); ++i) t.conditions.push_back(condition((*cs)[i], at(at(where, "conditions"), i)));
         if (find(j, "exitTime")) t.exitTime = number(j, "exitTime", where, true);
         t.duration = number(j, "duration", where, false, 0.1f);
@@ -136,7 +159,7 @@ public:
         if (s.name.empty()) fail(at(where, "name"), "must not be empty");
         s.clip = text(j, "clip", where, false);
         s.speed = number(j, "speed", where, false, 1.f);
-        if (const json* ts = array(j, "transitions", where, false))
+        if (const json* ts = array(j, "transitions", where, false, cap::kTransitions))
             for (size_t i = 0; i < ts->size(); ++i) s.transitions.push_back(transition((*ts)[i], at(at(where, "transitions"), i)));
         return s;
     }
@@ -147,11 +170,11 @@ public:
         l.name = text(j, "name", where, false, index == 0 ? "Base" : "layer " + std::to_string(index));
         l.weight = number(j, "weight", where, false, 1.f);
         if (l.weight < 0.f || l.weight > 1.f) fail(at(where, "weight"), "must lie between 0 and 1");
-        const json* ss = array(j, "states", where, true);
+        const json* ss = array(j, "states", where, true, cap::kStates);
         if (ss->empty()) fail(at(where, "states"), "must name at least one state");
         for (size_t i = 0; i < ss->size(); ++i) l.states.push_back(state((*ss)[i], at(at(where, "states"), i)));
         l.defaultState = text(j, "default", where, false, l.states.front().name);
-        if (const json* as = array(j, "anyState", where, false))
+        if (const json* as = array(j, "anyState", where, false, cap::kTransitions))
             for (size_t i = 0; i < as->size(); ++i) l.anyState.push_back(transition((*as)[i], at(at(where, "anyState"), i)));
         return l;
     }
@@ -167,9 +190,11 @@ public:
         if (const json* bones = find(j, "bones")) {
             const std::string bw = at(where, "bones");
             if (!bones->is_object()) fail(bw, "must be an object of bone names");
+            checkCap(*bones, bw, cap::kBones);
             for (auto it = bones->begin(); it != bones->end(); ++it) {
                 const std::string kw = at(bw, it.key());
                 if (!it->is_array()) fail(kw, "must be a list of keys");
+                checkCap(*it, kw, cap::kKeys);
                 std::vector<BoneKey> keys;
                 for (size_t i = 0; i < it->size(); ++i) {
                     const json& k = (*it)[i];
@@ -190,7 +215,7 @@ public:
                 c.bones[it.key()] = std::move(keys);
             }
         }
-        if (const json* es = array(j, "events", where, false)) {
+        if (const json* es = array(j, "events", where, false, cap::kEvents)) {
             for (size_t i = 0; i < es->size(); ++i) {
                 const json& e = (*es)[i];
                 const std::string w = at(at(where, "events"), i);
@@ -221,6 +246,7 @@ public:
     // clip read first.
     void clips(const json& j, const std::string& where, std::map<std::string, AnimClip>& out) {
         if (!j.is_object()) fail(where, "must be an object of clips by name");
+        checkCap(j, where.empty() ? "(top level)" : where, cap::kClips);
         for (auto it = j.begin(); it != j.end(); ++it) {
             AnimClip c = clip(it.key(), *it, at(where, it.key()));
             if (out.count(it.key())) {
@@ -236,17 +262,18 @@ private:
     Log& log_;
 };
 
-// Reads and parses one JSON file; null and a log line on failure.
-bool readJson(const std::string& path, json& out, Log& log, const char* what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log.line(std::string(what) + " \"" + path + "\": cannot be opened (missing?)");
+// Reads and parses one JSON file; false and what is wrong on failure.
+bool readJson(const std::string& path, json& out, std::string& why) {
+    const ContentFile file = readContentFile(path);
+    if (!file.ok()) {
+        why = file.status == ContentFileStatus::Missing ? "cannot be opened (missing?)"
+                                                        : file.why + "; treated as missing";
         return false;
     }
     try {
-        out = json::parse(in);
+        out = json::parse(file.bytes);
     } catch (const std::exception& e) {
-        log.line(std::string(what) + " \"" + path + "\": not valid JSON: " + e.what());
+        why = std::string("not valid JSON: ") + e.what();
         return false;
     }
     return true;
@@ -279,39 +306,41 @@ bool safeName(std::string_view name, bool allowSubfolders) {
 
 std::shared_ptr<AnimatorController> readControllerFile(const std::string& path, std::string_view name, Log& log) {
     json root;
-    if (!readJson(path, root, log, "animation controller")) return nullptr;
+    std::string why;
+    if (!readJson(path, root, why)) {
+        log.line("animation controller \"" + path + "\": " + why);
+        return nullptr;
+    }
     Reader r(path, log);
     auto c = std::make_shared<AnimatorController>();
     c->name = std::string(name);
     try {
         r.object(root, "", {"parameters", "layers", "clips", "clipFiles"});
-        if (const json* ps = Reader::array(root, "parameters", "", false))
+        if (const json* ps = Reader::array(root, "parameters", "", false, cap::kParameters))
             for (size_t i = 0; i < ps->size(); ++i) c->parameters.push_back(r.parameter((*ps)[i], at("parameters", i)));
-        const json* ls = Reader::array(root, "layers", "", true);
+        const json* ls = Reader::array(root, "layers", "", true, cap::kLayers);
         if (ls->empty()) fail("layers", "must hold at least one layer");
         for (size_t i = 0; i < ls->size(); ++i) c->layers.push_back(r.layer((*ls)[i], at("layers", i), i));
         if (const json* cl = Reader::find(root, "clips")) r.clips(*cl, "clips", c->clips);
-        if (const json* files = Reader::array(root, "clipFiles", "", false)) {
+        if (const json* files = Reader::array(root, "clipFiles", "", false, cap::kClipFiles)) {
             for (size_t i = 0; i < files->size(); ++i) {
                 const json& f = (*files)[i];
                 if (!f.is_string()) fail(at("clipFiles", i), "must be a file name");
                 std::string file = f.get<std::string>();
-                if (!safeName(file, false)) {
-                    r.note(at("clipFiles", i) + ": \"" + file + "\" is not a plain file name of this folder; skipped");
-                    continue;
-                }
-                // A clip file that cannot be read costs its clips only (the
-                // states using them say so when the controller is checked).
+                // Without its clips the states would play nothing and the
+                // fighters stand frozen: a clip file that cannot be used
+                // refuses the controller, in one line.
+                if (!safeName(file, false))
+                    fail(at("clipFiles", i), "\"" + file + "\" is not a plain file name of this folder");
                 std::string clipPath = folderOf(path) + file;
                 json clipRoot;
-                if (!readJson(clipPath, clipRoot, log, "animation clip file")) continue;
+                if (!readJson(clipPath, clipRoot, why)) fail(at("clipFiles", i), "\"" + clipPath + "\": " + why);
                 Reader cr(clipPath, log);
                 std::map<std::string, AnimClip> more;
                 try {
                     cr.clips(clipRoot, "", more);
                 } catch (const LoadError& e) {
-                    cr.note(std::string(e.what()) + "; its clips are left out");
-                    continue;
+                    fail(at("clipFiles", i), "\"" + clipPath + "\": " + e.what());
                 }
                 for (auto& [n, clip] : more) {
                     if (c->clips.count(n)) {

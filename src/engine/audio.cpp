@@ -1,8 +1,8 @@
 #include "platform/audio.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "platform/content_file.h"
 #include "platform/engine.h"
 
 namespace vk {
@@ -15,13 +15,15 @@ ClipRef Audio::clip(std::string_view name) {
     auto c = std::make_shared<SoundClip>();
     c->name = std::string(name);
     c->path = engine_.config().contentDir + "/sounds/" + c->name + ".wav";
-    std::error_code ec;
     // A name that climbs out of the sounds folder is content gone wrong, not a file to open.
     const bool plainName = !name.empty() && name.find('/') == std::string_view::npos &&
                            name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
-    c->missing = !plainName || !std::filesystem::is_regular_file(c->path, ec);
-    if (c->missing)
+    std::string why;
+    c->missing = !plainName || !contentFileUsable(c->path, why, kMediaFileCap);
+    if (c->missing && (!plainName || why == "is missing"))
         engine_.log().line("sound clip \"" + c->name + "\" has no file " + c->path + "; it plays silence");
+    else if (c->missing)
+        engine_.log().line("sound clip \"" + c->name + "\": " + c->path + " " + why + "; it plays silence");
     ClipRef ref = c;
     clips_.emplace(c->name, ref);
     return ref;

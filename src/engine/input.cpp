@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content_file.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -48,6 +47,54 @@ InputBinding padAxis(std::string name, int pad, std::string axis, bool invert = 
     b.invertAxis = invert;
     return b;
 }
+
+// SDL's names (in lower case) of the keys that are not one character: a
+// character key is named by its character, whatever the keyboard layout.
+const char* const kLongKeyNames[] = {
+    "return", "escape", "backspace", "tab", "space", "capslock", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8",
+    "f9", "f10", "f11", "f12", "printscreen", "scrolllock", "pause", "insert", "home", "pageup", "delete", "end",
+    "pagedown", "right", "left", "down", "up", "numlock", "keypad /", "keypad *", "keypad -", "keypad +",
+    "keypad enter", "keypad 1", "keypad 2", "keypad 3", "keypad 4", "keypad 5", "keypad 6", "keypad 7", "keypad 8",
+    "keypad 9", "keypad 0", "keypad .", "application", "power", "keypad =", "f13", "f14", "f15", "f16", "f17",
+    "f18", "f19", "f20", "f21", "f22", "f23", "f24", "execute", "help", "menu", "select", "stop", "again", "undo",
+    "cut", "copy", "paste", "find", "mute", "volumeup", "volumedown", "keypad ,", "keypad = (as400)", "alterase",
+    "sysreq", "cancel", "clear", "prior", "separator", "out", "oper", "clear / again", "crsel", "exsel",
+    "keypad 00", "keypad 000", "thousandsseparator", "decimalseparator", "currencyunit", "currencysubunit",
+    "keypad (", "keypad )", "keypad {", "keypad }", "keypad tab", "keypad backspace", "keypad a", "keypad b",
+    "keypad c", "keypad d", "keypad e", "keypad f", "keypad xor", "keypad ^", "keypad %", "keypad <", "keypad >",
+    "keypad &", "keypad &&", "keypad |", "keypad ||", "keypad :", "keypad #", "keypad space", "keypad @",
+    "keypad !", "keypad memstore", "keypad memrecall", "keypad memclear", "keypad memadd", "keypad memsubtract",
+    "keypad memmultiply", "keypad memdivide", "keypad +/-", "keypad clear", "keypad clearentry", "keypad binary",
+    "keypad octal", "keypad decimal", "keypad hexadecimal", "left ctrl", "left shift", "left alt", "left gui",
+    "right ctrl", "right shift", "right alt", "right gui", "modeswitch", "audionext", "audioprev", "audiostop",
+    "audioplay", "audiomute", "mediaselect", "www", "mail", "calculator", "computer", "ac search", "ac home",
+    "ac back", "ac forward", "ac stop", "ac refresh", "ac bookmarks", "brightnessdown", "brightnessup",
+    "displayswitch", "kbdillumtoggle", "kbdillumdown", "kbdillumup", "eject", "sleep", "app1", "app2",
+    "audiorewind", "audiofastforward", "softleft", "softright", "call", "endcall"
+};
+const char* const kPadButtonNames[] = {"a", "b", "x", "y", "back", "guide", "start", "leftstick", "rightstick",
+                                       "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright",
+                                       "misc1", "paddle1", "paddle2", "paddle3", "paddle4", "touchpad"};
+const char* const kPadAxisNames[] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+
+template <size_t N>
+bool among(const char* const (&names)[N], std::string_view n) {
+    return std::find(std::begin(names), std::end(names), n) != std::end(names);
+}
+
+// One UTF-8 character: a lead byte and its continuation bytes.
+bool oneCharacter(std::string_view s) {
+    if (s.empty()) return false;
+    const auto lead = static_cast<unsigned char>(s[0]);
+    const size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || s.size() != len) return false;
+    for (size_t i = 1; i < len; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
+    return lead > 0x20 || len > 1;  // no control characters or blanks
+}
+
+// Bindings a file may hold: far above the 58 shipped.
+constexpr size_t kMaxBindings = 1024;
 
 // Members a binding may carry; anything else is a typo worth reporting.
 const char* const kMembers[] = {"name",      "positiveKey", "negativeKey", "pad",     "padButton",
@@ -90,6 +137,18 @@ bool parseBinding(const nlohmann::json& j, size_t index, InputBinding& out, std:
     out.padButton = lower(out.padButton);
     out.padNegativeButton = lower(out.padNegativeButton);
     out.padAxis = lower(out.padAxis);
+    // A misspelt control would bind nothing without a word: refuse it here.
+    auto known = [&](const char* member, const std::string& v, bool (*isName)(std::string_view), const char* what) {
+        if (v.empty() || isName(v)) return true;
+        why = named + ": \"" + member + "\": \"" + v + "\" is not " + what;
+        return false;
+    };
+    if (!known("positiveKey", out.positiveKey, Input::isKeyName, "a key name") ||
+        !known("negativeKey", out.negativeKey, Input::isKeyName, "a key name") ||
+        !known("padButton", out.padButton, Input::isPadButtonName, "a game-pad button name") ||
+        !known("padNegativeButton", out.padNegativeButton, Input::isPadButtonName, "a game-pad button name") ||
+        !known("padAxis", out.padAxis, Input::isPadAxisName, "a game-pad axis name"))
+        return false;
     if (j.contains("pad")) {
         if (!j["pad"].is_number_integer() || j["pad"].get<int>() < 0 || j["pad"].get<int>() > 15) {
             why = named + ": \"pad\" must be a whole number from 0 to 15";
@@ -124,6 +183,15 @@ bool parseBinding(const nlohmann::json& j, size_t index, InputBinding& out, std:
 }
 
 }  // namespace
+
+bool Input::isKeyName(std::string_view name) {
+    const std::string n = lower(name);
+    return oneCharacter(n) || among(kLongKeyNames, n);
+}
+
+bool Input::isPadButtonName(std::string_view name) { return among(kPadButtonNames, lower(name)); }
+
+bool Input::isPadAxisName(std::string_view name) { return among(kPadAxisNames, lower(name)); }
 
 Input::Input(Engine& engine) : engine_(engine), bindings_(defaultBindings()) {
     loadBindings(engine_.config().contentDir + "/input/bindings.json");
@@ -186,16 +254,19 @@ bool Input::loadBindings(const std::string& path) {
         bindings_ = defaultBindings();
         return false;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fallBack("the file is missing or unreadable");
-    std::stringstream buf;
-    buf << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(buf.str(), nullptr, false);
+    const ContentFile file = readContentFile(path);
+    if (file.status == ContentFileStatus::Missing || file.status == ContentFileStatus::Unreadable)
+        return fallBack("the file is missing or unreadable");
+    if (!file.ok()) return fallBack(file.why + ", treated as missing");
+    nlohmann::json doc = nlohmann::json::parse(file.bytes, nullptr, false);
     if (doc.is_discarded()) return fallBack("is not valid JSON");
     if (!doc.is_object() || !doc.contains("bindings") || !doc["bindings"].is_array())
         return fallBack("has no \"bindings\" list");
     std::vector<InputBinding> loaded;
     const auto& list = doc["bindings"];
+    if (list.size() > kMaxBindings)
+        return fallBack("holds " + std::to_string(list.size()) + " bindings, more than the cap of " +
+                        std::to_string(kMaxBindings));
     for (size_t i = 0; i < list.size(); ++i) {
         InputBinding b;
         std::string why;

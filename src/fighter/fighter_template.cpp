@@ -1,19 +1,21 @@
 #include "fighter/fighter_template.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "fighter/fighter_controller.h"
+#include "fighter/state_machine_check.h"
 #include "match/detect_impact.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
 #include "match/power_check.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/content_file.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -226,6 +228,9 @@ struct DataError : std::runtime_error {
     throw DataError("\"" + where + "\" " + what);
 }
 
+// Far above the three grunts a shipped fighter has.
+constexpr size_t kMaxGrunts = 64;
+
 bool plainName(const std::string& s) {
     return !s.empty() && s.size() <= 64 &&
            s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") ==
@@ -233,13 +238,15 @@ bool plainName(const std::string& s) {
 }
 
 bool readJson(const std::string& path, json& out, Log& log) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log.line("fighter data \"" + path + "\": cannot be opened (missing?)");
+    const ContentFile file = readContentFile(path);
+    if (!file.ok()) {
+        log.line("fighter data \"" + path + "\": " +
+                 (file.status == ContentFileStatus::Missing ? "cannot be opened (missing?)"
+                                                            : file.why + "; treated as missing"));
         return false;
     }
     try {
-        out = json::parse(in);
+        out = json::parse(file.bytes);
     } catch (const std::exception& e) {
         log.line("fighter data \"" + path + "\": not valid JSON: " + e.what());
         return false;
@@ -360,6 +367,10 @@ void readFighter(const json& j, FighterData& d, Log& log, const std::string& pat
         for (auto it = s.begin(); it != s.end(); ++it) {
             if (it.key() == "grunts") {
                 if (!it->is_array()) fail("sounds.grunts", "must be a list of sound names");
+                // Every grunt is a clip looked up when the fighter is built.
+                if (it->size() > kMaxGrunts)
+                    fail("sounds.grunts", "holds " + std::to_string(it->size()) + " names, more than the cap of " +
+                                              std::to_string(kMaxGrunts));
                 d.grunts.clear();
                 for (size_t i = 0; i < it->size(); ++i)
                     d.grunts.push_back(readSound((*it)[i], "sounds.grunts[" + std::to_string(i) + "]"));
@@ -377,6 +388,13 @@ void readFighter(const json& j, FighterData& d, Log& log, const std::string& pat
 }
 
 std::string fightersDir(const std::string& contentDir) { return contentDir + "/fighters/"; }
+
+// Far above the fourteen fighters shipped: the fight scene keeps impact
+// effects for every fighter index, so a runaway roster is cut here.
+constexpr size_t kMaxFighters = 256;
+
+// The state machine every fighter runs (data/animation/fighter.json).
+constexpr const char* kFighterController = "fighter";
 
 }  // namespace
 
@@ -399,8 +417,14 @@ std::vector<std::string> loadRoster(const std::string& contentDir, Log& log) {
         log.line("fighter data \"" + path + "\": \"fighters\" must be a list of names");
         return {};
     }
+    if (list->size() > kMaxFighters)
+        log.line("fighter data \"" + path + "\": holds " + std::to_string(list->size()) +
+                 " fighters, more than the cap of " + std::to_string(kMaxFighters) + "; only the first " +
+                 std::to_string(kMaxFighters) + " are used");
+    if (list->empty()) log.line("fighter data \"" + path + "\": the \"fighters\" list is empty");
     std::vector<std::string> out;
     for (const json& n : *list) {
+        if (out.size() == kMaxFighters) break;
         // Names become file names: plain names only.
         if (!n.is_string() || !plainName(n.get<std::string>())) {
             log.line("fighter data \"" + path + "\": entry " + std::to_string(out.size() + 1) +
@@ -558,14 +582,26 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
     return root;
 }
 
-void registerFighterTemplates(Scene& scene, const std::string& contentDir) {
+std::vector<std::string> registerFighterTemplates(Scene& scene, const std::string& contentDir) {
     auto names = std::make_shared<std::vector<std::string>>(loadRoster(contentDir, scene.engine().log()));
-    scene.addTemplateLoader([names, contentDir](Scene& s, std::string_view name) -> GameObject* {
+    // Whether the shared state machine lets a fighter act: checked (and its
+    // faults said) once, for the first fighter asked for.
+    auto machine = std::make_shared<std::optional<bool>>();
+    scene.addTemplateLoader([names, machine, contentDir](Scene& s, std::string_view name) -> GameObject* {
         if (std::find(names->begin(), names->end(), name) == names->end()) return nullptr;
+        Log& log = s.engine().log();
+        if (!machine->has_value()) {
+            const std::string file = contentDir + "/animation/" + kFighterController + ".json";
+            auto c = s.engine().animation().loadController(kFighterController);
+            *machine = c && checkFighterStateMachine(*c, file, log);
+            if (!c) log.line("fighters cannot be built without their state machine " + file + " (see above)");
+        }
+        if (!**machine) return nullptr;
         FighterData d;
-        if (!loadFighterData(contentDir, std::string(name), s.engine().log(), d)) return nullptr;
+        if (!loadFighterData(contentDir, std::string(name), log, d)) return nullptr;
         return buildFighterTemplate(s, d);
     });
+    return *names;
 }
 
 }  // namespace vk

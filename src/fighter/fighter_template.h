@@ -101,8 +101,10 @@ bool loadFighterData(const std::string& contentDir, const std::string& name, Log
 
 // Adds a template loader that builds the roster's fighters by name; names
 // outside the roster are left to other loaders. A fighter whose file is
-// missing or malformed is logged and gives no template.
-void registerFighterTemplates(Scene& scene, const std::string& contentDir);
+// missing or malformed, or whose state machine would leave it frozen, is
+// logged and gives no template. Returns the roster (read once, so its faults
+// are said once).
+std::vector<std::string> registerFighterTemplates(Scene& scene, const std::string& contentDir);
 
 // Builds the template from data already read (tests, tools).
 GameObject* buildFighterTemplate(Scene& scene, const FighterData& data);

@@ -153,18 +153,36 @@ std::string ExhibitionDriver::summary() const {
 }
 
 ExhibitionDriver* setUpExhibition(Scene& scene, const std::vector<std::string>& fighters,
-                                  const std::vector<std::string>& stages, const ExhibitionSettings& settings) {
+                                  const std::vector<std::string>& stages, const ExhibitionSettings& settings,
+                                  std::string* why) {
     Engine& e = scene.engine();
+    // The caller that takes the reason says it; otherwise it goes to the log.
+    auto refuse = [&](const std::string& reason) -> ExhibitionDriver* {
+        if (why)
+            *why = reason;
+        else
+            e.log().line("exhibition: " + reason);
+        return nullptr;
+    };
     const int n = static_cast<int>(fighters.size());
-    if (settings.p1 < 0 || settings.p1 >= n || settings.p2 < 0 || settings.p2 >= n) {
-        e.log().line("exhibition: fighters " + std::to_string(settings.p1) + " and " + std::to_string(settings.p2) +
-                     " are not both among the " + std::to_string(n) + " fighters");
-        return nullptr;
+    if (settings.p1 < 0 || settings.p1 >= n || settings.p2 < 0 || settings.p2 >= n)
+        return refuse("fighters " + std::to_string(settings.p1) + " and " + std::to_string(settings.p2) +
+                      " are not both among the " + std::to_string(n) + " fighters");
+    if (stages.empty()) return refuse("no stages to fight on (the stage list is missing, empty or invalid)");
+    const int stage = settings.p2 % static_cast<int>(stages.size());
+    // A broken fighter keeps its place in the roster, so every other
+    // fighter keeps its index (ladders, locks and saved keys go by index);
+    // only the fights that need it are refused. Templates are built once and
+    // kept, so this costs the round set-up nothing.
+    for (int side = 1; side <= 2; ++side) {
+        const int idx = side == 1 ? settings.p1 : settings.p2;
+        if (!scene.loadTemplate(fighters[idx]))
+            return refuse("fighter " + std::to_string(idx) + " (\"" + fighters[idx] +
+                          "\") cannot be built; the lines above say why");
     }
-    if (stages.empty()) {
-        e.log().line("exhibition: no stages");
-        return nullptr;
-    }
+    if (!scene.loadTemplate(stages[stage]))
+        return refuse("stage " + std::to_string(stage) + " (\"" + stages[stage] +
+                      "\") cannot be built; the lines above say why");
     FightScene fs = buildFightScene(scene, {fighters, stages});
     GameController* gc = fs.controller;
     gc->gamePlayStyle = 0;
@@ -173,7 +191,7 @@ ExhibitionDriver* setUpExhibition(Scene& scene, const std::vector<std::string>& 
     gc->selectedPlayer = settings.p1;
     gc->currentStage = settings.p2;
     // Every opponent fights on its own stage (wrapping if there are fewer).
-    gc->selectedStage = settings.p2 % static_cast<int>(stages.size());
+    gc->selectedStage = stage;
     e.prefs().setInt(keys::TotalRounds, settings.rounds);
 
     GameObject* pad = scene.createObject("DemoPad");

@@ -61,8 +61,12 @@ struct ExhibitionSettings {
 // a demo pad for fighter 1 and the driver, and starts an arcade fight (the
 // controller's first activation sets up round 1 at the next frame). The
 // rounds to win are written to the store as "TotalRounds". Null, with a log
-// line, when the indices do not fit the lists.
+// line and the reason in `why`, when the fight cannot be had: the indices do
+// not fit the lists, there is no stage, or the template of either fighter or
+// of the stage cannot be built (its loader has said why). Nothing is built
+// then: a fight is never played in an empty ring.
 ExhibitionDriver* setUpExhibition(Scene& scene, const std::vector<std::string>& fighters,
-                                  const std::vector<std::string>& stages, const ExhibitionSettings& settings);
+                                  const std::vector<std::string>& stages, const ExhibitionSettings& settings,
+                                  std::string* why = nullptr);
 
 }  // namespace vk

@@ -15,7 +15,8 @@ class Scene;
 std::vector<std::string> loadStageList(Engine& engine);
 
 // Adds a template loader that builds the stages of the list by name. Names
-// outside the list are left to other loaders.
-void registerStageTemplates(Scene& scene);
+// outside the list are left to other loaders. Returns the list (read once,
+// so its faults are said once).
+std::vector<std::string> registerStageTemplates(Scene& scene);
 
 }  // namespace vk

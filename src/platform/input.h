@@ -72,6 +72,12 @@ public:
     // Two fighters on one keyboard, and pad 0 / pad 1 (also written out in
     // data/input/bindings.json).
     static std::vector<InputBinding> defaultBindings();
+    // Whether a name (any case) is one the SDL front end gives: a key (one
+    // character, or "space", "keypad 1", ...), a game-pad button ("a",
+    // "dpup", ...) or a game-pad axis ("leftx", "lefttrigger", ...).
+    static bool isKeyName(std::string_view name);
+    static bool isPadButtonName(std::string_view name);
+    static bool isPadAxisName(std::string_view name);
 
     // Backend side.
     void setKey(std::string_view key, bool down);

@@ -291,6 +291,13 @@ TEST_F(FighterFileTest, MalformedFilesAreReportedWithTheirNameAndFault) {
          "sounds.jumpSound"},
         {"grunts not a list", "{\"displayName\": \"X\", " + looks + ", \"sounds\": {\"grunts\": \"grunt1\"}}",
          "sounds.grunts"},
+        {"a runaway grunt list",
+         "{\"displayName\": \"X\", " + looks + ", \"sounds\": {\"grunts\": [" + [] {
+             std::string names;
+             for (int i = 0; i < 65; ++i) names += std::string(i ? "," : "") + "\"grunt1\"";
+             return names;
+         }() + "]}}",
+         "\"sounds.grunts\" holds 65 names, more than the cap of 64"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,6 +317,7 @@ TEST_F(FighterFileTest, TheLoaderGivesNoTemplateForABrokenFighterAndBuildsTheOth
     write("roster.json", R"({"fighters": ["Good", "Broken", "../Escape"]})");
     write("Good.json", std::string("{\"displayName\": \"Good\", ") + kGoodLooks + "}");
     write("Broken.json", "{\"displayName\": 5}");
+    std::filesystem::copy(std::string(VK_SOURCE_DIR) + "/data/animation", dir / "animation");  // the state machine
     EngineConfig cfg;
     cfg.contentDir = dir.string();
     cfg.logToStderr = false;

@@ -229,4 +229,47 @@ TEST_F(BindingsFileTest, MalformedOrMissingFileIsLoggedWithWhatIsWrongAndDefault
     }
 }
 
+TEST_F(BindingsFileTest, MisspeltControlNamesAndRunawayFilesAreSaidWithTheFieldAndDefaultsAreUsed) {
+    std::string many;
+    for (int i = 0; i < 1100; ++i) many += std::string(i ? "," : "") + R"({"name": "Block", "positiveKey": "z"})";
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {R"({"bindings": [{"name": "Submit", "positiveKey": "spacebar"}]})",
+         "binding 0 (\"Submit\"): \"positiveKey\": \"spacebar\" is not a key name"},
+        {R"({"bindings": [{"name": "Block", "positiveKey": "z"}, {"name": "Horizontal", "positiveKey": "d",
+             "negativeKey": "lft"}]})",
+         "binding 1 (\"Horizontal\"): \"negativeKey\": \"lft\" is not a key name"},
+        {R"({"bindings": [{"name": "Power", "pad": 0, "padButton": "righttrigger"}]})",
+         "\"padButton\": \"righttrigger\" is not a game-pad button name"},
+        {R"({"bindings": [{"name": "Vertical", "pad": 0, "padButton": "dpup", "padNegativeButton": "dpdwn"}]})",
+         "\"padNegativeButton\": \"dpdwn\" is not a game-pad button name"},
+        {R"({"bindings": [{"name": "Taunt", "pad": 1, "padAxis": "y"}]})", "\"padAxis\": \"y\" is not a game-pad axis name"},
+        {"{\"bindings\": [" + many + "]}", "holds 1100 bindings, more than the cap of 1024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        write(c.text);
+        vk::Engine engine(quietConfig(dir.string()));
+        const std::string path = (dir / "input" / "bindings.json").string();
+        bool named = false;
+        for (auto& l : engine.log().recent())
+            named |= l.find(path) != std::string::npos && l.find(c.why) != std::string::npos;
+        EXPECT_TRUE(named);
+        EXPECT_EQ(engine.input().bindings(), vk::Input::defaultBindings());
+    }
+}
+
+TEST(ControlNames, SdlNamesInAnyCaseAndAnyOneCharacterAreKnown) {
+    for (const char* k : {"a", "Z", "7", "/", "\xc3\xb6", "Return", "space", "keypad 1", "Keypad Enter", "left shift",
+                          "F11", "up", "keypad = (as400)"})
+        EXPECT_TRUE(vk::Input::isKeyName(k)) << k;
+    for (const char* k : {"", "spacebar", "ab", "keypad", "enter", " ", "\t", "\xc3"}) EXPECT_FALSE(vk::Input::isKeyName(k)) << k;
+    EXPECT_TRUE(vk::Input::isPadButtonName("DPUP"));
+    EXPECT_FALSE(vk::Input::isPadButtonName("lefttrigger"));
+    EXPECT_TRUE(vk::Input::isPadAxisName("lefttrigger"));
+    EXPECT_FALSE(vk::Input::isPadAxisName("a"));
+}
+
 }  // namespace

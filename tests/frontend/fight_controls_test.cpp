@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/options.h"
 #include "app/windowed.h"
@@ -105,6 +109,41 @@ TEST(FightControls, SubmitAfterTheFightStartsItAgain) {
     EXPECT_FLOAT_EQ(fresh->health, 100.f);
     EXPECT_EQ(engine.scene().findByName("RematchHint"), nullptr);
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f);
+}
+
+// Content that does not make the fight: the window shows the demo scene and
+// says the real cause, not that there were no fighters.
+TEST(FightControls, WithoutAFightTheDemoSceneSaysTheRealCause) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vk_windowed_content_" + std::to_string(::getpid()));
+    const struct {
+        const char* file;
+        const char* text;
+        int p1;
+        const char* cause;
+    } cases[] = {
+        {"stages/stages.json", R"({"stages": []})", 0, "no fight: no stages to fight on"},
+        {"stages/stages.json", R"({"stages": [7]})", 0, "no fight: no stages to fight on"},
+        {"fighters/Corvin.json", R"({"displayName": 5})", 2, "no fight: fighter 2 (\"Corvin\") cannot be built"},
+        {"fighters/roster.json", R"({"fighters": []})", 0, "no fight: no fighters to load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(VK_SOURCE_DIR "/data", dir / "data", fs::copy_options::recursive);
+        std::ofstream(dir / "data" / c.file) << c.text;
+        Engine engine(EngineConfig{5, (dir / "data").string(), false});
+        app::Options o;
+        o.fight = true;
+        o.p1 = c.p1;
+        o.p2 = 1;
+        app::buildWindowedScene(engine, o);
+        EXPECT_TRUE(engine.log().contains(std::string(c.cause))) << c.cause;
+        EXPECT_TRUE(engine.log().contains("; showing the demo scene"));
+        EXPECT_EQ(engine.scene().findByName("GameController"), nullptr) << "no fight in an empty ring";
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -62,6 +62,32 @@ TEST_F(InputMapping, KeyNamesAreSdlNamesInLowerCase) {
     EXPECT_EQ(sdl::keyName(SDLK_LSHIFT), "left shift");
 }
 
+// The bindings file refuses names Input does not know: every name the front
+// end can hand over must be among them, or a player could not bind that key.
+TEST(ControlNamesOfSdl, EveryKeyButtonAndAxisSdlNamesIsKnown) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // key names come from the keyboard map, set up with video
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    int keys = 0;
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        const std::string name = sdl::keyName(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc)));
+        if (name.empty()) continue;
+        EXPECT_TRUE(Input::isKeyName(name)) << "scancode " << sc << ": \"" << name << "\"";
+        ++keys;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_GT(keys, 100);
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b));
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(Input::isPadButtonName(n)) << n;
+    }
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+        const char* n = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a));
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(Input::isPadAxisName(n)) << n;
+    }
+}
+
 TEST_F(InputMapping, EveryBoundKeyReachesItsAxisAndLetsGo) {
     int checked = 0;
     for (const InputBinding& b : engine.input().bindings()) {

@@ -2,10 +2,15 @@
 // until a fighter takes the fight; the same seed gives the same fight.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 
 #include "app/options.h"
+#include "fighter/fighter_template.h"
 
 #include "match/demo_pad.h"
 #include "match/exhibition_driver.h"
@@ -142,6 +147,127 @@ TEST(ExhibitionApp, RefusedWithoutHeadless) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(app::runExhibition(*parsed.options), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("--headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The exhibition run on a copy of the shipped content that a case breaks.
+class BrokenContentRun : public ::testing::Test {
+protected:
+    BrokenContentRun() {
+        root = fs::temp_directory_path() / ("vk_broken_content_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::copy(std::string(VK_SOURCE_DIR) + "/data", root / "data", fs::copy_options::recursive);
+        ::setenv("VORNAKELTRIX_CONTENT_DIR", (root / "data").c_str(), 1);
+    }
+    ~BrokenContentRun() override {
+        ::unsetenv("VORNAKELTRIX_CONTENT_DIR");
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void write(const std::string& file, const std::string& text) { std::ofstream(root / "data" / file) << text; }
+
+    struct Run {
+        int rc = -1;
+        std::string out, err;
+    };
+    Run run(int p1, int p2) {
+        auto parsed = app::parseOptions({"--headless", "--exhibition", "--seed", "3", "--p1", std::to_string(p1),
+                                         "--p2", std::to_string(p2), "--data-dir", (root / "user").string()});
+        Run r;
+        if (!parsed.options) return r;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        r.rc = app::runExhibition(*parsed.options);
+        r.err = ::testing::internal::GetCapturedStderr();
+        r.out = ::testing::internal::GetCapturedStdout();
+        return r;
+    }
+    static int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+    fs::path root;
+};
+
+// Fighters that cannot be built, and a state machine that would leave both
+// fighters frozen: the fight is refused at once with its cause (no empty
+// ring played for half an hour, no cascade of lines), and exits 1.
+TEST_F(BrokenContentRun, AFightItsContentCannotMakeIsRefusedWithItsCause) {
+    const std::string shippedMachine = (std::stringstream() << std::ifstream(root / "data/animation/fighter.json").rdbuf()).str();
+    const struct {
+        const char* what;
+        std::function<void()> breakIt;
+        int p1;
+        std::vector<const char*> said;  // fragments of stderr
+    } cases[] = {
+        {"wrong-typed fighter file", [this] { write("fighters/Corvin.json", R"({"displayName": 5})"); },
+         2, {"Corvin.json", "\"displayName\" must be a non-empty text", "no fight: fighter 2 (\"Corvin\") cannot be built"}},
+        {"malformed fighter file", [this] { write("fighters/Bryn.json", "{\"displayName\": "); },
+         0, {"Bryn.json\": not valid JSON", "no fight: fighter 1 (\"Bryn\") cannot be built"}},
+        {"roster names a fighter with no file",
+         [this] { write("fighters/roster.json", R"({"fighters": ["Arden", "Ghost"]})"); },
+         0, {"Ghost.json\": cannot be opened", "no fight: fighter 1 (\"Ghost\") cannot be built"}},
+        {"malformed state machine", [this] { write("animation/fighter.json", "{\"layers\": "); },
+         0, {"fighter.json\": not valid JSON", "no fight: fighter 0 (\"Arden\") cannot be built"}},
+        {"no state machine", [this] { fs::remove(root / "data/animation/fighter.json"); },
+         0, {"fighter.json\": cannot be opened", "no fight: fighter 0"}},
+        {"state machine without layers",
+         [this] { write("animation/fighter.json", R"({"parameters": [], "layers": []})"); },
+         0, {"layers: must hold at least one layer", "no fight: fighter 0"}},
+        {"clip file missing", [this] { fs::remove(root / "data/animation/fighter_clips.json"); },
+         0, {"clipFiles[0]", "fighter_clips.json\": cannot be opened", "no fight: fighter 0"}},
+        {"state machine without the fighter's parameters and states",
+         [&] {
+             std::string m = shippedMachine;
+             for (const char* from : {"\"Forward\"", "\"BeamConst\""})
+                 for (size_t at = m.find(from); at != std::string::npos; at = m.find(from, at + 1))
+                     m.replace(at, std::string(from).size(), std::string(from).insert(1, "Old"));
+             write("animation/fighter.json", m);
+         },
+         0, {"no parameters Forward (float)", "has no states \"BeamConst\"", "no fight: fighter 0"}},
+        {"empty stage list", [this] { write("stages/stages.json", R"({"stages": []})"); },
+         0, {"stages.json: the \"stages\" list is empty", "no fight: no stages to fight on"}},
+        {"stage list of the wrong type", [this] { write("stages/stages.json", R"({"stages": "all"})"); },
+         0, {"\"stages\" must be a list of names", "no fight: no stages to fight on"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "data");
+        fs::copy(std::string(VK_SOURCE_DIR) + "/data", root / "data", fs::copy_options::recursive);
+        c.breakIt();
+        const Run r = run(c.p1, 1);
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.out.find("Round"), std::string::npos) << r.out;
+        for (const char* fragment : c.said) EXPECT_NE(r.err.find(fragment), std::string::npos) << fragment << " in\n" << r.err;
+        EXPECT_LE(lines(r.err), 6) << "one line per problem, then the refusal:\n" << r.err;
+    }
+}
+
+TEST_F(BrokenContentRun, ABrokenFighterKeepsItsPlaceSoTheOthersKeepTheirIndices) {
+    write("fighters/Corvin.json", R"({"displayName": 5})");
+    Engine engine(EngineConfig{1, (root / "data").string(), false});
+    const auto fighters = registerFighterTemplates(engine.scene(), engine.config().contentDir);
+    const auto stages = registerStageTemplates(engine.scene());
+    ASSERT_GE(fighters.size(), 14u);
+    EXPECT_EQ(fighters[2], "Corvin");
+    std::string why;
+    EXPECT_EQ(setUpExhibition(engine.scene(), fighters, stages, {3, 2, 2, 1}, &why), nullptr);
+    EXPECT_NE(why.find("fighter 2 (\"Corvin\")"), std::string::npos) << why;
+    ExhibitionDriver* d = setUpExhibition(engine.scene(), fighters, stages, {3, 4, 2, 1}, &why);
+    ASSERT_NE(d, nullptr) << why;
+    engine.runFrames(2, 1.f / 60.f);
+    GameController* gc = d->controller.get();
+    ASSERT_NE(gc, nullptr);
+    ASSERT_NE(gc->player1.get(), nullptr);
+    EXPECT_EQ(gc->player1->name(), "Dahlia");
+    EXPECT_EQ(gc->player2->name(), "Esker");
 }
 
 }  // namespace

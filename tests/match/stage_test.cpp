@@ -77,6 +77,53 @@ TEST_F(BadStageData, MalformedStageFileGivesNoTemplateAndALogLine) {
     EXPECT_EQ(odd->getComponentsInChildren<Shape>(true).size(), 3u);  // floor, backdrop, the box
 }
 
+TEST_F(BadStageData, WrongTypedOrOutOfRangeValuesAreSaidWithTheFieldAndKeepTheirDefaults) {
+    write("stages.json", R"({"stages": ["Odd"]})");
+    write("Odd.json", R"({
+      "floor": {"size": [1e30, 44], "color": "blue", "colour": [1, 0, 0]},
+      "backdrop": {"distance": "far", "height": -3},
+      "props": [{"shape": "box", "size": "big", "position": [1, 2], "rotation": [0, 1e9, 0],
+                 "color": [2, 0, 0], "emissive": "yes", "name": 7},
+                {"shape": 5}],
+      "lights": [{"intensity": "bright", "rotation": [10, 20, 30]}, "lamp"]})");
+    Engine engine(config());
+    registerStageTemplates(engine.scene());
+    GameObject* odd = engine.scene().loadTemplate("Odd");
+    ASSERT_NE(odd, nullptr);
+    const std::string file = (dir / "stages" / "Odd.json").string();
+    for (const char* field : {"floor.size", "floor.color", "floor.colour: unknown key", "backdrop.distance",
+                              "backdrop.height", "props[0].size", "props[0].position", "props[0].rotation",
+                              "props[0].color", "props[0].emissive", "props[0].name", "props[1]",
+                              "lights[0].intensity", "lights[1]"}) {
+        bool said = false;
+        for (const std::string& l : engine.log().recent()) said |= l.find(file + ": " + field) != std::string::npos;
+        EXPECT_TRUE(said) << field;
+    }
+    // Each faulty value falls back to its default: the floor stays 30 x 44 and grey.
+    auto* floor = odd->child("Floor")->getComponent<Shape>();
+    EXPECT_EQ(floor->size, Vec3(30.f, 0.f, 44.f));
+    EXPECT_EQ(floor->color, (Color{0.4f, 0.4f, 0.4f, 1.f}));
+    GameObject* back = odd->child("Backdrop");
+    EXPECT_EQ(back->localPosition, Vec3(-16.f, 12.f, 0.f));
+    GameObject* prop = odd->child("Prop1");
+    ASSERT_NE(prop, nullptr);
+    auto* box = prop->getComponent<Shape>();
+    EXPECT_EQ(box->size, Vec3(1.f));
+    EXPECT_EQ(box->color, Shape().color);
+    EXPECT_FALSE(box->emissive);
+    EXPECT_EQ(prop->localPosition, Vec3(0.f));
+    EXPECT_EQ(odd->getComponentsInChildren<Shape>(true).size(), 3u) << "the prop without a shape is skipped";
+    ASSERT_EQ(odd->getComponentsInChildren<Light>(true).size(), 1u);
+    EXPECT_FLOAT_EQ(odd->getComponentsInChildren<Light>(true)[0]->intensity, 1.f);
+}
+
+TEST_F(BadStageData, AnEmptyListSaysSo) {
+    write("stages.json", R"({"stages": []})");
+    Engine engine(config());
+    EXPECT_TRUE(loadStageList(engine).empty());
+    EXPECT_TRUE(engine.log().contains("the \"stages\" list is empty"));
+}
+
 TEST_F(MatchTest, FightSceneLayout) {
     EXPECT_EQ(gc->gameObject()->name(), "GameController");
     EXPECT_FALSE(gc->gameObject()->activeSelf()) << "inactive until a fight starts";

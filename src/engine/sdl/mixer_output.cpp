@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 
+#include "platform/content_file.h"
 #include "platform/log.h"
 
 namespace vk::sdl {
@@ -83,12 +83,13 @@ Mix_Chunk* MixerOutput::chunk(const SoundClip& clip) {
     bool safe = !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos &&
                 name.find('\\') == std::string::npos;
     std::string path = clip.path.empty() ? contentDir_ + "/sounds/" + name + ".wav" : clip.path;
-    std::error_code ec;
+    // Read through the content reader (a pipe or a huge file is refused, not
+    // waited on); the chunk decodes into its own copy, so the bytes may go.
     if (!safe && clip.path.empty()) {
         log_.line("sound \"" + name + "\": not a plain clip name; it stays silent");
-    } else if (!std::filesystem::exists(path, ec)) {
-        log_.line("sound " + path + " is missing; it stays silent");
-    } else if (!(c = Mix_LoadWAV(path.c_str()))) {
+    } else if (const ContentFile file = readContentFile(path, kMediaFileCap); !file.ok()) {
+        log_.line("sound " + path + " " + file.why + "; it stays silent");
+    } else if (!(c = Mix_LoadWAV_RW(SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size())), 1))) {
         log_.line("sound " + path + " cannot be read (" + Mix_GetError() + "); it stays silent");
     }
     chunks_[name] = c;

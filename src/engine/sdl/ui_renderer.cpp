@@ -8,6 +8,7 @@
 
 #include "engine/sdl/gl_util.h"
 #include "engine/sdl/png_io.h"
+#include "platform/content_file.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -298,10 +299,14 @@ const UiRenderer::Picture* UiRenderer::picture(const std::string& name) {
     bool safe = !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos &&
                 name.find('\\') == std::string::npos;
     std::string path = contentDir_ + "/pictures/" + name + ".png";
-    std::error_code ec;
-    if (safe && std::filesystem::exists(path, ec)) {
+    // Only a regular file of sane size goes to the PNG reader (a pipe there
+    // would hang it); anything else is drawn as a plain panel, like a missing one.
+    std::string why;
+    const bool usable = safe && contentFileUsable(path, why, kMediaFileCap);
+    if (safe && !usable && why != "is missing")
+        log_->line("picture " + path + " " + why + "; drawn as a plain panel");
+    if (usable) {
         std::vector<uint8_t> px;
-        std::string why;
         if (readPng(path, p.w, p.h, px, why)) {
             glGenTextures(1, &p.tex);
             glBindTexture(GL_TEXTURE_2D, p.tex);
