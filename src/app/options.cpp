@@ -38,8 +38,9 @@ std::string usage() {
            "  --difficulty D     computer difficulty, 0 (easiest) to 4\n"
            "  --rounds R         round wins that take the match (1 to 9)\n"
            "  --screenshot FILE  save a PNG picture of the last frame\n"
-           "  --registry URL     the online registry (https, or http to this machine)\n"
-           "  --registry-cert FILE  trust only this PEM certificate for the registry\n"
+           "  --registry URL     the online registry: https, or http to this machine\n"
+           "  --registry-cert FILE\n"
+           "                     trust only this PEM certificate for the registry\n"
            "  --help             show this help\n";
 }
 

@@ -208,10 +208,7 @@ void workerLoop(std::shared_ptr<Shared> shared) {
 
 class CurlHttp : public Http {
 public:
-    CurlHttp(Log& log, HttpSettings s) : log_(log), settings_(s), shared_(std::make_shared<Shared>()) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    }
+    CurlHttp(Log& log, HttpSettings s) : log_(log), settings_(s), shared_(std::make_shared<Shared>()) {}
 
     ~CurlHttp() override {
         if (!worker_.joinable()) return;
@@ -252,7 +249,12 @@ public:
         job.loopback = httpUrlIsLoopback(to.url);
         job.body = encode(fields);
         job.settings = settings_;
-        if (!worker_.joinable()) worker_ = std::thread(workerLoop, shared_);
+        if (!worker_.joinable()) {
+            // Only a game that goes online pays for the library's set-up.
+            static std::once_flag once;
+            std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+            worker_ = std::thread(workerLoop, shared_);
+        }
         waiting_.emplace(job.id, out);
         {
             std::lock_guard lock(shared_->mutex);

@@ -25,6 +25,7 @@ namespace vk {
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpEndpoint {
+    HttpEndpoint(std::string u, std::string ca = {}) : url(std::move(u)), caFile(std::move(ca)) {}
     std::string url;
     // PEM file of the certificate(s) to trust instead of the system's
     // authorities; empty for the system ones.
