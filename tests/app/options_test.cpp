@@ -65,7 +65,7 @@ TEST(Options, BadFlagsAreRefusedWithAReason) {
         {{"--headless", "--rounds"}, "--rounds needs a value"},
         {{"--registry"}, "--registry needs a value"},
         {{"--registry", "http://registry.example"}, "plain http is only allowed to this machine"},
-        {{"--registry", "http://10.1.2.3:8080"}, "plain http is only allowed to this machine"},
+        {{"--registry", "http://203.0.113.5:8080"}, "plain http is only allowed to this machine"},
         {{"--registry", "ftp://127.0.0.1"}, "only https"},
         {{"--registry", "registry.example"}, "not a web address"},
         {{"--registry", "https://registry.example/?k=1"}, "query or fragment"},

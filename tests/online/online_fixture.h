@@ -96,8 +96,8 @@ private:
         t->text = text;
         return t;
     }
-    // A hidden row outside the list, as the scene keeps it: labels whose
-    // template text uses rich markup (a styled "0"), and the badge.
+    // A hidden row outside the list, as the scene keeps it: its labels are
+    // rich-text labels with styled template text, and a badge image.
     GameObject* rowTemplate() {
         GameObject* row = engine->scene().createObject("RowTemplate");
         auto* opd = row->addComponent<OnlinePlayerData>();

@@ -381,9 +381,10 @@ TEST_F(OnlineList, RebuildFillsRowsAfterTheFixedChildrenAndARefreshReplacesThem)
     ASSERT_EQ(cc->listOfPlayers->children().size(), 3u);
     EXPECT_EQ(cc->listOfPlayers->children()[0], fixed1);
     EXPECT_EQ(cc->listOfPlayers->children()[1], fixed2);
-    // Missing members default: the speed the registry left out is 0.
+    // Members the registry left out are empty or 0.
     EXPECT_EQ(rs[0]->playerName, "");
     EXPECT_EQ(rs[0]->win, 0);
+    EXPECT_FLOAT_EQ(rs[0]->speed, 0.f);
 }
 
 TEST_F(OnlineList, RepliesThatAreNotRecordDocumentsChangeNothing) {
