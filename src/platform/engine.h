@@ -133,7 +133,7 @@ private:
     std::unique_ptr<Rendering> rendering_;
     std::unique_ptr<Ui> ui_;
     std::unique_ptr<Effects> effects_;
-    std::unique_ptr<Http> http_;  // after the scene is gone: its tasks hold requests
+    std::unique_ptr<Http> http_;  // results are shared states: tasks awaiting them may outlive it
     std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
     std::function<void(FrameStage)> observer_;
     void stageDone(FrameStage s) {
