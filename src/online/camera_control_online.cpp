@@ -16,6 +16,7 @@
 #include "online/registry_address.h"
 #include "platform/engine.h"
 #include "platform/http.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 
 namespace vk {
@@ -33,6 +34,14 @@ std::string failureOf(const HttpResult& r) {
     if (!r.delivered) return r.failure.empty() ? std::string("no reply") : r.failure;
     if (!r.statusOk()) return "HTTP status " + std::to_string(r.status);
     return {};
+}
+
+// An upload only says how it went; nothing else changes.
+void logUploadReply(Log& log, const HttpResult& r) {
+    if (std::string why = failureOf(r); !why.empty())
+        log.line("Error while Receiving: " + why);
+    else
+        log.line(contains(r.body, "1") ? std::string("Done") : r.body);
 }
 
 constexpr const char* kCheckOp = "checkOnlinePlayerStatus";
@@ -175,10 +184,7 @@ Task CameraControl::addNewOnlineFighterPlayer() {
         {"loss", std::to_string(player1LooseCount)},
     };
     const HttpResult r = co_await sendToRegistry(registry::NewFighter, fields);
-    if (std::string why = failureOf(r); !why.empty())
-        engine().log().line("Error while Receiving: " + why);
-    else
-        engine().log().line(contains(r.body, "1") ? std::string("Done") : r.body);
+    logUploadReply(engine().log(), r);
 }
 
 Task CameraControl::updatewOnlineFighterPlayer2() {
@@ -202,10 +208,7 @@ Task CameraControl::updatewOnlineFighterPlayer2() {
         {"fighternumber", std::to_string(o->fighterNum)},
     };
     const HttpResult r = co_await sendToRegistry(registry::NewFighter, fields);
-    if (std::string why = failureOf(r); !why.empty())
-        engine().log().line("Error while Receiving: " + why);
-    else
-        engine().log().line(contains(r.body, "1") ? std::string("Done") : r.body);
+    logUploadReply(engine().log(), r);
 }
 
 // --- Own fighter record ----------------------------------------------------------
