@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "engine/headless_device.h"
 #include "engine/sqlite_prefs.h"
+#include "online/registry_address.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -31,6 +32,11 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     engine->log().openFile(dataDir + "/vornakeltrix.log");
     engine->setPreferenceStore(SqlitePreferenceStore::open(dataDir + "/prefs.db", engine->log()));
     engine->setDevice(std::make_unique<HeadlessDevice>(engine->log(), dataDir));
+    // No address yet means no registry: online requests then fail at once,
+    // saying so.
+    RegistryChoice reg = resolveRegistry(opt);
+    if (!reg.warning.empty()) engine->log().line(reg.warning);
+    engine->shared<RegistryAddress>() = RegistryAddress{reg.url, reg.caFile};
     return engine;
 }
 

@@ -4,9 +4,19 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "online/registry_address.h"
+
 namespace vk::app {
 
 namespace {
+// Why this file cannot be the certificate to trust, or empty.
+std::string certFileProblem(const std::string& path) {
+    std::error_code ec;
+    if (path.empty()) return "needs a file";
+    if (!std::filesystem::is_regular_file(path, ec)) return "\"" + path + "\" is not a readable file";
+    return {};
+}
+
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
     if (s.empty()) return false;
@@ -28,6 +38,9 @@ std::string usage() {
            "  --difficulty D     computer difficulty, 0 (easiest) to 4\n"
            "  --rounds R         round wins that take the match (1 to 9)\n"
            "  --screenshot FILE  save a PNG picture of the last frame\n"
+           "  --registry URL     the online registry: https, or http to this machine\n"
+           "  --registry-cert FILE\n"
+           "                     trust only this PEM certificate for the registry\n"
            "  --help             show this help\n";
 }
 
@@ -74,6 +87,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
             if (v.empty()) return {std::nullopt, "--screenshot needs a file name"};
             o.screenshot = v;
+        } else if (a == "--registry") {
+            if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
+            if (std::string why = registry::addressProblem(v); !why.empty())
+                return {std::nullopt, "--registry: " + why};
+            o.registry = v;
+        } else if (a == "--registry-cert") {
+            if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
+            if (std::string why = certFileProblem(v); !why.empty()) return {std::nullopt, "--registry-cert: " + why};
+            o.registryCert = v;
         } else {
             return {std::nullopt, "unknown option \"" + a + "\""};
         }
@@ -87,6 +109,30 @@ std::string resolveDataDir(const Options& o) {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/vornakeltrix";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/vornakeltrix";
     return ".vornakeltrix";
+}
+
+RegistryChoice resolveRegistry(const Options& o) {
+    RegistryChoice c;
+    c.url = o.registry;
+    c.caFile = o.registryCert;
+    auto say = [&](const std::string& w) { c.warning += (c.warning.empty() ? "" : "; ") + w; };
+    if (c.url.empty()) {
+        if (const char* e = std::getenv("VORNAKELTRIX_REGISTRY"); e && *e) {
+            if (std::string why = registry::addressProblem(e); why.empty())
+                c.url = e;
+            else
+                say("VORNAKELTRIX_REGISTRY ignored: " + why);
+        }
+    }
+    if (c.caFile.empty()) {
+        if (const char* e = std::getenv("VORNAKELTRIX_REGISTRY_CERT"); e && *e) {
+            if (std::string why = certFileProblem(e); why.empty())
+                c.caFile = e;
+            else
+                say("VORNAKELTRIX_REGISTRY_CERT ignored: " + why);
+        }
+    }
+    return c;
 }
 
 std::string resolveContentDir() {

@@ -28,6 +28,11 @@ struct Options {
     int difficulty = 2;       // 0 to 4
     int rounds = 2;           // round wins that take the match
     std::string screenshot;   // windowed: save a PNG of the last frame here
+
+    // The online registry: empty for $VORNAKELTRIX_REGISTRY (and
+    // $VORNAKELTRIX_REGISTRY_CERT), else the built-in one.
+    std::string registry;      // https address, or http to this machine
+    std::string registryCert;  // PEM certificate to trust for it
 };
 
 struct ParseResult {
@@ -40,6 +45,15 @@ std::string usage();
 
 // The user's data folder for these options (created by the caller).
 std::string resolveDataDir(const Options& o);
+// The registry address and certificate for these options: the flags, else
+// the environment; a refused environment value is left out and said in
+// `warning`.
+struct RegistryChoice {
+    std::string url;
+    std::string caFile;
+    std::string warning;
+};
+RegistryChoice resolveRegistry(const Options& o);
 // Where the content data files (data/) are.
 std::string resolveContentDir();
 

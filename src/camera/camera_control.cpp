@@ -28,7 +28,8 @@ Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float s
 }
 
 const OpTable& CameraControl::opTable() {
-    static const OpTable t = OpTable().add("move", &CameraControl::move).add("zoom", &CameraControl::zoom);
+    static const OpTable t =
+        addOnlineOps(OpTable().add("move", &CameraControl::move).add("zoom", &CameraControl::zoom));
     return t;
 }
 
@@ -52,8 +53,7 @@ void CameraControl::start() {
     targets.clear();
     camera = gameObject()->getComponent<Camera>();
     if (GameObject* v = introVideo.get()) scene().destroy(v);
-    // The online player check belongs to the registry client, which this
-    // camera carries once the online screen is built.
+    scheduleOnlinePlayerCheck();
     if (Camera* c = camera.get()) orignalZoomValue = c->fieldOfView;
     if (GameObject* sc = startCanvas.get()) {
         sc->setActive(false);

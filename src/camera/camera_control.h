@@ -2,12 +2,20 @@
 // The fight camera: keeps the framed fighters in view, gliding to their
 // centre and widening the field of view as they part along the depth axis.
 // Its start-up applies the saved display, audio and speed settings.
+// The same behaviour carries the online registry client and the online
+// screen's list and own-fighter panel (src/online/camera_control_online.cpp).
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/http.h"
 #include "platform/math.h"
 #include "platform/rendering.h"
+#include "platform/task.h"
+#include "platform/ui.h"
+#include "online/fighter_data.h"
+#include "online/online_player_data.h"
 
 namespace vk {
 
@@ -53,10 +61,62 @@ public:
         v(startCanvas);
         v(sfx);
         v(music);
+        visitOnlineRefs(v);
     }
+
+    // --- Registry client and online screen (camera_control_online.cpp) ---
+    using FighterData = vk::FighterData;
+
+    bool hasChecked = false;      // the player is known to be registered
+    bool playingOffline = false;  // chosen on a box: no start-up check
+    Ref<InputField> alias;        // where the player types the alias
+    ObjRef aliasBox;              // asks for the alias
+    ObjRef errorConnectionBox;    // registration failed
+    ObjRef onlineErrorBox;        // the online screen's requests failed
+    std::string selectedFighter;  // display name of the fighter taken online
+    int selectedPlayer = 0;       // its fighter index
+    // Online wins and losses of that fighter: the registry's totals when the
+    // online screen opens, counted on since.
+    int player1WinCount = 0;
+    int player1LooseCount = 0;
+    Ref<OnlinePlayerData> opd2;  // the opponent record to upload
+
+    ObjRef RowElement;     // the list row template
+    ObjRef listOfPlayers;  // the list; its first two children are fixed parts of it
+    Ref<Text> fighterLevel, fighterName, fighterWin, fighterLoss;  // own fighter panel
+    Ref<Image> fighterBadge;
+    std::vector<std::string> badge;  // the five badge pictures, index 0 to 4
+    Ref<Image> inGamePlayer1Badge, inGamePlayer2Badge;
+
+    // Operations (bound to the boxes' controls and called by the flow).
+    void checkOnlinePlayerStatus();
+    void playOffline();
+    void addNewOnlineFighter();
+    void updateOnlineFighter2();
+    void listPlayers();
+    void reListPlayers();
+    void getLivePlayerData();
+
+    // The background tasks they start; each sends in its first step.
+    Task addNewOnlinePlayer();
+    Task addNewOnlineFighterPlayer();
+    Task updatewOnlineFighterPlayer2();
+    Task getPlayerList();
+    Task getPlayerData();
+
+    bool waitingTime() const { return waitingTime_; }
 
 private:
     bool boundsOfTargets(Vec3& min, Vec3& max) const;
+    // Online side.
+    static OpTable& addOnlineOps(OpTable& t);
+    void scheduleOnlinePlayerCheck();
+    void visitOnlineRefs(RefVisitor& v);
+    Async<HttpResult> sendToRegistry(std::string_view path, const FormFields& fields);
+    void showOwnFighterDefaults();
+    void applyOwnFighterRecord(const FighterData& d);
+    void rebuildList(const std::vector<FighterData>& records);
+    bool waitingTime_ = false;  // a registration request is in flight
 
     Vec3 velocity_{0.f};
     float counter_ = 0.f;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/curl_http.h"
 #include "engine/headless_device.h"
 #include "engine/scheduler.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/effects.h"
+#include "platform/http.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -30,6 +32,7 @@ Engine::Engine(EngineConfig config, std::unique_ptr<PreferenceStore> prefs, std:
     rendering_ = std::make_unique<Rendering>(*this);
     ui_ = std::make_unique<Ui>(*this);
     effects_ = std::make_unique<Effects>(*this);
+    http_ = makeCurlHttp(log_);
     scene_ = std::make_unique<Scene>(*this);
 }
 
@@ -43,6 +46,10 @@ Engine::~Engine() {
 
 void Engine::setPreferenceStore(std::unique_ptr<PreferenceStore> prefs) {
     if (prefs) prefs_ = std::move(prefs);
+}
+
+void Engine::setHttp(std::unique_ptr<Http> http) {
+    if (http) http_ = std::move(http);
 }
 
 void Engine::setDevice(std::unique_ptr<Device> device) {
@@ -100,10 +107,13 @@ void Engine::frame(float realSeconds) {
     eachRunning(scene.behaviours(), [](Behaviour& b) { b.update(); });
     stageDone(FrameStage::Update);
 
-    // 4. Due delayed calls, then background tasks. Delayed calls stop while
+    // 4. Due delayed calls, then the web replies that came in (they complete
+    // what tasks await), then background tasks. Delayed calls stop while
     // time does: not even one asked for with no delay runs during a pause.
     if (time_.timeScale_ > 0.f) scheduler_->runDue(time_.time_);
     stageDone(FrameStage::DelayedCalls);
+    http_->deliver();
+    stageDone(FrameStage::WebReplies);
     scheduler_->resumeTasks();
     stageDone(FrameStage::Tasks);
 

@@ -1,9 +1,13 @@
 #pragma once
 // One offered fighter of the online list: the registry record a list row
-// holds. The fight reads the chosen row's record (power, speed, main-power
-// count, alias) while an online match runs.
+// holds, and the row's labels that show it. The fight reads the chosen
+// row's record (speed, main-power count, alias) while an online match runs;
+// the result screen changes the record and uploads it again.
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "online/fighter_data.h"
 #include "platform/behaviour.h"
 #include "platform/ui.h"
 
@@ -12,7 +16,7 @@ namespace vk {
 class OnlinePlayerData : public ComponentOf<OnlinePlayerData, Behaviour> {
 public:
     static constexpr const char* kTypeName = "OnlinePlayerData";
-    std::string playerName;
+    std::string playerName;  // the owner's device identifier
     std::string fighterName;
     std::string badge;
     std::string alias;
@@ -28,6 +32,12 @@ public:
     Ref<Text> aliasText, fighterText, winText, lossText, levelText;
     Ref<Image> badgeImage;
 
+    // Takes the registry's values (badge and playerId are not sent).
+    void setRecord(const FighterData& d);
+    // Shows the record on the row: texts as plain text, numbers in decimal,
+    // and the badge picture of its level out of `badgePictures` (0 to 4).
+    void showRecord(const std::vector<std::string>& badgePictures);
+
     void visitRefs(RefVisitor& v) override {
         v(aliasText);
         v(fighterText);
@@ -37,5 +47,13 @@ public:
         v(badgeImage);
     }
 };
+
+// Shows text that came from outside (an alias, a fighter name from the
+// registry) exactly as written: the label is made plain, so markup in the
+// text is never interpreted. No label, nothing to do.
+void showPlainText(Text* label, std::string_view text);
+
+// The badge picture of a level, or empty when the list of pictures is short.
+std::string badgePicture(const std::vector<std::string>& badgePictures, int level);
 
 }  // namespace vk

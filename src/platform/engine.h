@@ -12,7 +12,7 @@
 //      (none while the time scale is 0); each: fixedUpdate of every
 //      behaviour, then simulation and contact callbacks
 //   3. frame steps (update)
-//   4. due delayed calls, then background tasks
+//   4. due delayed calls, then web replies that came in, then background tasks
 //   5. animation update, with its events
 //   6. late steps (lateUpdate)
 //   7. end-of-frame destruction, then a pending scene load
@@ -41,6 +41,7 @@ class Audio;
 class Rendering;
 class Ui;
 class Effects;
+class Http;
 
 // The stages of Engine::frame, in order; an observer hears the end of each.
 enum class FrameStage {
@@ -49,6 +50,7 @@ enum class FrameStage {
     PhysicsStep,   // 2, each physics step: after the simulation and its contacts
     Update,        // 3
     DelayedCalls,  // 4
+    WebReplies,    // 4
     Tasks,         // 4
     Animation,     // 5
     LateUpdate,    // 6
@@ -91,6 +93,9 @@ public:
     Rendering& rendering() { return *rendering_; }
     Ui& ui() { return *ui_; }
     Effects& effects() { return *effects_; }
+    Http& http() { return *http_; }
+    // Start-up and tests: another web client (the default is libcurl's).
+    void setHttp(std::unique_ptr<Http> http);
 
     // One frame of `realSeconds` of real time (capped at Time::kMaxFrame).
     void frame(float realSeconds);
@@ -128,6 +133,7 @@ private:
     std::unique_ptr<Rendering> rendering_;
     std::unique_ptr<Ui> ui_;
     std::unique_ptr<Effects> effects_;
+    std::unique_ptr<Http> http_;  // results are shared states: tasks awaiting them may outlive it
     std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
     std::function<void(FrameStage)> observer_;
     void stageDone(FrameStage s) {

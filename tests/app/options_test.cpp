@@ -1,6 +1,8 @@
 // Command-line flags: what parses, and what is refused with a reason.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/options.h"
 
 namespace {
@@ -61,6 +63,13 @@ TEST(Options, BadFlagsAreRefusedWithAReason) {
         {{"--rounds", "0"}, "1 to 9"},
         {{"--rounds", "10"}, "1 to 9"},
         {{"--headless", "--rounds"}, "--rounds needs a value"},
+        {{"--registry"}, "--registry needs a value"},
+        {{"--registry", "http://registry.example"}, "plain http is only allowed to this machine"},
+        {{"--registry", "http://203.0.113.5:8080"}, "plain http is only allowed to this machine"},
+        {{"--registry", "ftp://127.0.0.1"}, "only https"},
+        {{"--registry", "registry.example"}, "not a web address"},
+        {{"--registry", "https://registry.example/?k=1"}, "query or fragment"},
+        {{"--registry-cert", "/nonexistent/cert.pem"}, "not a readable file"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -69,6 +78,34 @@ TEST(Options, BadFlagsAreRefusedWithAReason) {
         EXPECT_FALSE(r.options) << shown;
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << shown << " said: " << r.error;
     }
+}
+
+TEST(Options, RegistryFromTheFlagsElseTheEnvironment) {
+    auto r = parseOptions({"--registry", "https://registry.example:8443/game", "--registry-cert", "/dev/null"});
+    EXPECT_FALSE(r.options) << "a device is not a certificate file";
+    r = parseOptions({"--registry", "http://127.0.0.1:9000", "--registry-cert", VK_SOURCE_DIR "/README.md"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->registry, "http://127.0.0.1:9000");
+
+    ::setenv("VORNAKELTRIX_REGISTRY", "https://env.example", 1);
+    ::setenv("VORNAKELTRIX_REGISTRY_CERT", "/nonexistent/cert.pem", 1);
+    auto flagWins = vk::app::resolveRegistry(*r.options);
+    EXPECT_EQ(flagWins.url, "http://127.0.0.1:9000");
+    EXPECT_EQ(flagWins.caFile, VK_SOURCE_DIR "/README.md");
+    EXPECT_TRUE(flagWins.warning.empty()) << flagWins.warning;
+
+    auto fromEnv = vk::app::resolveRegistry(vk::app::Options{});
+    EXPECT_EQ(fromEnv.url, "https://env.example");
+    EXPECT_EQ(fromEnv.caFile, "");
+    EXPECT_NE(fromEnv.warning.find("VORNAKELTRIX_REGISTRY_CERT ignored"), std::string::npos) << fromEnv.warning;
+
+    ::setenv("VORNAKELTRIX_REGISTRY", "http://registry.example", 1);
+    auto refused = vk::app::resolveRegistry(vk::app::Options{});
+    EXPECT_EQ(refused.url, "");  // no registry: requests then say so
+    EXPECT_NE(refused.warning.find("VORNAKELTRIX_REGISTRY ignored: plain http"), std::string::npos) << refused.warning;
+    ::unsetenv("VORNAKELTRIX_REGISTRY");
+    ::unsetenv("VORNAKELTRIX_REGISTRY_CERT");
+    EXPECT_EQ(vk::app::resolveRegistry(vk::app::Options{}).url, "");
 }
 
 TEST(Options, TheProgramPrintsUsageAndExits2OnABadFlag) {

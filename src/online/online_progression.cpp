@@ -1,0 +1,71 @@
+#include "online/online_progression.h"
+
+#include <limits>
+
+#include "online/online_player_data.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kPowerStep = 4, kPowerMax = 80;
+constexpr int kStrengthMax = 20;
+constexpr float kSpeedStep = 0.05f, kSpeedMin = 0.05f, kSpeedMax = 1.f;
+// Speeds are sums of 0.05 steps in float: 1 - 19 x 0.05 lands a hair off
+// 0.05. The range checks allow for that, or a fighter could never reach its
+// fastest or slowest speed.
+constexpr float kSpeedSlack = 1e-4f;
+
+// The player's side gains (won) or the player's side loses.
+// The comparisons are written so that no value from a registry record,
+// however large, can overflow.
+FighterProgress gain(FighterProgress v) {
+    if (v.power <= kPowerMax - kPowerStep) v.power += kPowerStep;
+    if (v.strength <= kStrengthMax - 1) v.strength += 1;
+    if (v.speed - kSpeedStep >= kSpeedMin - kSpeedSlack) v.speed -= kSpeedStep;
+    if (v.level < std::numeric_limits<int>::max()) v.level += 1;
+    return v;
+}
+
+FighterProgress lose(FighterProgress v, bool levelFloorAtOne) {
+    if (v.power >= kPowerStep) v.power -= kPowerStep;
+    if (v.strength >= 1) v.strength -= 1;
+    if (v.speed + kSpeedStep <= kSpeedMax + kSpeedSlack) v.speed += kSpeedStep;
+    if (levelFloorAtOne ? v.level >= 2 : v.level > std::numeric_limits<int>::min()) v.level -= 1;
+    return v;
+}
+
+void countOne(int& n) {
+    if (n < std::numeric_limits<int>::max()) ++n;
+}
+
+}  // namespace
+
+int badgeIndex(int level) {
+    if (level <= 5) return 0;
+    if (level <= 15) return 1;
+    if (level <= 20) return 2;
+    if (level <= 25) return 3;
+    return 4;
+}
+
+FighterProgress ownFighterAfterMatch(const FighterProgress& before, bool playerWon) {
+    return playerWon ? gain(before) : lose(before, true);
+}
+
+FighterProgress opponentAfterMatch(const FighterProgress& before, bool playerWon) {
+    return playerWon ? lose(before, false) : gain(before);
+}
+
+void applyOpponentResult(OnlinePlayerData& record, bool playerWon, int mainPowers) {
+    const FighterProgress after =
+        opponentAfterMatch({record.power, record.strength, record.speed, record.level}, playerWon);
+    record.power = after.power;
+    record.strength = after.strength;
+    record.speed = after.speed;
+    record.level = after.level;
+    countOne(playerWon ? record.loss : record.win);
+    record.mainPowerCount = mainPowers;
+}
+
+}  // namespace vk
