@@ -32,6 +32,7 @@ namespace {
 int headlessFallback(const Options& o) {
     Options h = o;
     h.headless = true;
+    if (o.linkHost || o.linkDevice) return runLink(h);
     return runExhibition(h);
 }
 
@@ -58,6 +59,7 @@ bool buildWindowedFight(Engine& engine, const Options& o) {
 }
 
 void buildWindowedScene(Engine& engine, const Options& o) {
+    if (o.linkHost || o.linkDevice) return buildLinkScene(engine, o);
     if (buildWindowedFight(engine, o)) return;
 #ifdef VK_HAVE_FRONTEND
     engine.log().line("no fighters to load: showing the demo scene");

@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "platform/effects.h"
 #include "platform/input.h"
+#include "platform/net.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
@@ -45,6 +46,11 @@ void Engine::setPreferenceStore(std::unique_ptr<PreferenceStore> prefs) {
     if (prefs) prefs_ = std::move(prefs);
 }
 
+Network& Engine::network() {
+    if (!network_) network_ = std::make_unique<Network>(*this);
+    return *network_;
+}
+
 void Engine::setDevice(std::unique_ptr<Device> device) {
     if (device) device_ = std::move(device);
 }
@@ -71,6 +77,10 @@ void Engine::frame(float realSeconds) {
     time_.time_ += time_.deltaTime_;
     ++time_.frameCount_;
     input_->beginFrame();
+    if (network_) {
+        network_->pump();
+        stageDone(FrameStage::Network);
+    }
 
     Scene& scene = *scene_;
     // 1. Start of new behaviours.
