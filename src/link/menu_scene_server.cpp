@@ -140,6 +140,7 @@ void MenuSceneServer::poll() {
     bool changed = false;
     for (size_t i = 0; i < clients.size();) {
         ServerClient& c = clients[i];
+        discardIncoming(c);
         if (IsConnected(c.tcp.get())) {
             if (!c.myObj) {
                 // Said once per device, when it is first found connected (a line
@@ -156,6 +157,17 @@ void MenuSceneServer::poll() {
         }
     }
     if (changed) layoutRows();
+}
+
+// Devices send nothing in this session. Whatever a peer sends anyway is
+// read and thrown away, or its bytes would stand in front of its close and
+// the peek would take it for connected for ever.
+void MenuSceneServer::discardIncoming(ServerClient& c) {
+    if (!c.tcp || !c.tcp->connected()) return;
+    char scratch[1024];
+    std::string error;
+    for (int k = 0; k < 8; ++k)
+        if (c.tcp->stream().readSome(scratch, sizeof scratch, error) <= 0) return;
 }
 
 void MenuSceneServer::addRow(ServerClient& c) {

@@ -103,6 +103,7 @@ private:
     };
     void poll();
     void addRow(ServerClient& c);
+    void discardIncoming(ServerClient& c);
     void dropClient(size_t index);
     void layoutRows();
     int positionOf(const ServerClient& c) const;
