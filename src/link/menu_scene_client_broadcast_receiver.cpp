@@ -157,8 +157,10 @@ void MenuSceneClientBroadcastReceiver::readSession() {
             line.swap(lineSoFar_);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             int activity = 0, pos = 0;
-            if (parseActivityLine(line, activity, pos))
+            if (parseActivityLine(line, activity, pos)) {
+                engine().log().line("Activity line from the host: " + line);
                 activityLine(activity, pos);
+            }
             else
                 engine().log().line("Link session: ignored a line that is not an activity line (" +
                                     std::to_string(line.size()) + " bytes)");

@@ -187,6 +187,8 @@ void MenuSceneServer::addRow(ServerClient& c) {
     if (Text* t = newDeviceText.get()) t->text = "Device " + count + " Connected";
     if (GameObject* n = newDeviceNotify.get()) n->setActive(true);
     e.log().line("New Device Added to list");
+    e.log().line("Listed Connected Device-" + count + " at position " + std::to_string(addedClients.size() - 1) +
+                 " (Device " + count + " Connected)");
 }
 
 // Closes the client, loses its row and moves it to the short disconnect log.
