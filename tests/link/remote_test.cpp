@@ -16,6 +16,7 @@
 #include "link/link_device_screen.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/network_server_ui.h"
+#include "fight_link_fixture.h"
 #include "link_fixture.h"
 #include "match/fight_scene.h"
 #include "match/game_controller.h"
@@ -30,58 +31,6 @@
 
 namespace vk::test {
 namespace {
-
-// A host: a two-player fight (fighter 2 read from the "...2" axes) and the
-// pads' receiver.
-struct FightHost {
-    explicit FightHost(const LinkPorts& ports, bool withPads = true) : e(linkEngine(ports)) {
-        Scene& s = e->scene();
-        registerStageTemplates(s);
-        registerFighterTemplates(s, e->config().contentDir);
-        std::vector<std::string> names = loadRoster(e->config().contentDir, e->log());
-        EXPECT_GE(names.size(), 2u);
-        FightScene fs = buildFightScene(s, {names, loadStageList(*e)});
-        gc = fs.controller;
-        e->prefs().setInt(keys::GameMode, 7);  // no brains: only the pad moves fighter 2
-        gc->singlePlayerGame = false;
-        gc->selectedPlayer = 0;
-        gc->currentStage = 1;
-        gc->selectedStage = 1;
-        if (withPads) {
-            GameObject* o = s.createObject("LinkRemoteControls");
-            o->setActive(false);  // enabled with its settings in place
-            pads = o->addComponent<NetworkServerUI>();
-            pads->isServer = true;
-            pads->port = ports.pad;
-            o->setActive(true);
-        }
-        gc->gameObject()->setActive(true);
-        e->runFrames(40, kDt);  // the round is set up and the fighters stand idle
-    }
-    FighterController& f2() { return *gc->player2FighterController.get(); }
-    float axis(const char* name) { return e->input().virtualAxis(name); }
-
-    std::unique_ptr<Engine> e;
-    GameController* gc = nullptr;
-    NetworkServerUI* pads = nullptr;
-};
-
-// A device showing its pad, connected to the host's receiver.
-struct Pad {
-    explicit Pad(const LinkPorts& ports) : e(linkEngine(ports)) {
-        e->prefs().setString(keys::ServerIP, "127.0.0.1");
-        screen = buildLinkDeviceScreen(e->scene());
-        screen.receiver->setEnabled(false);  // no discovery needed: the host's address is known
-        screen.controls->setActive(true);
-        screen.connectView->setActive(false);
-        screen.remotePad->setActive(true);  // as the host's activity line does
-    }
-    bool connected() const { return screen.padLink->myClient && screen.padLink->myClient->isConnected(); }
-    AxisTouchButton& button(const char* axis) { return *screen.button(axis); }
-
-    std::unique_ptr<Engine> e;
-    LinkDeviceScreen screen;
-};
 
 // Frames from a press reaching fighter 2's axes until the buffer holds it,
 // and until the high punch's trigger is set.
