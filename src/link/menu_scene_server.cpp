@@ -94,14 +94,15 @@ void MenuSceneServer::AcceptTcpClient(TcpAcceptResult& result) {
     }
     std::string error;
     std::shared_ptr<TcpConnection> conn = server->endAccept(result, error);
+    if (listenerStopped_) {
+        // The devices have been sent on: this one comes too late.
+        if (conn) conn->close(error);
+        return;
+    }
     if (!conn) {
         if (!server->listening()) return;  // stopped: the error is the stop itself
         engine().log().line("Socket error: " + error);
         startListening();
-        return;
-    }
-    if (listenerStopped_ || switchingDone) {
-        conn->close(error);
         return;
     }
     if (static_cast<int>(clients.size()) >= maxDevices) {
@@ -269,11 +270,14 @@ void MenuSceneServer::sendActivityNumber(int i) {
             if (!stream.close(error)) e.log().line("Stream Not Closed");
             if (!c.tcp->close(error)) e.log().line("ServerSocket Not Closed");
         }
-        if (switchingDone) listenerStopped_ = true;
+        // Stopped under the lock: the accept completion reads the listener.
+        if (switchingDone) {
+            listenerStopped_ = true;
+            std::string error;
+            if (server && !server->stop(error)) e.log().line("Server Not Closed");
+        }
     }
     if (!switchingDone) return;
-    std::string error;
-    if (server && !server->stop(error)) e.log().line("Server Not Closed");
     if (MenuSceneServerBroadcaster* b = menusceneBroadcaster.get())
         b->stopServer();
     else
