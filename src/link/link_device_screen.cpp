@@ -99,10 +99,11 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     link->statusText = padStatus;
     for (const PadKey& k : kKeys) {
         GameObject* o = scene.createObject(std::string("Pad") + k.name, pad);
-        auto* img = o->addComponent<Image>();
-        img->rect = at(k.anchor, k.size);
-        img->color = {0.2f, 0.25f, 0.38f, 0.95f};
-        text(scene, "Label", o, fill(), k.label, 28.f);
+        // A button for its look (it darkens while held); the press itself is
+        // the AxisTouchButton's.
+        auto* look = o->addComponent<Button>();
+        look->rect = at(k.anchor, k.size);
+        look->label = k.label;
         auto* b = o->addComponent<AxisTouchButton>();
         b->axisName = k.axis;
         b->axisValue = k.value;

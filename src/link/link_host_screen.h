@@ -20,7 +20,7 @@ struct LinkActivity {
 
 struct LinkHostScreenConfig {
     // Activity 1 is the two-player fight with fighter 2 on the remote pad.
-    std::vector<LinkActivity> activities = {{1, "Two players: a device is player 2's pad"}};
+    std::vector<LinkActivity> activities = {{1, "Two players"}};
     // Called with the activity number once the devices have been sent on
     // (MenuSceneServer::activityStartedTarget / activityStartedOp).
     GameObject* activityStartedTarget = nullptr;

@@ -103,9 +103,17 @@ TEST(RemotePad, ReleaseAndSlidingOffLetGoOnTheHost) {
     EXPECT_TRUE(held("Horizontal2", -1.f));
     pad.button("Horizontal2").onPointerExit();
     EXPECT_TRUE(held("Horizontal2", 0.f));
-    pad.button("Block2").onPointerDown();
+    // Through the screen itself: a finger on the Block button, then slid off it.
+    Ui& ui = pad.e->ui();
+    const Vec4 r = ui.screenRect(*pad.button("Block2").gameObject()->getComponent<Widget>());
+    ui.pointerDown(1, {(r.x + r.z) / 2.f, (r.y + r.w) / 2.f});
     EXPECT_TRUE(held("Block2", 1.f));
-    pad.button("Block2").onPointerUp();
+    ui.pointerMove(1, {5.f, 5.f});
+    EXPECT_TRUE(held("Block2", 0.f));
+    ui.pointerUp(1, {5.f, 5.f});
+    ui.pointerDown(2, {(r.x + r.z) / 2.f, (r.y + r.w) / 2.f});
+    EXPECT_TRUE(held("Block2", 1.f));
+    ui.pointerUp(2, {(r.x + r.z) / 2.f, (r.y + r.w) / 2.f});
     EXPECT_TRUE(held("Block2", 0.f));
 }
 
