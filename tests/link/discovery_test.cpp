@@ -170,6 +170,7 @@ TEST(DiscoveryOnLoopback, TheHostScreenIsFoundByTheDeviceScreen) {
     // Stopped, the host is no longer heard.
     h.broadcaster->stopServer();
     EXPECT_FALSE(host->shared<LinkWideState>().isOn);
+    runFor({host.get(), device.get()}, 0.2);  // a send already under way when it stopped lands first
     d.receiver->setEnabled(false);
     d.receiver->setEnabled(true);
     runFor({host.get(), device.get()}, 1.3);
