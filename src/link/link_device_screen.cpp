@@ -24,9 +24,10 @@ struct PadKey {
     Vec2 size;
 };
 
-// Movement on the left thumb, strikes in a diamond-free 2x2 block on the
-// right, the four specials along the right edge: reachable with two thumbs
-// on a phone held sideways, and each big enough to hit without looking.
+// Movement on the left thumb, the strikes in a 2x2 block on the
+// right, power, block, taunt and super charge along the right edge: all in
+// reach of two thumbs
+// on a phone held sideways, each big enough to hit without looking.
 const PadKey kKeys[] = {
     {"Left", "<", "Horizontal2", -1.f, {0.09f, 0.62f}, {170.f, 150.f}},
     {"Right", ">", "Horizontal2", 1.f, {0.31f, 0.62f}, {170.f, 150.f}},
