@@ -24,10 +24,9 @@ struct PadKey {
     Vec2 size;
 };
 
-// Movement on the left thumb, the strikes in a 2x2 block on the
-// right, power, block, taunt and super charge along the right edge: all in
-// reach of two thumbs
-// on a phone held sideways, each big enough to hit without looking.
+// Movement under the left thumb, the strikes in a 2x2 block on the right,
+// power, block, taunt and super charge along the right edge: all in reach of
+// two thumbs on a phone held sideways, each big enough to hit without looking.
 const PadKey kKeys[] = {
     {"Left", "<", "Horizontal2", -1.f, {0.09f, 0.62f}, {170.f, 150.f}},
     {"Right", ">", "Horizontal2", 1.f, {0.31f, 0.62f}, {170.f, 150.f}},
