@@ -160,6 +160,7 @@ public:
         if (made_ || !host_.empty())
             for (const std::string& ns : {wire_, device_, host_}) run({ip_, "netns", "del", ns});
         if (wirePipe_ >= 0) ::close(wirePipe_);
+        for (int fd : extraPipes_) ::close(fd);
         run({"/bin/rm", "-rf", dir_});
     }
 
