@@ -10,6 +10,8 @@ libglm-dev libsqlite3-dev nlohmann-json3-dev
 libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
 libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl-dev libgl1-mesa-dri libpng-dev
 fonts-dejavu-core xvfb xauth
+libasio-dev libenet-dev
+iproute2 vde2
 "
 
 missing=""

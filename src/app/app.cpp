@@ -62,6 +62,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (opt.exhibition) return runExhibition(opt);
+    if (opt.headless && (opt.linkHost || opt.linkDevice)) return runLink(opt);
     if (opt.headless) return runHeadless(opt);
     return runWindowed(opt);
 }

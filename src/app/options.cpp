@@ -41,6 +41,13 @@ std::string usage() {
            "  --registry URL     the online registry: https, or http to this machine\n"
            "  --registry-cert FILE\n"
            "                     trust only this PEM certificate for the registry\n"
+           "  --link-host        open the local link's host screen\n"
+           "  --link-device      be player 2's pad for a link host on this network\n"
+           "  --link-broadcast A discovery broadcast address (default 255.255.255.255)\n"
+           "  --link-listen A    address the link host listens on (default every address)\n"
+           "  --link-discovery-port N, --link-port N, --link-pad-port N\n"
+           "                     link ports (defaults 47777 UDP, 6321 TCP, 6321 UDP)\n"
+           "  --link-commands    read link commands from standard input\n"
            "  --help             show this help\n";
 }
 
@@ -96,10 +103,23 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
             if (std::string why = certFileProblem(v); !why.empty()) return {std::nullopt, "--registry-cert: " + why};
             o.registryCert = v;
+        } else if (a == "--link-host" || a == "--link-device" || a == "--link-commands") {
+            (a == "--link-host" ? o.linkHost : a == "--link-device" ? o.linkDevice : o.linkCommands) = true;
+        } else if (a == "--link-broadcast" || a == "--link-listen") {
+            if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
+            (a == "--link-broadcast" ? o.linkBroadcast : o.linkListen) = v;
+        } else if (a == "--link-discovery-port" || a == "--link-port" || a == "--link-pad-port") {
+            if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
+            int n = 0;
+            if (!parseNumber(v, n) || n < 1 || n > 65535) return {std::nullopt, a + " takes a port from 1 to 65535"};
+            (a == "--link-discovery-port" ? o.linkDiscoveryPort : a == "--link-port" ? o.linkPort : o.linkPadPort) = n;
         } else {
             return {std::nullopt, "unknown option \"" + a + "\""};
         }
     }
+    if (o.linkHost && o.linkDevice) return {std::nullopt, "--link-host and --link-device exclude each other"};
+    if (o.linkBroadcast.empty())
+        if (const char* b = std::getenv("VORNAKELTRIX_LINK_BROADCAST"); b && *b) o.linkBroadcast = b;
     return {o, {}};
 }
 

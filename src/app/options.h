@@ -33,6 +33,15 @@ struct Options {
     // $VORNAKELTRIX_REGISTRY_CERT), else the built-in one.
     std::string registry;      // https address, or http to this machine
     std::string registryCert;  // PEM certificate to trust for it
+    // Local link (see src/app/link_run.cpp).
+    bool linkHost = false;       // open the link host screen
+    bool linkDevice = false;     // open the link device screen (player 2's pad); connects once it finds a host
+    std::string linkBroadcast;   // discovery broadcast address; empty: $VORNAKELTRIX_LINK_BROADCAST, else the limited broadcast
+    std::string linkListen;      // address the host's TCP listener and message server bind; empty: every local address
+    int linkDiscoveryPort = -1;  // -1: the usual ports (47777, 6321, 6321)
+    int linkPort = -1;
+    int linkPadPort = -1;
+    bool linkCommands = false;   // read link commands from standard input (activity N, press/release AXIS, connect, quit)
 };
 
 struct ParseResult {
@@ -68,5 +77,8 @@ std::unique_ptr<Engine> makeEngine(const Options& o);
 int runHeadless(const Options& o);    // the engine loop without a window (app.cpp)
 int runExhibition(const Options& o);  // headless fight (exhibition.cpp)
 int runWindowed(const Options& o);    // the SDL front end (windowed.cpp); falls back when there is no display
+int runLink(const Options& o);        // headless link host or device, paced in real time (link_run.cpp)
+// The link screen the options ask for, with the engine's link settings applied.
+void buildLinkScene(Engine& engine, const Options& o);
 
 }  // namespace vk::app

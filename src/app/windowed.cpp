@@ -32,6 +32,7 @@ namespace {
 int headlessFallback(const Options& o) {
     Options h = o;
     h.headless = true;
+    if (o.linkHost || o.linkDevice) return runLink(h);
     return runExhibition(h);
 }
 
@@ -59,6 +60,7 @@ bool buildWindowedFight(Engine& engine, const Options& o, std::string* why) {
 }
 
 void buildWindowedScene(Engine& engine, const Options& o) {
+    if (o.linkHost || o.linkDevice) return buildLinkScene(engine, o);
     std::string why;
     if (buildWindowedFight(engine, o, &why)) return;
 #ifdef VK_HAVE_FRONTEND

@@ -11,6 +11,7 @@
 #include "platform/effects.h"
 #include "platform/http.h"
 #include "platform/input.h"
+#include "platform/net.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
@@ -52,6 +53,11 @@ void Engine::setHttp(std::unique_ptr<Http> http) {
     if (http) http_ = std::move(http);
 }
 
+Network& Engine::network() {
+    if (!network_) network_ = std::make_unique<Network>(*this);
+    return *network_;
+}
+
 void Engine::setDevice(std::unique_ptr<Device> device) {
     if (device) device_ = std::move(device);
 }
@@ -78,6 +84,10 @@ void Engine::frame(float realSeconds) {
     time_.time_ += time_.deltaTime_;
     ++time_.frameCount_;
     input_->beginFrame();
+    if (network_) {
+        network_->pump();
+        stageDone(FrameStage::Network);
+    }
 
     Scene& scene = *scene_;
     // 1. Start of new behaviours.

@@ -6,7 +6,9 @@
 //
 // Frame order (Engine::frame), written once here and in docs/architecture.md:
 //   0. input: pressed-this-frame flags roll over; built-in menu navigation
-//      (when switched on) moves the selection
+//      (when switched on) moves the selection; then the network facility's
+//      per-frame processing (Network::pump: completed connects, discovery
+//      announcements, message-layer messages), once an engine uses it
 //   1. start of new behaviours
 //   2. physics steps, as many 0.02 s steps of scaled time as have accrued
 //      (none while the time scale is 0); each: fixedUpdate of every
@@ -42,9 +44,11 @@ class Rendering;
 class Ui;
 class Effects;
 class Http;
+class Network;
 
 // The stages of Engine::frame, in order; an observer hears the end of each.
 enum class FrameStage {
+    Network,       // 0, only once the network facility is in use
     Starts,        // 1
     FixedUpdate,   // 2, each physics step: after the behaviours' fixedUpdate
     PhysicsStep,   // 2, each physics step: after the simulation and its contacts
@@ -96,6 +100,10 @@ public:
     Http& http() { return *http_; }
     // Start-up and tests: another web client (the default is libcurl's).
     void setHttp(std::unique_ptr<Http> http);
+    // The network facility, made on first use (with it, the sockets' worker
+    // thread): engines that never touch the network start no thread.
+    Network& network();
+    bool hasNetwork() const { return network_ != nullptr; }
 
     // One frame of `realSeconds` of real time (capped at Time::kMaxFrame).
     void frame(float realSeconds);
@@ -136,6 +144,8 @@ private:
     std::unique_ptr<Http> http_;  // results are shared states: tasks awaiting them may outlive it
     std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
     std::function<void(FrameStage)> observer_;
+    // After the scene: behaviours close their sockets before the facility goes.
+    std::unique_ptr<Network> network_;
     void stageDone(FrameStage s) {
         if (observer_) observer_(s);
     }

@@ -1,0 +1,206 @@
+// The local link run straight from the command line: --link-host opens the
+// host screen, --link-device the device screen (player 2's pad). Headless,
+// the engine loop runs paced in real time (its peers are real machines)
+// until it is stopped or --frames runs out.
+//
+// With --link-commands the run also takes one command a line on standard
+// input, so a script or a test can drive a headless host or pad:
+//   activity N       host: press the activity button N
+//   press AXIS       device: hold the pad button that drives AXIS
+//   release AXIS     device: let go of it
+//   connect          device: the connect button
+//   quit             end the run
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/options.h"
+#include "fighter/fighter_template.h"
+#include "link/axis_touch_button.h"
+#include "link/link_device_screen.h"
+#include "link/link_host_screen.h"
+#include "link/menu_scene_client_broadcast_receiver.h"
+#include "link/menu_scene_server.h"
+#include "match/demo_pad.h"
+#include "match/exhibition_driver.h"
+#include "match/game_controller.h"
+#include "match/stage_template.h"
+#include "platform/behaviour.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/net.h"
+#include "platform/scene.h"
+
+namespace vk::app {
+
+namespace {
+
+// Stands in for the menus on a host opened from the command line: activity
+// 1 sets up a two-player fight in which fighter 2 reads the remote pad.
+class LinkFightStarter : public ComponentOf<LinkFightStarter, Behaviour> {
+public:
+    static constexpr const char* kTypeName = "LinkFightStarter";
+    VK_DECLARE_OPS
+    ObjRef hostScreen;
+    Options options;
+
+    void startLinkActivity(int activity) {
+        Engine& e = engine();
+        if (activity != 1) {
+            e.log().line("Activity " + std::to_string(activity) + " has nothing to start on this host");
+            return;
+        }
+        Scene& s = scene();
+        registerFighterTemplates(s, e.config().contentDir);
+        std::vector<std::string> fighters = loadRoster(e.config().contentDir, e.log());
+        registerStageTemplates(s);
+        ExhibitionDriver* driver =
+            fighters.empty() ? nullptr
+                             : setUpExhibition(s, fighters, loadStageList(e),
+                                               {options.p1, options.p2, options.difficulty, options.rounds});
+        if (!driver) {
+            e.log().line("No two-player fight to start (see above)");
+            return;
+        }
+        driver->print = [&e](const std::string& line) { e.log().line(line); };
+        // Both fighters are players: fighter 1 on this machine's keyboard or
+        // pad, fighter 2 on its keys and the remote pad's axes.
+        driver->controller->singlePlayerGame = false;
+        for (GameObject* root : s.roots())
+            for (DemoPad* pad : root->getComponentsInChildren<DemoPad>(true)) pad->setEnabled(false);
+        if (GameObject* h = hostScreen.get()) h->setActive(false);
+        e.log().line("Two-player fight: fighter 2 on the remote pad");
+    }
+};
+
+const OpTable& LinkFightStarter::opTable() {
+    static const OpTable t = OpTable().add("startLinkActivity", &LinkFightStarter::startLinkActivity);
+    return t;
+}
+
+void applyLinkSettings(Engine& engine, const Options& o) {
+    NetworkSettings& s = engine.network().settings();
+    if (!o.linkBroadcast.empty()) s.broadcastAddress = o.linkBroadcast;
+    if (!o.linkListen.empty()) s.listenAddress = o.linkListen;
+    if (o.linkDiscoveryPort > 0) s.discoveryPort = static_cast<uint16_t>(o.linkDiscoveryPort);
+    if (o.linkPort > 0) s.sessionPort = static_cast<uint16_t>(o.linkPort);
+    if (o.linkPadPort > 0) s.messagePort = static_cast<uint16_t>(o.linkPadPort);
+}
+
+// Reads whatever standard input holds without waiting and runs each
+// complete line. False once input asks to quit (or has closed).
+class CommandReader {
+public:
+    bool step(Engine& engine) {
+        if (closed_) return true;
+        for (;;) {
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return true;
+            char buf[256];
+            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) {
+                closed_ = true;  // the driver went away; the run goes on until stopped
+                return true;
+            }
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] != '\n') {
+                    if (line_.size() < 200) line_.push_back(buf[i]);
+                    continue;
+                }
+                if (!run(engine, line_)) return false;
+                line_.clear();
+            }
+        }
+    }
+
+private:
+    bool run(Engine& e, const std::string& line) {
+        auto arg = [&](const char* cmd) -> const char* {
+            size_t n = std::char_traits<char>::length(cmd);
+            return line.compare(0, n, cmd) == 0 && line.size() > n && line[n] == ' ' ? line.c_str() + n + 1 : nullptr;
+        };
+        Scene& s = e.scene();
+        auto find = [&s]<class T>(T*) -> T* {
+            for (GameObject* root : s.roots())
+                if (T* t = root->getComponentInChildren<T>(true)) return t;
+            return nullptr;
+        };
+        if (line == "quit") return false;
+        if (const char* n = arg("activity")) {
+            auto* server = find(static_cast<MenuSceneServer*>(nullptr));
+            if (server) server->sendActivityNumber(std::atoi(n));
+            else e.log().line("command: no link host here");
+        } else if (const char* a = arg("press"); a || arg("release")) {
+            const bool down = a != nullptr;
+            std::string axis = down ? a : arg("release");
+            AxisTouchButton* hit = nullptr;
+            for (GameObject* root : s.roots())
+                for (AxisTouchButton* b : root->getComponentsInChildren<AxisTouchButton>(true))
+                    if (!hit && b->axisName == axis && b->isActiveAndEnabled()) hit = b;
+            if (!hit) e.log().line("command: no pad button for " + axis + " is shown");
+            else if (down) hit->onPointerDown();
+            else hit->onPointerUp();
+        } else if (line == "connect") {
+            auto* r = find(static_cast<MenuSceneClientBroadcastReceiver*>(nullptr));
+            if (r) r->connectToMainServer();
+            else e.log().line("command: no link device here");
+        } else if (!line.empty()) {
+            e.log().line("command: not understood: " + line.substr(0, 60));
+        }
+        return true;
+    }
+    std::string line_;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+void buildLinkScene(Engine& engine, const Options& o) {
+    applyLinkSettings(engine, o);
+    Scene& s = engine.scene();
+    if (o.linkHost) {
+        GameObject* starterObj = s.createObject("LinkFightStarter");
+        auto* starter = starterObj->addComponent<LinkFightStarter>();
+        starter->options = o;
+        LinkHostScreenConfig cfg;
+        cfg.activityStartedTarget = starterObj;
+        LinkHostScreen host = buildLinkHostScreen(s, cfg);
+        starter->hostScreen = host.root;
+    } else {
+        LinkDeviceScreenConfig cfg;
+        cfg.connectOnDiscovery = true;
+        buildLinkDeviceScreen(s, cfg);
+    }
+}
+
+int runLink(const Options& o) {
+    auto engine = makeEngine(o);
+    buildLinkScene(*engine, o);
+    const NetworkSettings& net = engine->network().settings();
+    engine->log().line(std::string("vornakeltrix link ") + (o.linkHost ? "host" : "device") + ": broadcast " +
+                       net.broadcastAddress + ", discovery port " + std::to_string(net.discoveryPort) +
+                       ", session port " + std::to_string(net.sessionPort) + ", pad port " +
+                       std::to_string(net.messagePort));
+    using Clock = std::chrono::steady_clock;
+    constexpr float kFrame = 1.f / 60.f;
+    auto next = Clock::now();
+    CommandReader commands;
+    for (int i = 0; o.frames < 0 || i < o.frames; ++i) {
+        if (engine->device().quitRequested()) break;
+        if (o.linkCommands && !commands.step(*engine)) break;
+        engine->frame(kFrame);
+        next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+        auto now = Clock::now();
+        if (next < now) next = now;  // late: do not try to catch up
+        std::this_thread::sleep_until(next);
+    }
+    return 0;
+}
+
+}  // namespace vk::app

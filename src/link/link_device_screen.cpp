@@ -1,0 +1,123 @@
+#include "link/link_device_screen.h"
+
+#include "link/axis_touch_button.h"
+#include "link/link_ui.h"
+#include "link/menu_scene_client_broadcast_receiver.h"
+#include "link/network_server_ui.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace vk {
+
+using namespace linkui;
+
+namespace {
+const Color kBack{0.05f, 0.06f, 0.1f, 1.f};
+const Color kDim{0.8f, 0.82f, 0.9f, 1.f};
+
+struct PadKey {
+    const char* name;
+    const char* label;
+    const char* axis;
+    float value;
+    Vec2 anchor;
+    Vec2 size;
+};
+
+// Movement under the left thumb, the strikes in a 2x2 block on the right,
+// power, block, taunt and super charge along the right edge: all in reach of
+// two thumbs on a phone held sideways, each big enough to hit without looking.
+const PadKey kKeys[] = {
+    {"Left", "<", "Horizontal2", -1.f, {0.09f, 0.62f}, {170.f, 150.f}},
+    {"Right", ">", "Horizontal2", 1.f, {0.31f, 0.62f}, {170.f, 150.f}},
+    {"Up", "Jump", "Vertical2", 1.f, {0.2f, 0.4f}, {170.f, 130.f}},
+    {"Down", "Crouch", "Vertical2", -1.f, {0.2f, 0.84f}, {170.f, 130.f}},
+    {"HighPunch", "High punch", "HighPunch2", 1.f, {0.56f, 0.45f}, {190.f, 140.f}},
+    {"HighKick", "High kick", "HighKick2", 1.f, {0.72f, 0.45f}, {190.f, 140.f}},
+    {"LowPunch", "Low punch", "LowPunch2", 1.f, {0.56f, 0.70f}, {190.f, 140.f}},
+    {"LowKick", "Low kick", "LowKick2", 1.f, {0.72f, 0.70f}, {190.f, 140.f}},
+    {"Power", "Power", "Power2", 1.f, {0.9f, 0.3f}, {190.f, 100.f}},
+    {"Block", "Block", "Block2", 1.f, {0.9f, 0.48f}, {190.f, 100.f}},
+    {"Taunt", "Taunt", "Taunt2", 1.f, {0.9f, 0.66f}, {190.f, 100.f}},
+    {"SuperCharge", "Super charge", "SuperCharge2", 1.f, {0.9f, 0.84f}, {190.f, 100.f}},
+};
+}  // namespace
+
+AxisTouchButton* LinkDeviceScreen::button(const std::string& axisName) const {
+    for (AxisTouchButton* b : buttons)
+        if (b->axisName == axisName) return b;
+    return nullptr;
+}
+
+LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfig& config) {
+    Engine& engine = scene.engine();
+    const NetworkSettings& net = engine.network().settings();
+    LinkDeviceScreen out;
+
+    GameObject* root = panel(scene, "LinkDeviceScreen", nullptr, fill(), kBack);
+    root->setTag(Ui::kPanelTag);
+    root->setActive(false);
+    out.root = root;
+
+    // The receiver's parent holds the controls first and the waiting screen
+    // second: that is where the receiver looks for them.
+    GameObject* area = scene.createObject("LinkDevice", root);
+    GameObject* controls = scene.createObject("Player2Controls", area);
+    controls->setActive(false);
+    GameObject* waiting = scene.createObject("WaitingScreen", area);
+    text(scene, "WaitingText", waiting, at({0.5f, 0.45f}, {1100.f, 60.f}), "Looking for a host on this network...",
+         36.f);
+    text(scene, "WaitingHint", waiting, at({0.5f, 0.56f}, {1100.f, 40.f}),
+         "Open the local link's host screen on the machine that runs the fight.", 24.f, kDim);
+    GameObject* holder = scene.createObject("LinkClient", area);
+    auto* receiver = holder->addComponent<MenuSceneClientBroadcastReceiver>();
+    receiver->broadcastPort = net.discoveryPort;
+    receiver->port = net.sessionPort;
+    receiver->connectOnDiscovery = config.connectOnDiscovery;
+    out.receiver = receiver;
+    out.controls = controls;
+    out.waiting = waiting;
+
+    // Connect view: what the device shows between finding a host and the
+    // host's start.
+    GameObject* view = scene.createObject("ConnectView", controls);
+    text(scene, "Title", view, at({0.5f, 0.2f}, {900.f, 60.f}), "Local link: player 2's pad", 40.f);
+    Text* status = text(scene, "Status", view, at({0.5f, 0.4f}, {1100.f, 44.f}), "", 28.f, kDim);
+    button(scene, "Connect", view, at({0.5f, 0.6f}, {360.f, 80.f}), "Connect to the host", holder,
+           "connectToMainServer");
+    receiver->statusText = status;
+    receiver->connectView = view;
+    out.connectView = view;
+
+    // The pad. Its link object is the pad itself: showing the pad enables
+    // the device end, which connects to "ServerIP".
+    GameObject* pad = scene.createObject("RemotePad", controls);
+    auto* link = pad->addComponent<NetworkServerUI>();
+    link->isServer = false;
+    link->port = net.messagePort;
+    Text* padStatus = text(scene, "PadStatus", pad, at({0.5f, 0.07f}, {1100.f, 40.f}), "", 26.f, kDim);
+    link->statusText = padStatus;
+    for (const PadKey& k : kKeys) {
+        GameObject* o = scene.createObject(std::string("Pad") + k.name, pad);
+        // A button for its look (it darkens while held); the press itself is
+        // the AxisTouchButton's.
+        auto* look = o->addComponent<Button>();
+        look->rect = at(k.anchor, k.size);
+        look->label = k.label;
+        auto* b = o->addComponent<AxisTouchButton>();
+        b->axisName = k.axis;
+        b->axisValue = k.value;
+        b->isClient = true;
+        b->clientNetworkComponent = pad;
+        out.buttons.push_back(b);
+    }
+    pad->setActive(false);
+    receiver->remotePad = pad;
+    out.remotePad = pad;
+    out.padLink = link;
+
+    if (config.open) root->setActive(true);
+    return out;
+}
+
+}  // namespace vk
