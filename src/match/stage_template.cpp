@@ -33,11 +33,13 @@ bool readJson(Engine& e, const std::string& path, json& out) {
 }
 
 // Reads a JSON array of numbers into v; missing members keep their values.
-template <class V>
-void numbers(const json& j, const char* member, V& v, int n) {
+// Bounded by the array's own length too, which lets the optimiser see that
+// nothing lands past its end.
+template <size_t N>
+void numbers(const json& j, const char* member, float (&v)[N], int n) {
     auto it = j.find(member);
     if (it == j.end() || !it->is_array()) return;
-    for (int k = 0; k < n && k < static_cast<int>(it->size()); ++k)
+    for (size_t k = 0; k < N && k < static_cast<size_t>(n) && k < it->size(); ++k)
         if ((*it)[k].is_number()) v[k] = (*it)[k].get<float>();
 }
 
