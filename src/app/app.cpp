@@ -29,6 +29,8 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     cfg.contentDir = resolveContentDir();
     auto engine = std::make_unique<Engine>(cfg);
     engine->log().openFile(dataDir + "/vornakeltrix.log");
+    engine->log().startRun(std::string("vornakeltrix ") + VK_VERSION + ", flags: " +
+                           (opt.commandLine.empty() ? std::string("(none)") : opt.commandLine));
     engine->setPreferenceStore(SqlitePreferenceStore::open(dataDir + "/prefs.db", engine->log()));
     engine->setDevice(std::make_unique<HeadlessDevice>(engine->log(), dataDir));
     return engine;

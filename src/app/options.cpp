@@ -78,6 +78,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return {std::nullopt, "unknown option \"" + a + "\""};
         }
     }
+    for (const std::string& a : args) {
+        if (!o.commandLine.empty()) o.commandLine += ' ';
+        o.commandLine += a.find_first_of(" \t\"'") == std::string::npos && !a.empty() ? a : "\"" + a + "\"";
+    }
     return {o, {}};
 }
 

@@ -28,6 +28,7 @@ struct Options {
     int difficulty = 2;       // 0 to 4
     int rounds = 2;           // round wins that take the match
     std::string screenshot;   // windowed: save a PNG of the last frame here
+    std::string commandLine;  // the flags as given, for the log's run marker
 };
 
 struct ParseResult {
