@@ -39,8 +39,11 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
 int runHeadless(const Options& opt) {
     auto engine = makeEngine(opt);
     int frames = opt.frames >= 0 ? opt.frames : kDefaultHeadlessFrames;
-    engine->log().line("vornakeltrix headless run: " + std::to_string(frames) + " frames, seed " +
-                       std::to_string(engine->config().seed));
+    // Nothing is loaded in this mode (it runs the engine loop alone); say so,
+    // and what plays a fight without a window.
+    engine->log().line("vornakeltrix headless run: " + std::to_string(frames) + " frames of an empty scene" +
+                       (opt.frames >= 0 ? "" : " (the default length; --frames N)") + ", seed " +
+                       std::to_string(engine->config().seed) + "; --headless --exhibition plays a fight");
     for (int i = 0; i < frames && !engine->device().quitRequested(); ++i) engine->frame(1.f / 60.f);
     return 0;
 }

@@ -18,7 +18,7 @@ bool parseNumber(const std::string& s, T& out) {
 std::string usage() {
     return "usage: vornakeltrix [options]\n"
            "  --headless         run without a window\n"
-           "  --frames N         stop after N frames\n"
+           "  --frames N         stop after N frames (also ends an exhibition early)\n"
            "  --seed S           seed of the game's random source (a whole number)\n"
            "  --data-dir DIR     keep settings, progress and logs in DIR\n"
            "  --exhibition       (with --headless) play a whole fight and print what happens\n"
@@ -27,7 +27,8 @@ std::string usage() {
            "  --p2 M             fighter index of fighter 2 (0 to 13)\n"
            "  --difficulty D     computer difficulty, 0 (easiest) to 4\n"
            "  --rounds R         round wins that take the match (1 to 9)\n"
-           "  --screenshot FILE  save a PNG picture of the last frame\n"
+           "  --screenshot FILE  save a PNG picture of the last frame (not with --headless;\n"
+           "                     without --frames the run ends when the fight does)\n"
            "  --help             show this help\n";
 }
 
@@ -78,6 +79,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return {std::nullopt, "unknown option \"" + a + "\""};
         }
     }
+    // A flag the chosen run would ignore is refused rather than dropped.
+    if (o.headless && !o.screenshot.empty())
+        return {std::nullopt, "--screenshot needs the window: it cannot go with --headless"};
     for (const std::string& a : args) {
         if (!o.commandLine.empty()) o.commandLine += ' ';
         o.commandLine += a.find_first_of(" \t\"'") == std::string::npos && !a.empty() ? a : "\"" + a + "\"";

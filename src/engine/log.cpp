@@ -97,6 +97,11 @@ void Log::line(std::string_view text) {
     if (recent_.size() > kRecent) recent_.pop_front();
 }
 
+void Log::fileOnly(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    writeToFile(text);
+}
+
 bool Log::contains(std::string_view fragment) const {
     std::lock_guard lock(mutex_);
     for (auto& l : recent_)

@@ -39,6 +39,9 @@ public:
     void setEcho(bool toStderr) { echo_ = toStderr; }
 
     void line(std::string_view text);
+    // A line for the file alone: details for a bug report (what a library
+    // printed, say) that would only clutter the terminal.
+    void fileOnly(std::string_view text);
 
     const std::deque<std::string>& recent() const { return recent_; }
     bool contains(std::string_view fragment) const;

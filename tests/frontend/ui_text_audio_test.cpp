@@ -100,6 +100,27 @@ TEST_F(Mixer, PlaysCommittedClipsAndLeavesMissingOnesSilent) {
     EXPECT_EQ(out.play(sneaky, 1.f, false, SoundGroup::Effects), -1);
 }
 
+// SDL lets SDL_AUDIODRIVER win over the game's own choice: a driver named
+// there that cannot open must still end in the dummy driver, and the game's
+// choice must not outlast the open.
+TEST(MixerFallback, ADriverNamedInTheEnvironmentThatFailsStillEndsInTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        Log log;
+        log.setEcho(false);
+        sdl::MixerOutput out{log, VK_SOURCE_DIR "/data"};
+        ASSERT_TRUE(out.open()) << (log.recent().empty() ? "" : log.recent().back());
+        EXPECT_EQ(out.driver(), "dummy");
+        EXPECT_TRUE(log.contains("sound goes to the dummy driver"));
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Log log;
+    log.setEcho(false);
+    sdl::MixerOutput out{log, VK_SOURCE_DIR "/data"};
+    ASSERT_TRUE(out.open());
+    EXPECT_FALSE(log.contains("no sound card")) << "opened at the first try, as the environment says";
+}
+
 TEST_F(Mixer, EveryClipAFighterOrMenuPlaysIsCommitted) {
     for (const char* name : {"punch1", "punch2", "kick1", "kick2", "grunt1", "grunt2", "grunt3", "jump", "main_power",
                              "menu_move", "menu_submit", "menu_click", "voice_0", "voice_13", "music_loop"}) {
