@@ -6,8 +6,10 @@
 #include "app/options.h"
 #include "engine/headless_device.h"
 #include "engine/sqlite_prefs.h"
+#include "fighter/fighter_template.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 
 namespace vk::app {
@@ -48,6 +50,22 @@ int runHeadless(const Options& opt) {
     return 0;
 }
 
+int listFighters(const Options&) {
+    Log log;  // faults in the content go to stderr; nothing needs the data folder
+    const std::string content = resolveContentDir();
+    const std::vector<std::string> roster = loadRoster(content, log);
+    if (roster.empty()) {
+        std::fprintf(stderr, "vornakeltrix: no fighters in %s/fighters/roster.json\n", content.c_str());
+        return 1;
+    }
+    for (size_t i = 0; i < roster.size(); ++i) {
+        FighterData d;
+        const bool ok = loadFighterData(content, roster[i], log, d);
+        std::printf("%2zu  %s\n", i, ok ? d.displayName.c_str() : (roster[i] + " (its file cannot be read)").c_str());
+    }
+    return 0;
+}
+
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = parseOptions(args);
@@ -60,6 +78,7 @@ int run(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    if (opt.listFighters) return listFighters(opt);
     if (opt.exhibition) return runExhibition(opt);
     if (opt.headless) return runHeadless(opt);
     return runWindowed(opt);

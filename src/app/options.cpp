@@ -27,6 +27,7 @@ std::string usage() {
            "  --p2 M             fighter index of fighter 2 (0 to 13)\n"
            "  --difficulty D     computer difficulty, 0 (easiest) to 4\n"
            "  --rounds R         round wins that take the match (1 to 9)\n"
+           "  --list-fighters    print the fighters with their indices, for --p1 and --p2\n"
            "  --screenshot FILE  save a PNG picture of the last frame (not with --headless;\n"
            "                     without --frames the run ends when the fight does)\n"
            "  --help             show this help\n";
@@ -48,6 +49,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--list-fighters") {
+            o.listFighters = true;
         } else if (a == "--frames") {
             if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
             if (!parseNumber(v, o.frames) || o.frames < 0) return {std::nullopt, "--frames takes a whole number of frames, not \"" + v + "\""};

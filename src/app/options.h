@@ -15,6 +15,7 @@ namespace vk::app {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool listFighters = false;  // print the roster and stop
     int frames = -1;  // -1: run until quit (headless: a default length)
     uint64_t seed = 0;
     bool seedGiven = false;
@@ -55,5 +56,6 @@ std::unique_ptr<Engine> makeEngine(const Options& o);
 int runHeadless(const Options& o);    // the engine loop without a window (app.cpp)
 int runExhibition(const Options& o);  // headless fight (exhibition.cpp)
 int runWindowed(const Options& o);    // the SDL front end (windowed.cpp); falls back when there is no display
+int listFighters(const Options& o);   // index and display name of each fighter (app.cpp)
 
 }  // namespace vk::app

@@ -78,4 +78,23 @@ TEST_F(RunModes, AScreenshotWithHeadlessIsRefused) {
     EXPECT_FALSE(fs::exists(dir / "data")) << "refused before anything ran";
 }
 
+// The indices --p1 and --p2 take, with the names the screens show.
+TEST_F(RunModes, ListFightersPrintsTheRosterInIndexOrder) {
+    Result r = run({"--list-fighters"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    std::istringstream in(r.out);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 14u) << r.out;
+    const std::regex row(R"(^ ?(\d+)  (\S.*)$)");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, row)) << lines[i];
+        EXPECT_EQ(std::stoul(m[1]), i);
+    }
+    EXPECT_EQ(lines[0], " 0  Arden Vale");
+    EXPECT_EQ(lines[13], "13  Nyx Umbral");
+    EXPECT_FALSE(fs::exists(dir / "data")) << "nothing written for a listing";
+}
+
 }  // namespace
