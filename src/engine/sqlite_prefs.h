@@ -48,7 +48,6 @@ private:
     struct Attempt;
     SqlitePreferenceStore(sqlite3* db, sqlite3_stmt* upsert, Log& log);
     static Attempt tryOpen(const std::string& path, Log& log, bool readOnly, bool immutable);
-    bool load(sqlite3* db);
     bool upsert(const std::string& key, const Value& value);
     void write(std::string_view key, Value value);
     bool flush(std::string& why);  // writes the unsaved keys; false (and why) when it cannot
