@@ -7,8 +7,10 @@
 #include "engine/headless_device.h"
 #include "engine/sqlite_prefs.h"
 #include "online/registry_address.h"
+#include "fighter/fighter_template.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 
 namespace vk::app {
@@ -30,6 +32,8 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     cfg.contentDir = resolveContentDir();
     auto engine = std::make_unique<Engine>(cfg);
     engine->log().openFile(dataDir + "/vornakeltrix.log");
+    engine->log().startRun(std::string("vornakeltrix ") + VK_VERSION + ", flags: " +
+                           (opt.commandLine.empty() ? std::string("(none)") : opt.commandLine));
     engine->setPreferenceStore(SqlitePreferenceStore::open(dataDir + "/prefs.db", engine->log()));
     engine->setDevice(std::make_unique<HeadlessDevice>(engine->log(), dataDir));
     // No address yet means no registry: online requests then fail at once,
@@ -43,9 +47,28 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
 int runHeadless(const Options& opt) {
     auto engine = makeEngine(opt);
     int frames = opt.frames >= 0 ? opt.frames : kDefaultHeadlessFrames;
-    engine->log().line("vornakeltrix headless run: " + std::to_string(frames) + " frames, seed " +
-                       std::to_string(engine->config().seed));
+    // Nothing is loaded in this mode (it runs the engine loop alone); say so,
+    // and what plays a fight without a window.
+    engine->log().line("vornakeltrix headless run: " + std::to_string(frames) + " frames of an empty scene" +
+                       (opt.frames >= 0 ? "" : " (the default length; --frames N)") + ", seed " +
+                       std::to_string(engine->config().seed) + "; --headless --exhibition plays a fight");
     for (int i = 0; i < frames && !engine->device().quitRequested(); ++i) engine->frame(1.f / 60.f);
+    return 0;
+}
+
+int listFighters(const Options&) {
+    Log log;  // faults in the content go to stderr; nothing needs the data folder
+    const std::string content = resolveContentDir();
+    const std::vector<std::string> roster = loadRoster(content, log);
+    if (roster.empty()) {
+        std::fprintf(stderr, "vornakeltrix: no fighters in %s/fighters/roster.json\n", content.c_str());
+        return 1;
+    }
+    for (size_t i = 0; i < roster.size(); ++i) {
+        FighterData d;
+        const bool ok = loadFighterData(content, roster[i], log, d);
+        std::printf("%2zu  %s\n", i, ok ? d.displayName.c_str() : (roster[i] + " (its file cannot be read)").c_str());
+    }
     return 0;
 }
 
@@ -61,6 +84,7 @@ int run(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    if (opt.listFighters) return listFighters(opt);
     if (opt.exhibition) return runExhibition(opt);
     if (opt.headless && (opt.linkHost || opt.linkDevice)) return runLink(opt);
     if (opt.headless) return runHeadless(opt);

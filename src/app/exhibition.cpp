@@ -51,8 +51,9 @@ int runExhibition(const Options& o) {
     driver->print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     std::printf("Exhibition: seed %llu, difficulty %d, %d round wins take the fight\n",
                 static_cast<unsigned long long>(engine->config().seed), o.difficulty, o.rounds);
+    const int limit = o.frames >= 0 && o.frames < kMaxFrames ? o.frames : kMaxFrames;
     int frames = 0;
-    for (; frames < kMaxFrames && !driver->finished() && !engine->device().quitRequested(); ++frames)
+    for (; frames < limit && !driver->finished() && !engine->device().quitRequested(); ++frames)
         engine->frame(kFrame);
     if (!driver->finished()) std::printf("Stopped: frame limit reached\n");
     std::printf("%s\n", driver->summary().c_str());

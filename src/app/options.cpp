@@ -28,7 +28,7 @@ bool parseNumber(const std::string& s, T& out) {
 std::string usage() {
     return "usage: vornakeltrix [options]\n"
            "  --headless         run without a window\n"
-           "  --frames N         stop after N frames\n"
+           "  --frames N         stop after N frames (also ends an exhibition early)\n"
            "  --seed S           seed of the game's random source (a whole number)\n"
            "  --data-dir DIR     keep settings, progress and logs in DIR\n"
            "  --exhibition       (with --headless) play a whole fight and print what happens\n"
@@ -37,7 +37,9 @@ std::string usage() {
            "  --p2 M             fighter index of fighter 2 (0 to 13)\n"
            "  --difficulty D     computer difficulty, 0 (easiest) to 4\n"
            "  --rounds R         round wins that take the match (1 to 9)\n"
-           "  --screenshot FILE  save a PNG picture of the last frame\n"
+           "  --list-fighters    print the fighters with their indices, for --p1 and --p2\n"
+           "  --screenshot FILE  save a PNG picture of the last frame (not with --headless;\n"
+           "                     without --frames the run ends when the fight does)\n"
            "  --registry URL     the online registry: https, or http to this machine\n"
            "  --registry-cert FILE\n"
            "                     trust only this PEM certificate for the registry\n"
@@ -67,6 +69,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--list-fighters") {
+            o.listFighters = true;
         } else if (a == "--frames") {
             if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
             if (!parseNumber(v, o.frames) || o.frames < 0) return {std::nullopt, "--frames takes a whole number of frames, not \"" + v + "\""};
@@ -120,6 +124,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (o.linkHost && o.linkDevice) return {std::nullopt, "--link-host and --link-device exclude each other"};
     if (o.linkBroadcast.empty())
         if (const char* b = std::getenv("VORNAKELTRIX_LINK_BROADCAST"); b && *b) o.linkBroadcast = b;
+    // A flag the chosen run would ignore is refused rather than dropped.
+    if (o.headless && !o.screenshot.empty())
+        return {std::nullopt, "--screenshot needs the window: it cannot go with --headless"};
+    for (const std::string& a : args) {
+        if (!o.commandLine.empty()) o.commandLine += ' ';
+        o.commandLine += a.find_first_of(" \t\"'") == std::string::npos && !a.empty() ? a : "\"" + a + "\"";
+    }
     return {o, {}};
 }
 

@@ -15,6 +15,7 @@ namespace vk::app {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool listFighters = false;  // print the roster and stop
     int frames = -1;  // -1: run until quit (headless: a default length)
     uint64_t seed = 0;
     bool seedGiven = false;
@@ -42,6 +43,7 @@ struct Options {
     int linkPort = -1;
     int linkPadPort = -1;
     bool linkCommands = false;   // read link commands from standard input (activity N, press/release AXIS, connect, quit)
+    std::string commandLine;  // the flags as given, for the log's run marker
 };
 
 struct ParseResult {
@@ -80,5 +82,6 @@ int runWindowed(const Options& o);    // the SDL front end (windowed.cpp); falls
 int runLink(const Options& o);        // headless link host or device, paced in real time (link_run.cpp)
 // The link screen the options ask for, with the engine's link settings applied.
 void buildLinkScene(Engine& engine, const Options& o);
+int listFighters(const Options& o);   // index and display name of each fighter (app.cpp)
 
 }  // namespace vk::app

@@ -79,6 +79,12 @@ void Rematch::watch(Engine& engine) {
         }
 }
 
+bool Rematch::over() const {
+    GameObject* holder = driver_.get();
+    auto* driver = holder ? holder->getComponent<ExhibitionDriver>() : nullptr;
+    return driver && driver->finished();
+}
+
 bool Rematch::step(Engine& engine, const Options& o) {
     GameObject* holder = driver_.get();
     auto* driver = holder ? holder->getComponent<ExhibitionDriver>() : nullptr;
@@ -105,34 +111,51 @@ bool Rematch::step(Engine& engine, const Options& o) {
 }
 
 #ifdef VK_HAVE_FRONTEND
-// The main loop: events, one engine frame (which renders through the
-// front end's hook), sound volumes, swap, then sleep to the target frame rate.
-// With --frames the clock is the fixed 1/60 s step, so a capture is the same
-// picture on every run whatever the machine's speed.
+// The main loop: events, one engine frame (which plays sound and renders
+// through the front end's hooks), swap, then sleep to the target frame rate.
+// With --frames (or a window nobody sees) the clock is the fixed 1/60 s step,
+// so a capture is the same picture on every run whatever the machine's speed.
+// A window nobody sees draws only the frame it saves: the pictures depend on
+// the state alone, and a whole fight then takes seconds instead of minutes.
 int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
     using Clock = std::chrono::steady_clock;
-    const bool fixedStep = o.frames >= 0;
+    const bool unseen = fe.invisible();
+    const bool fixedStep = o.frames >= 0 || unseen;
+    // A screenshot without --frames is of the fight's end: nothing else would
+    // end a run in a window nobody can close.
+    const bool untilFightEnds = o.frames < 0 && !o.screenshot.empty();
     auto last = Clock::now();
     auto next = last;
-    bool shot = false;
     Rematch rematch;
     rematch.watch(engine);
-    for (int i = 0; !fixedStep || i < o.frames; ++i) {
+    if (unseen) engine.rendering().setRenderer(nullptr);
+    auto shoot = [&]() {
+        if (unseen) fe.render(engine);
+        std::string why;
+        if (fe.saveScreenshot(o.screenshot, why)) return true;
+        std::fprintf(stderr, "vornakeltrix: cannot save %s: %s\n", o.screenshot.c_str(), why.c_str());
+        return false;
+    };
+    int status = 0;
+    bool shot = false;
+    for (int i = 0; o.frames < 0 || i < o.frames; ++i) {
         if (!fe.pumpEvents()) break;
         auto now = Clock::now();
         float dt = fixedStep ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
         last = now;
         engine.frame(dt);
-        engine.audio().update();
-        if (rematch.step(engine, o)) continue;  // a fresh fight: its first frame comes next
-        if (!o.screenshot.empty() && fixedStep && i == o.frames - 1) {
-            std::string why;
-            if (!fe.saveScreenshot(o.screenshot, why)) {
-                std::fprintf(stderr, "vornakeltrix: cannot save %s: %s\n", o.screenshot.c_str(), why.c_str());
-                return 1;
-            }
+        const bool lastFrame = (o.frames >= 0 && i == o.frames - 1) ||
+                               (untilFightEnds && (rematch.over() || !rematch.watching()));
+        if (lastFrame && !o.screenshot.empty()) {
             shot = true;
+            if (!shoot()) {
+                status = 1;
+                break;
+            }
         }
+        if (lastFrame && untilFightEnds) break;
+        if (rematch.step(engine, o)) continue;  // a fresh fight: its first frame comes next
+        if (unseen) continue;
         fe.swap();
         int fps = engine.rendering().targetFrameRate();
         if (!fixedStep && fps > 0) {
@@ -143,15 +166,12 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
         }
     }
     if (!o.screenshot.empty() && !shot) {
-        // Quit before the last frame (or no --frames): draw the state again and keep that.
-        fe.render(engine);
-        std::string why;
-        if (!fe.saveScreenshot(o.screenshot, why)) {
-            std::fprintf(stderr, "vornakeltrix: cannot save %s: %s\n", o.screenshot.c_str(), why.c_str());
-            return 1;
-        }
+        // Closed before the last frame: draw the state again and keep that.
+        if (!unseen) fe.render(engine);
+        if (!shoot()) status = 1;
     }
-    return 0;
+    if (unseen) engine.rendering().setRenderer(&fe);
+    return status;
 }
 #endif
 
@@ -160,21 +180,20 @@ int runWindowed(const Options& o) {
     std::fprintf(stderr, "vornakeltrix: this build has no window; running headless\n");
     return headlessFallback(o);
 #else
-    std::string why;
     {
         auto engine = makeEngine(o);
         sdl::Frontend fe(*engine);
-        if (fe.open(sdl::FrontendOptions{}, why)) {
-            // SDL draws offscreen by itself when there is no display: good for
-            // a screenshot, but nobody would see (or be able to quit) a game.
-            if (!fe.invisible() || !o.screenshot.empty()) {
-                buildWindowedScene(*engine, o);
-                return windowedLoop(*engine, fe, o);
-            }
-            why = "SDL found only its " + fe.videoDriver() + " driver";
+        // SDL draws offscreen by itself when there is no display: good for
+        // a screenshot, but nobody would see (or be able to quit) a game.
+        sdl::FrontendOptions fo;
+        fo.offscreenOk = !o.screenshot.empty();
+        std::string why;
+        if (fe.open(fo, why)) {
+            buildWindowedScene(*engine, o);
+            return windowedLoop(*engine, fe, o);
         }
+        engine->log().line("no display (" + why + "); running headless");
     }
-    std::fprintf(stderr, "vornakeltrix: no display (%s); running headless\n", why.c_str());
     return headlessFallback(o);
 #endif
 }

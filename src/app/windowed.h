@@ -25,13 +25,21 @@ public:
     void watch(Engine& engine);
     // Call between frames. True when it started a new fight.
     bool step(Engine& engine, const Options& o);
+    // A fight is being watched (not the demo scene).
+    bool watching() const { return static_cast<bool>(driver_); }
+    // The fight watched is over.
+    bool over() const;
 
 private:
     ObjRef driver_;
     ObjRef hint_;
 };
 
-// Events, frames, screenshot (o.screenshot after o.frames frames), pacing.
+// Events, frames, screenshot, pacing. With o.frames the run lasts that many
+// frames of the fixed 1/60 s step; without, until the window is closed, or,
+// when a screenshot is asked for, until the fight is over (the demo scene:
+// its first frame). The picture is of the last frame. A window nobody can
+// see (SDL's offscreen driver) also runs on the fixed step, unpaced.
 int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o);
 
 }  // namespace vk::app

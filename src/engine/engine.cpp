@@ -140,7 +140,11 @@ void Engine::frame(float realSeconds) {
     scene.endOfFrame();
     stageDone(FrameStage::EndOfFrame);
 
-    // 8. Rendering.
+    // 8. Audio follows what the frame did to its sources, in every kind of
+    // run (headless too: an output may be plugged in without a window);
+    // then rendering.
+    audio_->update();
+    stageDone(FrameStage::Audio);
     rendering_->present();
     stageDone(FrameStage::Render);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/audio.h"
 #include "platform/engine.h"
 
 namespace vk {
@@ -26,10 +25,8 @@ Camera* Rendering::mainCamera() const {
     return best;
 }
 
-// The end of the frame hands it to the outputs: the picture, and the
-// volumes game code wrote into playing sources during the frame.
+// The end of the frame hands the picture to the renderer.
 void Rendering::present() {
-    engine_.audio().update();
     if (renderer_) renderer_->render(engine_);
 }
 

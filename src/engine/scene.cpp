@@ -42,6 +42,8 @@ GameObject* Scene::createTemplateObject(std::string name, GameObject* parent) {
     return newObject(std::move(name), parent, true);
 }
 
+GameObject* findInScene(const Scene& scene, ObjectId id) { return scene.find(id); }
+
 GameObject* Scene::find(ObjectId id) const {
     auto it = objects_.find(id);
     return it == objects_.end() ? nullptr : it->second.get();

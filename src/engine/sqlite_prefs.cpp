@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 
@@ -11,9 +12,10 @@ namespace vk {
 
 namespace {
 // Value kinds as stored; a read of another kind gives the reader's default.
+// The numbers are also the alternatives' order in the in-memory value.
 constexpr int kInt = 0, kFloat = 1, kText = 2;
 
-constexpr const char* kSelect = "SELECT kind, ival, fval, sval FROM prefs WHERE key = ?1";
+constexpr const char* kLoad = "SELECT key, kind, ival, fval, sval FROM prefs";
 constexpr const char* kUpsert =
     "INSERT INTO prefs (key, kind, ival, fval, sval) VALUES (?1, ?2, ?3, ?4, ?5)"
     " ON CONFLICT(key) DO UPDATE SET kind = ?2, ival = ?3, fval = ?4, sval = ?5";
@@ -63,6 +65,31 @@ bool fileFault(int rc) {
     rc &= 0xff;
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT;
 }
+
+// A file we may read but not write (a read-only folder or file): its values
+// are still the player's settings.
+bool writeRefused(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_AUTH;
+}
+
+// A URI naming `path`, for the open flags only a URI can carry. Everything
+// but plain characters is escaped, so no part of the path reads as a
+// query or fragment.
+std::string fileUri(const std::string& path, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
 }  // namespace
 
 struct SqlitePreferenceStore::Attempt {
@@ -71,25 +98,39 @@ struct SqlitePreferenceStore::Attempt {
     std::string why;
 };
 
-SqlitePreferenceStore::Attempt SqlitePreferenceStore::tryOpen(const std::string& path, Log& log) {
+// One try at the file: writable (creating it when absent), or read-only.
+// A read-only try with `immutable` also reads a file whose folder does not
+// let SQLite make its lock files (WAL mode needs them even to read).
+SqlitePreferenceStore::Attempt SqlitePreferenceStore::tryOpen(const std::string& path, Log& log, bool readOnly,
+                                                              bool immutable) {
     Attempt a;
     sqlite3* db = nullptr;
-    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* loadAll = nullptr;
     sqlite3_stmt* upsert = nullptr;
     auto fail = [&](Fault f, const std::string& what) {
         a.fault = f;
         a.why = what + (db ? std::string(": ") + sqlite3_errmsg(db) : std::string());
-        sqlite3_finalize(select);
+        sqlite3_finalize(loadAll);
         sqlite3_finalize(upsert);
         if (db) sqlite3_close(db);
         return std::move(a);
     };
-    auto faultOf = [&]() { return fileFault(sqlite3_extended_errcode(db)) ? Fault::Unusable : Fault::Unavailable; };
+    auto faultOf = [&]() {
+        const int code = db ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN;
+        if (fileFault(code)) return Fault::Unusable;
+        if (writeRefused(code) || (db && sqlite3_db_readonly(db, "main") == 1)) return Fault::ReadOnly;
+        return Fault::Unavailable;
+    };
 
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        return fail(Fault::Unavailable, "cannot open");
+    const std::string name = immutable ? fileUri(path, "immutable=1") : path;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0)
+                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) return fail(faultOf(), "cannot open");
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // SQLite quietly opens a file it may not write read-only; every write
+    // would then fail.
+    if (!readOnly && sqlite3_db_readonly(db, "main") == 1) return fail(Fault::ReadOnly, "the file is read-only");
 
     // quick_check reads every page: a damaged file shows here, not mid-game.
     sqlite3_stmt* st = nullptr;
@@ -120,23 +161,59 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::tryOpen(const std::string&
     // A preference table of the wrong shape (other columns, no unique key)
     // is as good as damaged: neither statement would work on it.
     auto prepareBoth = [&]() {
-        return sqlite3_prepare_v2(db, kSelect, -1, &select, nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr) == SQLITE_OK;
+        return sqlite3_prepare_v2(db, kLoad, -1, &loadAll, nullptr) == SQLITE_OK &&
+               (readOnly || sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr) == SQLITE_OK);
     };
     auto layoutFault = [&]() {
         int code = sqlite3_extended_errcode(db) & 0xff;
-        return code == SQLITE_ERROR || fileFault(code) ? Fault::Unusable : Fault::Unavailable;
+        return code == SQLITE_ERROR || fileFault(code) ? Fault::Unusable : faultOf();
     };
     if (hasPrefs && !prepareBoth()) return fail(layoutFault(), "the preference table has the wrong layout");
 
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
-        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
-        " ival INTEGER, fval REAL, sval TEXT);";
-    if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(faultOf(), "cannot set up");
-    if (!hasPrefs && !prepareBoth()) return fail(layoutFault(), "cannot prepare the preference table");
-    a.store.reset(new SqlitePreferenceStore(db, select, upsert, log));
+    if (!readOnly) {
+        const char* setup =
+            "PRAGMA journal_mode=WAL;"
+            "PRAGMA synchronous=FULL;"
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+            " ival INTEGER, fval REAL, sval TEXT);";
+        if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(faultOf(), "cannot set up");
+        if (!hasPrefs && !prepareBoth()) return fail(layoutFault(), "cannot prepare the preference table");
+    }
+
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(nullptr, nullptr, log));
+    if (loadAll) {
+        while ((rc = sqlite3_step(loadAll)) == SQLITE_ROW) {
+            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(loadAll, 0));
+            if (!k) continue;
+            std::string key(k, static_cast<size_t>(sqlite3_column_bytes(loadAll, 0)));
+            switch (sqlite3_column_int(loadAll, 1)) {
+                case kInt:
+                    store->values_.insert_or_assign(key, static_cast<int32_t>(sqlite3_column_int64(loadAll, 2)));
+                    break;
+                case kFloat:
+                    store->values_.insert_or_assign(key, static_cast<float>(sqlite3_column_double(loadAll, 3)));
+                    break;
+                case kText: {
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(loadAll, 4));
+                    store->values_.insert_or_assign(
+                        key, t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(loadAll, 4))) : std::string());
+                    break;
+                }
+                default:
+                    break;  // a kind we never write: as if absent
+            }
+        }
+        if (rc != SQLITE_DONE) return fail(fileFault(rc) ? Fault::Unusable : faultOf(), "cannot read the stored values");
+        sqlite3_finalize(loadAll);
+        loadAll = nullptr;
+    }
+    if (readOnly) {
+        sqlite3_close(db);  // everything is in memory; nothing will be written
+    } else {
+        store->db_ = db;
+        store->upsert_ = upsert;
+    }
+    a.store = std::move(store);
     return a;
 }
 
@@ -145,80 +222,100 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::open(const std::string& 
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    Attempt a = tryOpen(path, log);
+    Attempt a = tryOpen(path, log, false, false);
     if (a.store) return std::move(a.store);
     if (a.fault == Fault::Unusable && moveAside(path, a.why, log)) {
-        a = tryOpen(path, log);
+        a = tryOpen(path, log, false, false);
         if (a.store) return std::move(a.store);
+    }
+    if (a.fault == Fault::ReadOnly) {
+        Attempt r = tryOpen(path, log, true, false);
+        if (!r.store && r.fault == Fault::ReadOnly) r = tryOpen(path, log, true, true);
+        if (r.store) {
+            log.line("the preference store " + path + " cannot be written (" + a.why +
+                     "); its settings are used, but changes will not be kept this time");
+            return std::move(r.store);
+        }
     }
     log.line("the preference store " + path + " cannot be used (" + a.why +
              "); settings and progress will not be kept this time");
     return std::make_unique<MemoryPreferenceStore>();
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert, Log& log)
-    : db_(db), select_(select), upsert_(upsert), log_(log) {}
+SqlitePreferenceStore::SqlitePreferenceStore(sqlite3* db, sqlite3_stmt* upsert, Log& log)
+    : db_(db), upsert_(upsert), log_(log) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
-    sqlite3_finalize(select_);
+    std::string why;
+    if (db_ && !unsaved_.empty() && !flush(why))
+        log_.line(std::to_string(unsaved_.size()) + " changed settings could not be saved in the preference store: " + why);
     sqlite3_finalize(upsert_);
-    sqlite3_close(db_);
+    if (db_) sqlite3_close(db_);
 }
 
-sqlite3_stmt* SqlitePreferenceStore::lookup(std::string_view key, int kind) {
-    sqlite3_reset(select_);
-    sqlite3_bind_text(select_, 1, textPtr(key), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW && sqlite3_column_int(select_, 0) == kind) return select_;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        log_.line("cannot read \"" + std::string(key) + "\" from the preference store: " + sqlite3_errmsg(db_));
-    return nullptr;
+namespace {
+template <class T, class D>
+T readAs(const std::map<std::string, std::variant<int32_t, float, std::string>, std::less<>>& values,
+         std::string_view key, D def) {
+    auto it = values.find(key);
+    if (it == values.end()) return T(def);
+    const T* v = std::get_if<T>(&it->second);
+    return v ? *v : T(def);
 }
+}  // namespace
 
-int32_t SqlitePreferenceStore::getInt(std::string_view key, int32_t def) {
-    auto* st = lookup(key, kInt);
-    int32_t v = st ? static_cast<int32_t>(sqlite3_column_int64(st, 1)) : def;
-    sqlite3_reset(select_);
-    return v;
-}
-
-float SqlitePreferenceStore::getFloat(std::string_view key, float def) {
-    auto* st = lookup(key, kFloat);
-    float v = st ? static_cast<float>(sqlite3_column_double(st, 2)) : def;
-    sqlite3_reset(select_);
-    return v;
-}
-
+int32_t SqlitePreferenceStore::getInt(std::string_view key, int32_t def) { return readAs<int32_t>(values_, key, def); }
+float SqlitePreferenceStore::getFloat(std::string_view key, float def) { return readAs<float>(values_, key, def); }
 std::string SqlitePreferenceStore::getString(std::string_view key, std::string_view def) {
-    auto* st = lookup(key, kText);
-    std::string v(def);
-    if (st) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-        v = t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, 3))) : std::string();
-    }
-    sqlite3_reset(select_);
-    return v;
+    return readAs<std::string>(values_, key, def);
 }
 
-void SqlitePreferenceStore::write(std::string_view key, int kind, int64_t i, double f, std::string_view s) {
-    sqlite3_reset(upsert_);
-    sqlite3_bind_text(upsert_, 1, textPtr(key), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(upsert_, 2, kind);
-    if (kind == kInt) sqlite3_bind_int64(upsert_, 3, i); else sqlite3_bind_null(upsert_, 3);
-    if (kind == kFloat) sqlite3_bind_double(upsert_, 4, f); else sqlite3_bind_null(upsert_, 4);
-    if (kind == kText) sqlite3_bind_text(upsert_, 5, textPtr(s), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    else sqlite3_bind_null(upsert_, 5);
-    if (sqlite3_step(upsert_) != SQLITE_DONE)
-        log_.line("cannot save \"" + std::string(key) + "\" in the preference store: " + sqlite3_errmsg(db_));
+bool SqlitePreferenceStore::upsert(const std::string& key, const Value& value) {
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
+    sqlite3_bind_text(upsert_, 1, textPtr(key), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));  // kInt, kFloat, kText in variant order
+    if (auto* i = std::get_if<int32_t>(&value)) sqlite3_bind_int64(upsert_, 3, *i);
+    // A float widens to double exactly, so a read gives back the float written.
+    if (auto* f = std::get_if<float>(&value)) sqlite3_bind_double(upsert_, 4, static_cast<double>(*f));
+    if (auto* s = std::get_if<std::string>(&value))
+        sqlite3_bind_text(upsert_, 5, textPtr(*s), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    const bool ok = sqlite3_step(upsert_) == SQLITE_DONE;
+    sqlite3_reset(upsert_);
+    return ok;
 }
 
-void SqlitePreferenceStore::setInt(std::string_view key, int32_t value) { write(key, kInt, value, 0, {}); }
-void SqlitePreferenceStore::setFloat(std::string_view key, float value) {
-    // A float widens to double exactly, so a read gives back the float written.
-    write(key, kFloat, 0, static_cast<double>(value), {});
+bool SqlitePreferenceStore::flush(std::string& why) {
+    bool ok = true;
+    if (unsaved_.size() == 1) {
+        ok = upsert(*unsaved_.begin(), values_.at(*unsaved_.begin()));
+        if (!ok) why = sqlite3_errmsg(db_);
+    } else {
+        // Changes kept back by an earlier fault go in with this one, all or none.
+        ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (auto k = unsaved_.begin(); ok && k != unsaved_.end(); ++k) ok = upsert(*k, values_.at(*k));
+        ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            why = sqlite3_errmsg(db_);
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    if (ok) unsaved_.clear();
+    return ok;
 }
-void SqlitePreferenceStore::setString(std::string_view key, std::string_view value) { write(key, kText, 0, 0, value); }
+
+void SqlitePreferenceStore::write(std::string_view key, Value value) {
+    auto it = values_.insert_or_assign(std::string(key), std::move(value)).first;
+    if (!db_) return;  // read-only: said once, when the store opened
+    unsaved_.insert(it->first);
+    std::string why;
+    if (!flush(why))
+        log_.line("cannot save \"" + std::string(key) + "\" in the preference store: " + why +
+                  "; the game tries again with the next change");
+}
+
+void SqlitePreferenceStore::setInt(std::string_view key, int32_t value) { write(key, value); }
+void SqlitePreferenceStore::setFloat(std::string_view key, float value) { write(key, value); }
+void SqlitePreferenceStore::setString(std::string_view key, std::string_view value) { write(key, std::string(value)); }
 
 }  // namespace vk

@@ -192,15 +192,16 @@ bool parseSize(const std::string& v, float base, float& out) {
 }  // namespace
 
 std::vector<TextRun> Text::runs() const {
+    if (rich) return richTextRuns(text, color, fontSize);
+    TextRun plain;
+    plain.text = text;
+    plain.color = color;
+    plain.size = fontSize;
+    return {plain};
+}
+
+std::vector<TextRun> richTextRuns(const std::string& text, Color color, float fontSize) {
     std::vector<TextRun> out;
-    TextRun base;
-    base.color = color;
-    base.size = fontSize;
-    if (!rich) {
-        base.text = text;
-        out.push_back(base);
-        return out;
-    }
     int bold = 0, italic = 0;
     std::vector<Color> colors;
     std::vector<float> sizes;

@@ -1,7 +1,8 @@
 #pragma once
 // The behaviour that runs a fight. One class in two halves: the match half
 // (src/match: round set-up, hit resolution, round clock and outcome) and the
-// flow half (src/flow: screens, ladders, survival, pause). The game-wide
+// flow half (screens, ladders, survival, pause), which for now is the
+// placeholders in src/match/flow_placeholders.cpp. The game-wide
 // values other behaviours read live in GameWideState
 // (engine().shared<GameWideState>()).
 #include <functional>

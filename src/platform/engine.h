@@ -59,6 +59,7 @@ enum class FrameStage {
     Animation,     // 5
     LateUpdate,    // 6
     EndOfFrame,    // 7
+    Audio,         // 8: sources' volumes pushed to the output
     Render,        // 8
 };
 

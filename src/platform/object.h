@@ -225,4 +225,34 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Scene::find, for the handle below: with its look-up in object.h every file
+// that uses a Ref gets the same code, whether or not it includes the scene's
+// header (an optimised build may otherwise leave a file with no copy at all).
+GameObject* findInScene(const Scene& scene, ObjectId id);
+
+template <class T>
+Ref<T>::Ref(T* p) {
+    if (!p) return;
+    if constexpr (std::is_same_v<T, GameObject>) {
+        scene_ = &p->scene();
+        id_ = p->id();
+    } else {
+        GameObject* o = p->gameObject();
+        if (!o) return;
+        scene_ = &o->scene();
+        id_ = o->id();
+    }
+}
+
+template <class T>
+T* Ref<T>::get() const {
+    if (!scene_ || !id_) return nullptr;
+    GameObject* o = findInScene(*scene_, id_);
+    if (!o) return nullptr;
+    if constexpr (std::is_same_v<T, GameObject>)
+        return o;
+    else
+        return o->template getComponent<T>();
+}
+
 }  // namespace vk

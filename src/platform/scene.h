@@ -98,29 +98,4 @@ private:
     bool clearing_ = false;
 };
 
-template <class T>
-Ref<T>::Ref(T* p) {
-    if (!p) return;
-    if constexpr (std::is_same_v<T, GameObject>) {
-        scene_ = &p->scene();
-        id_ = p->id();
-    } else {
-        GameObject* o = p->gameObject();
-        if (!o) return;
-        scene_ = &o->scene();
-        id_ = o->id();
-    }
-}
-
-template <class T>
-T* Ref<T>::get() const {
-    if (!scene_ || !id_) return nullptr;
-    GameObject* o = scene_->find(id_);
-    if (!o) return nullptr;
-    if constexpr (std::is_same_v<T, GameObject>)
-        return o;
-    else
-        return o->template getComponent<T>();
-}
-
 }  // namespace vk

@@ -77,6 +77,13 @@ struct TextRun {
     float size = 24.f;
 };
 
+// Rich text markup split into runs: <b>, <i>, <color=#rrggbb[aa]> or
+// <color=name> and <size=n> or <size=n%>, starting from `color` and
+// `fontSize`. Tags nest; a tag that is not understood, or a stray closing
+// tag, stays as written. Line breaks stay in the runs' text. The one parser
+// of the markup: the front end draws these runs.
+std::vector<TextRun> richTextRuns(const std::string& text, Color color, float fontSize);
+
 class Text : public ComponentOf<Text, Widget> {
 public:
     static constexpr const char* kTypeName = "Text";

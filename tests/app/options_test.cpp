@@ -11,8 +11,7 @@ using vk::app::parseOptions;
 
 TEST(Options, ValidFlagsFillTheOptions) {
     auto r = parseOptions({"--headless", "--frames", "120", "--seed", "18446744073709551615", "--data-dir", "/tmp/vk a",
-                           "--exhibition", "--fight", "--p1", "13", "--p2", "0", "--difficulty", "4", "--rounds", "9",
-                           "--screenshot", "shot.png"});
+                           "--exhibition", "--fight", "--p1", "13", "--p2", "0", "--difficulty", "4", "--rounds", "9"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
     EXPECT_TRUE(o.headless && o.exhibition && o.fight && o.seedGiven);
@@ -24,7 +23,12 @@ TEST(Options, ValidFlagsFillTheOptions) {
     EXPECT_EQ(o.p2, 0);
     EXPECT_EQ(o.difficulty, 4);
     EXPECT_EQ(o.rounds, 9);
-    EXPECT_EQ(o.screenshot, "shot.png");
+    auto shot = parseOptions({"--fight", "--screenshot", "shot.png", "--frames", "10"});
+    ASSERT_TRUE(shot.options) << shot.error;
+    EXPECT_EQ(shot.options->screenshot, "shot.png");
+    // The flags as given, for the log: a value with a space is quoted.
+    EXPECT_EQ(r.options->commandLine.substr(0, 58), "--headless --frames 120 --seed 18446744073709551615 --data");
+    EXPECT_NE(r.options->commandLine.find("--data-dir \"/tmp/vk a\""), std::string::npos) << r.options->commandLine;
 
     auto none = parseOptions({});
     ASSERT_TRUE(none.options);
@@ -70,6 +74,8 @@ TEST(Options, BadFlagsAreRefusedWithAReason) {
         {{"--registry", "registry.example"}, "not a web address"},
         {{"--registry", "https://registry.example/?k=1"}, "query or fragment"},
         {{"--registry-cert", "/nonexistent/cert.pem"}, "not a readable file"},
+        {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the window"},
+        {{"--screenshot", "a.png", "--exhibition", "--headless"}, "--screenshot needs the window"},
     };
     for (const auto& c : cases) {
         std::string shown;

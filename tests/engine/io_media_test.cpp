@@ -138,6 +138,38 @@ TEST_F(AudioTest, LoopingMusicPlaysStopsOnHideAndFollowsVolumeChanges) {
     EXPECT_EQ(out.stopped.size(), 2u) << "a destroyed source stops its sound";
 }
 
+// Step 8 of every frame, headless or not: the volumes written during the
+// frame reach the output at its own stage, after the end-of-frame work and
+// before the picture is drawn.
+TEST_F(AudioTest, VolumesReachTheOutputAtStepEightBeforeTheRenderer) {
+    struct Drawer : vk::Renderer {
+        RecordingOutput* out = nullptr;
+        std::vector<size_t> volumesSeen;
+        void render(vk::Engine&) override { volumesSeen.push_back(out->volumes.size()); }
+    } drawer;
+    drawer.out = &out;
+    auto* m = source(vk::SoundGroup::Music);
+    m->clip = engine->audio().clip("theme");
+    m->loop = true;
+    m->play();
+    std::vector<std::string> stages;
+    engine->setFrameObserver([&](vk::FrameStage s) {
+        if (s == vk::FrameStage::EndOfFrame) stages.push_back("end " + std::to_string(out.volumes.size()));
+        if (s == vk::FrameStage::Audio) stages.push_back("audio " + std::to_string(out.volumes.size()));
+        if (s == vk::FrameStage::Render) stages.push_back("render");
+    });
+
+    m->volume = 0.5f;
+    engine->frame(1.f / 60.f);  // no renderer: a headless run
+    engine->rendering().setRenderer(&drawer);
+    m->volume = 0.25f;
+    engine->frame(1.f / 60.f);
+    engine->rendering().setRenderer(nullptr);
+    EXPECT_EQ(stages, (std::vector<std::string>{"end 0", "audio 1", "render", "end 1", "audio 2", "render"}));
+    EXPECT_EQ(drawer.volumesSeen, std::vector<size_t>{2});
+    EXPECT_EQ(out.volumes.back(), std::make_pair(7, 0.25f));
+}
+
 // --- Effects -----------------------------------------------------------------------
 
 TEST(EffectTest, HidingAndShowingRestartsTheEffectFromItsStart) {

@@ -433,4 +433,46 @@ TEST(RichTextTest, MarkupSplitsIntoRunsAndUnknownTagsStayAsWritten) {
     EXPECT_EQ(t.plainText(), "K.O Kick! <wave>x</b>");
 }
 
+// The markup as the window draws it (the engine's runs; the renderer has no
+// parser of its own): a line break stays in its run, and the renderer's
+// layout breaks the line there.
+TEST(RichTextTest, TagsStyleTheirRunsAndBadTagsStayText) {
+    const vk::Color white{1, 1, 1, 1};
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, std::string>> runs;  // text, style: b, i, c (coloured), s (sized)
+    };
+    const Case cases[] = {
+        {"plain", {{"plain", ""}}},
+        {"a <b>bold</b> word", {{"a ", ""}, {"bold", "b"}, {" word", ""}}},
+        {"<color=#ff0000>red <i>and</i></color> back", {{"red ", "c"}, {"and", "ci"}, {" back", ""}}},
+        {"<size=40>big</size>", {{"big", "s"}}},
+        {"<color=red>named</color>", {{"named", "c"}}},
+        {"x < y and <nonsense> stays", {{"x < y and <nonsense> stays", ""}}},
+        {"</b>unbalanced<color=#zzzzzz>", {{"</b>unbalanced<color=#zzzzzz>", ""}}},
+        {"two\nlines", {{"two\nlines", ""}}},
+        {"<b>two\n</b>lines", {{"two\n", "b"}, {"lines", ""}}},
+        {"<size=150%>big</size>", {{"big", "s"}}},
+        {"<color=\"purple\">quoted</color>", {{"quoted", "c"}}},
+    };
+    for (const Case& c : cases) {
+        auto runs = vk::richTextRuns(c.text, white, 24.f);
+        ASSERT_EQ(runs.size(), c.runs.size()) << c.text;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const auto& r = runs[i];
+            std::string style;
+            if (r.color != white) style += "c";
+            if (r.bold) style += "b";
+            if (r.italic) style += "i";
+            if (r.size != 24.f) style += "s";
+            EXPECT_EQ(r.text, c.runs[i].first) << c.text;
+            EXPECT_EQ(style, c.runs[i].second) << c.text << " run " << i;
+        }
+    }
+    auto red = vk::richTextRuns("<color=#ff000080>x</color>", white, 24.f);
+    ASSERT_EQ(red.size(), 1u);
+    EXPECT_EQ(red[0].color, (vk::Color{1.f, 0.f, 0.f, 128.f / 255.f}));
+    EXPECT_FLOAT_EQ(vk::richTextRuns("<size=150%>x</size>", white, 24.f)[0].size, 36.f);
+}
+
 }  // namespace

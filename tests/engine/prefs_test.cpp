@@ -2,6 +2,8 @@
 // reopening, and damaged or foreign files moved aside (never lost).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +51,40 @@ std::vector<fs::path> asideFiles(const fs::path& dir) {
             out.push_back(entry.path());
     }
     return out;
+}
+
+// Runs `f` in a child process that cannot write what root could: root
+// ignores file modes, so there the child takes the user "nobody". Returns
+// what `f` returned, or why the child failed.
+std::string inChildWithoutRoot(const std::function<std::string()>& f) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        if (::geteuid() == 0 && (::setegid(65534) != 0 || ::seteuid(65534) != 0))
+            out = "cannot become nobody";
+        else
+            out = f();
+        ssize_t n = ::write(fds[1], out.data(), out.size());
+        ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (the child failed)";
+    return out;
+}
+
+int countLines(const vk::Log& log, std::string_view fragment) {
+    int n = 0;
+    for (auto& l : log.recent()) n += l.find(fragment) != std::string::npos;
+    return n;
 }
 
 void runSql(const fs::path& file, const char* sql) {
@@ -180,6 +216,100 @@ TEST_F(Prefs, TwoBadFilesInOneSecondAreBothKept) {
     std::set<std::string> found;
     for (const auto& a : asideFiles(fs::path(file).parent_path())) found.insert(readAll(a));
     EXPECT_EQ(found, contents) << "every file kept aside, none overwritten";
+}
+
+// A data folder or store file the player may read but not write: the
+// stored settings still apply, one line says changes will not be kept, and
+// the file is left as it was.
+TEST_F(Prefs, AReadOnlyStoreGivesItsValuesAndSaysOnceThatChangesAreNotKept) {
+    struct Case {
+        const char* what;
+        bool folderWritable;
+    };
+    for (const Case c : {Case{"read-only folder", false}, Case{"read-only file in a writable folder", true}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = fs::path(file).parent_path();
+        fs::remove_all(folder);
+        {
+            auto s = open();
+            s->setInt("Quality", 1);
+            s->setString("Alias", "Kid");
+            s->setFloat("Music", 0.25f);
+        }
+        const std::string before = readAll(file);
+        fs::permissions(dir.path, fs::perms(0755));
+        fs::permissions(file, fs::perms(0444));
+        fs::permissions(folder, fs::perms(c.folderWritable ? 0777 : 0555));
+
+        std::string seen = inChildWithoutRoot([&] {
+            log.clearRecent();
+            auto s = open();
+            auto* sq = dynamic_cast<vk::SqlitePreferenceStore*>(s.get());
+            std::string out = "Quality=" + std::to_string(s->getInt("Quality", 3)) + " Alias=" + s->getString("Alias", "Me") +
+                              " Music=" + std::to_string(s->getFloat("Music", 1.f)) +
+                              " readOnly=" + std::to_string(sq && sq->readOnly());
+            s->setInt("Quality", 2);
+            s->setInt("Fps", 60);
+            out += " after=" + std::to_string(s->getInt("Quality", 3));
+            out += " notices=" + std::to_string(countLines(log, "will not be kept"));
+            return out;
+        });
+        fs::permissions(folder, fs::perms(0755));
+        EXPECT_EQ(seen, "Quality=1 Alias=Kid Music=0.250000 readOnly=1 after=2 notices=1");
+        EXPECT_TRUE(readAll(file) == before);
+        EXPECT_TRUE(asideFiles(folder).empty());
+    }
+}
+
+// Reads come from memory, filled when the store opens: a frame may read a
+// key without a query. Writes still reach the file at once, before the store
+// is closed, so a crash right after loses nothing.
+TEST_F(Prefs, ValuesAreReadOnceAndEveryWriteIsInTheFileAtOnce) {
+    open()->setInt("GameMode", 2);
+    auto s = open();
+    runSql(file, "UPDATE prefs SET ival = 4 WHERE key = 'GameMode';");
+    EXPECT_EQ(s->getInt("GameMode", 0), 2) << "the value read when the store opened";
+
+    // A child that writes and dies without closing anything.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        auto c = open();
+        c->setInt("Fighter0Power", 40);
+        c->setString("Alias", "Crash");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    auto after = open();
+    EXPECT_EQ(after->getInt("Fighter0Power", 4), 40);
+    EXPECT_EQ(after->getString("Alias", "Me"), "Crash");
+    EXPECT_EQ(after->getInt("GameMode", 0), 4);
+}
+
+// Another copy of the game holding the store's write lock: this copy still
+// opens it and reads it, a write that cannot get in is said and kept, and it
+// goes in with the next write once the lock is gone.
+TEST_F(Prefs, AStoreLockedByAnotherCopyKeepsItsChangesUntilTheyCanBeSaved) {
+    open()->setInt("Quality", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto s = open();
+    ASSERT_NE(dynamic_cast<vk::SqlitePreferenceStore*>(s.get()), nullptr);
+    EXPECT_EQ(s->getInt("Quality", 3), 1);
+    log.clearRecent();
+    s->setInt("Quality", 2);
+    EXPECT_TRUE(log.contains("cannot save \"Quality\"")) << (log.recent().empty() ? "" : log.recent().back());
+    EXPECT_EQ(s->getInt("Quality", 3), 2);
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    s->setInt("Fps", 60);
+    s.reset();
+    auto again = open();
+    EXPECT_EQ(again->getInt("Quality", 3), 2);
+    EXPECT_EQ(again->getInt("Fps", 30), 60);
 }
 
 TEST_F(Prefs, AFileThatCannotBeOpenedIsLeftAloneAndTheGameRunsInMemory) {

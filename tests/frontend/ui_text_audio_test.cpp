@@ -1,6 +1,6 @@
-// Pieces of the front end that need no display: rich-text markup, the
-// reference-frame mapping of the UI, and sound through SDL_mixer's dummy
-// driver.
+// Pieces of the front end that need no display: the reference-frame
+// mapping of the UI, and sound through SDL_mixer's dummy driver. (Rich-text
+// markup is the engine's: tests/engine/io_ui_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -13,41 +13,6 @@
 
 namespace vk {
 namespace {
-
-TEST(RichText, TagsStyleTheirRunsAndBadTagsStayText) {
-    const Color white{1, 1, 1, 1};
-    struct Case {
-        const char* text;
-        std::vector<std::pair<std::string, std::string>> runs;  // text, style: b, i, c (coloured), s (sized)
-    };
-    const Case cases[] = {
-        {"plain", {{"plain", ""}}},
-        {"a <b>bold</b> word", {{"a ", ""}, {"bold", "b"}, {" word", ""}}},
-        {"<color=#ff0000>red <i>and</i></color> back", {{"red ", "c"}, {"and", "ci"}, {" back", ""}}},
-        {"<size=40>big</size>", {{"big", "s"}}},
-        {"<color=red>named</color>", {{"named", "c"}}},
-        {"x < y and <nonsense> stays", {{"x < y and <nonsense> stays", ""}}},
-        {"</b>unbalanced<color=#zzzzzz>", {{"</b>unbalanced<color=#zzzzzz>", ""}}},
-        {"two\nlines", {{"two", ""}, {"\n", ""}, {"lines", ""}}},
-    };
-    for (const Case& c : cases) {
-        auto runs = sdl::parseRichText(c.text, white, 24.f);
-        ASSERT_EQ(runs.size(), c.runs.size()) << c.text;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const auto& r = runs[i];
-            std::string style;
-            if (r.color != white) style += "c";
-            if (r.bold) style += "b";
-            if (r.italic) style += "i";
-            if (r.size != 24.f) style += "s";
-            EXPECT_EQ(r.text, c.runs[i].first) << c.text;
-            EXPECT_EQ(style, c.runs[i].second) << c.text << " run " << i;
-        }
-    }
-    auto red = sdl::parseRichText("<color=#ff000080>x</color>", white, 24.f);
-    ASSERT_EQ(red.size(), 1u);
-    EXPECT_EQ(red[0].color, (Color{1.f, 0.f, 0.f, 128.f / 255.f}));
-}
 
 TEST(UiFrame, ReferenceLayoutScalesUniformlyAndCentres) {
     struct Case {
@@ -98,6 +63,27 @@ TEST_F(Mixer, PlaysCommittedClipsAndLeavesMissingOnesSilent) {
     // A name that tries to leave the sounds folder is refused, not opened.
     SoundClip sneaky{"../input/bindings", "", false};
     EXPECT_EQ(out.play(sneaky, 1.f, false, SoundGroup::Effects), -1);
+}
+
+// SDL lets SDL_AUDIODRIVER win over the game's own choice: a driver named
+// there that cannot open must still end in the dummy driver, and the game's
+// choice must not outlast the open.
+TEST(MixerFallback, ADriverNamedInTheEnvironmentThatFailsStillEndsInTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        Log log;
+        log.setEcho(false);
+        sdl::MixerOutput out{log, VK_SOURCE_DIR "/data"};
+        ASSERT_TRUE(out.open()) << (log.recent().empty() ? "" : log.recent().back());
+        EXPECT_EQ(out.driver(), "dummy");
+        EXPECT_TRUE(log.contains("sound goes to the dummy driver"));
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Log log;
+    log.setEcho(false);
+    sdl::MixerOutput out{log, VK_SOURCE_DIR "/data"};
+    ASSERT_TRUE(out.open());
+    EXPECT_FALSE(log.contains("no sound card")) << "opened at the first try, as the environment says";
 }
 
 TEST_F(Mixer, EveryClipAFighterOrMenuPlaysIsCommitted) {

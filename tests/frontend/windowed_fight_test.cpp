@@ -208,6 +208,12 @@ TEST(WindowedFightUnderDisplay, DISABLED_WidgetGallery) {
     glow->color = {1.f, 0.f, 0.f, 1.f};
     glow->size = 0.5f;
     glow->loop = true;
+    // A label in markup that the window must read as the engine does: twice
+    // the size, in green, and no tag drawn as text.
+    auto* rich = place(sc.createObject("Rich", canvas)->addComponent<Text>(), 920, 260, 1270, 460);
+    rich->rich = true;
+    rich->fontSize = 30.f;
+    rich->text = "<size=200%><color=\"lime\">WW</color></size>";
     engine.runFrames(10);
 
     Picture p;
@@ -238,6 +244,15 @@ TEST(WindowedFightUnderDisplay, DISABLED_WidgetGallery) {
     EXPECT_GT(g[0], 150);
     EXPECT_LT(g[1], 40);
     EXPECT_LT(p.at(1050, 620)[0], 40);  // beyond its size: dark
+    int green = 0, light = 0;
+    for (int y = 260; y < 460; ++y)
+        for (int x = 920; x < 1270; ++x) {
+            const uint8_t* q = p.at(x, y);
+            green += q[1] > 200 && q[0] < 60 && q[2] < 60;
+            light += q[0] > 200 && q[1] > 200 && q[2] > 200;
+        }
+    EXPECT_GT(green, 1000) << "the label's runs: two large green letters (about 400 pixels at the base size)";
+    EXPECT_EQ(light, 0) << "markup drawn as text";
     // Some text was drawn in the labels (white pixels on the normal button).
     int white = 0;
     for (int y = 110; y < 150; ++y)

@@ -7,6 +7,7 @@
 #include "engine/headless_device.h"
 #include "engine/sdl/gl_util.h"
 #include "engine/sdl/png_io.h"
+#include "engine/sdl/quiet_stderr.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -39,11 +40,23 @@ bool Frontend::open(const FrontendOptions& o, std::string& why) {
     // Touches are handled as fingers; no mouse copies of them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // Libraries print their own lines while SDL looks for a display (the
+    // Wayland client when there is none, Mesa's loader); the game's own
+    // line says what happened.
+    QuietStderr quiet;
+    auto done = [&](bool ok) {
+        keepInLogFile(engine_.log(), "video library", quiet.finish());
+        return ok;
+    };
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         why = std::string("SDL: ") + SDL_GetError();
-        return false;
+        return done(false);
     }
     sdlInit_ = true;
+    if (invisible() && !o.offscreenOk) {
+        why = "SDL found only its " + videoDriver() + " driver";
+        return done(false);
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -54,13 +67,14 @@ bool Frontend::open(const FrontendOptions& o, std::string& why) {
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         why = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
+        return done(false);
     }
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) {
         why = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
-        return false;
+        return done(false);
     }
+    done(true);
     SDL_GL_MakeCurrent(window_, gl_);
     // Vsync is refused by some displays (Xvfb); frame pacing then comes from sleeping.
     vsync_ = SDL_GL_SetSwapInterval(1) == 0;
@@ -119,7 +133,9 @@ void main() { o_color = vec4(texture(u_tex, v_uv).rgb, 1.0); }
     if (auto* dev = dynamic_cast<HeadlessDevice*>(&engine_.device()))
         dev->onVibrate = [this](int ms, int player) { rumble(ms, player); };
     engine_.rendering().setRenderer(this);
-    engine_.log().line("window " + std::to_string(w) + "x" + std::to_string(h) + ", " + glRenderer() +
+    engine_.log().line((invisible() ? "drawing offscreen (no display, " + videoDriver() + " driver) at "
+                                    : std::string("window ")) +
+                       std::to_string(w) + "x" + std::to_string(h) + ", " + glRenderer() +
                        (vsync_ ? ", vsync" : ", no vsync"));
     return true;
 }

@@ -25,6 +25,10 @@ struct FrontendOptions {
     int height = 720;
     std::string title = "Vornakeltrix";
     bool sound = true;
+    // Draw even when SDL finds no display and only its offscreen driver
+    // works: nobody sees the window then, which is right for a screenshot
+    // and nothing else.
+    bool offscreenOk = false;
 };
 
 class Frontend : public Renderer {
@@ -35,7 +39,9 @@ public:
     Frontend& operator=(const Frontend&) = delete;
 
     // Window, context, renderers, sound; plugs itself into the engine.
-    // False (with the reason) when there is no display to open.
+    // False (with the reason) when there is no display to open (or only an
+    // invisible one, unless o.offscreenOk). Says in one log line what it
+    // opened; what the libraries print meanwhile goes to the log file alone.
     bool open(const FrontendOptions& o, std::string& why);
 
     // Handles waiting events. False once the window should close (ESC, the

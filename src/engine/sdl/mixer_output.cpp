@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/content_file.h"
+#include "engine/sdl/quiet_stderr.h"
 #include "platform/log.h"
 
 namespace vk::sdl {
@@ -28,24 +29,36 @@ MixerOutput::~MixerOutput() {
 }
 
 bool MixerOutput::open() {
+    // The sound libraries print their own complaints when there is no sound
+    // card; the game says in one line what it does instead (see quiet_stderr.h).
+    std::string held;
     auto tryOpen = [&]() -> bool {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        QuietStderr quiet;
+        bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (ok && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
+            ok = false;
         }
-        return true;
+        held += quiet.finish();
+        return ok;
     };
     if (!tryOpen()) {
-        // No sound card: the default driver opens and then the mixer fails.
-        // The dummy driver keeps timing and channels working, silently.
+        // No sound card: the default driver opens and then the mixer fails;
+        // or SDL_AUDIODRIVER names a driver that cannot open. The dummy
+        // driver keeps timing and channels working, silently. An override,
+        // because SDL lets the environment win over an ordinary hint.
         std::string first = Mix_GetError();
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        if (!tryOpen()) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        const bool ok = tryOpen();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        keepInLogFile(log_, "sound library", held);
+        if (!ok) {
             log_.line("no sound: " + first + "; dummy driver: " + Mix_GetError());
             return false;
         }
         log_.line("no sound card (" + first + "): sound goes to the dummy driver");
+    } else {
+        keepInLogFile(log_, "sound library", held);
     }
     const char* d = SDL_GetCurrentAudioDriver();
     driver_ = d ? d : "";

@@ -42,110 +42,7 @@ void main() {
 }
 )";
 
-bool parseHexColor(std::string_view s, Color& out) {
-    if (s.empty() || s[0] != '#' || (s.size() != 7 && s.size() != 9)) return false;
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    float v[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        int hi = hex(s[i + 1]), lo = s.size() > i + 2 ? hex(s[i + 2]) : -1;
-        if (hi < 0 || lo < 0) return false;
-        v[i / 2] = static_cast<float>(hi * 16 + lo) / 255.f;
-    }
-    out = {v[0], v[1], v[2], v[3]};
-    return true;
-}
-
-bool namedColor(std::string_view s, Color& out) {
-    static const std::pair<const char*, Color> names[] = {
-        {"red", {1, 0, 0, 1}},     {"green", {0, 0.5f, 0, 1}}, {"blue", {0, 0, 1, 1}},    {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"white", {1, 1, 1, 1}},   {"black", {0, 0, 0, 1}},    {"orange", {1, 0.65f, 0, 1}}, {"cyan", {0, 1, 1, 1}},
-        {"magenta", {1, 0, 1, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"lime", {0, 1, 0, 1}},
-    };
-    for (auto& [n, c] : names)
-        if (s == n) {
-            out = c;
-            return true;
-        }
-    return false;
-}
-
 }  // namespace
-
-std::vector<TextRun> parseRichText(const std::string& text, Color base, float baseSize) {
-    std::vector<TextRun> runs;
-    std::vector<bool> bold{false}, italic{false};
-    std::vector<Color> colors{base};
-    std::vector<float> sizes{baseSize};
-    std::string cur;
-    auto flush = [&] {
-        if (cur.empty()) return;
-        runs.push_back({cur, bold.back(), italic.back(), colors.back(), sizes.back()});
-        cur.clear();
-    };
-    size_t i = 0;
-    while (i < text.size()) {
-        char ch = text[i];
-        if (ch == '\n') {
-            flush();
-            runs.push_back({"\n", bold.back(), italic.back(), colors.back(), sizes.back()});
-            ++i;
-            continue;
-        }
-        if (ch == '<') {
-            size_t close = text.find('>', i);
-            if (close != std::string::npos) {
-                std::string_view tag(text.data() + i + 1, close - i - 1);
-                bool handled = true;
-                Color c;
-                float n = 0;
-                if (tag == "b" || tag == "i") {
-                    flush();
-                    (tag == "b" ? bold : italic).push_back(true);
-                } else if (tag == "/b" && bold.size() > 1) {
-                    flush();
-                    bold.pop_back();
-                } else if (tag == "/i" && italic.size() > 1) {
-                    flush();
-                    italic.pop_back();
-                } else if (tag.substr(0, 6) == "color=" && (parseHexColor(tag.substr(6), c) || namedColor(tag.substr(6), c))) {
-                    flush();
-                    colors.push_back(c);
-                } else if (tag == "/color" && colors.size() > 1) {
-                    flush();
-                    colors.pop_back();
-                } else if (tag.substr(0, 5) == "size=") {
-                    std::string num(tag.substr(5));
-                    char* end = nullptr;
-                    n = std::strtof(num.c_str(), &end);
-                    if (end && *end == 0 && n > 0 && n < 1000) {
-                        flush();
-                        sizes.push_back(n);
-                    } else {
-                        handled = false;
-                    }
-                } else if (tag == "/size" && sizes.size() > 1) {
-                    flush();
-                    sizes.pop_back();
-                } else {
-                    handled = false;
-                }
-                if (handled) {
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        cur.push_back(ch);
-        ++i;
-    }
-    flush();
-    return runs;
-}
 
 bool isPanelEffect(const Effect& e) {
     for (GameObject* o = e.gameObject(); o; o = o->parent())
@@ -335,13 +232,15 @@ void UiRenderer::rect(float x0, float y0, float x1, float y1, const Color& c, GL
     batches_.back().count += 6;
 }
 
-void UiRenderer::drawText(const std::string& text, bool rich, Color color, float fontSize, int align, float x0,
-                          float y0, float x1, float y1) {
-    if (text.empty()) return;
-    std::vector<TextRun> runs = rich ? parseRichText(text, color, fontSize)
-                                     : std::vector<TextRun>{TextRun{text, false, false, color, fontSize}};
-    // Break into words (keeping their trailing space) and lay them out in
-    // lines that fit the rectangle's width.
+void UiRenderer::drawText(const std::string& plain, Color color, float fontSize, int align, float x0, float y0,
+                          float x1, float y1) {
+    if (plain.empty()) return;
+    drawText(std::vector<TextRun>{TextRun{plain, false, false, color, fontSize}}, align, x0, y0, x1, y1);
+}
+
+void UiRenderer::drawText(const std::vector<TextRun>& runs, int align, float x0, float y0, float x1, float y1) {
+    // Break into words (keeping their trailing space) and line breaks, and
+    // lay them out in lines that fit the rectangle's width.
     struct Piece {
         std::string s;
         const TextRun* run;
@@ -352,14 +251,18 @@ void UiRenderer::drawText(const std::string& text, bool rich, Color color, float
     std::vector<Piece> pieces;
     for (const TextRun& r : runs) {
         int px = std::max(4, static_cast<int>(std::lround(r.size * frame_.scale)));
-        if (r.text == "\n") {
-            pieces.push_back({"", &r, px, 0, 0, true});
-            continue;
-        }
         size_t i = 0;
         while (i < r.text.size()) {
-            size_t sp = r.text.find(' ', i);
-            size_t end = sp == std::string::npos ? r.text.size() : sp + 1;
+            if (r.text[i] == '\n') {
+                pieces.push_back({"", &r, px, 0, 0, true});
+                ++i;
+                continue;
+            }
+            size_t end = r.text.find_first_of(" \n", i);
+            if (end == std::string::npos)
+                end = r.text.size();
+            else if (r.text[end] == ' ')
+                ++end;
             pieces.push_back({r.text.substr(i, end - i), &r, px, 0, 0, false});
             i = end;
         }
@@ -442,7 +345,7 @@ void UiRenderer::drawWidget(Engine& engine, Widget& w) {
     float bt = std::max(1.f, std::round(2.f * s));
     if (auto* t = dynamic_cast<Text*>(&w)) {
         int align = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Center ? 1 : 2;
-        drawText(t->text, t->rich, t->color, t->fontSize, align, x0, y0, x1, y1);
+        if (!t->text.empty()) drawText(t->runs(), align, x0, y0, x1, y1);
     } else if (auto* im = dynamic_cast<Image*>(&w)) {
         float fill = std::clamp(im->fillAmount, 0.f, 1.f);
         const Picture* p = im->picture.empty() ? nullptr : picture(im->picture);
@@ -455,7 +358,9 @@ void UiRenderer::drawWidget(Engine& engine, Widget& w) {
         rect(x0, y0, x1, y0 + (y1 - y0) * 0.45f, Color{1, 1, 1, 0.07f});
         border(x0, y0, x1, y1, selected ? Color{1, 0.95f, 0.7f, 1} : shade(c, 1.6f), bt);
         float fs = std::min(28.f, (y1 - y0) / s * 0.5f);
-        drawText(b->label, true, Color{1, 1, 1, b->interactable ? 1.f : 0.6f}, fs, 1, x0 + 4 * s, y0, x1 - 4 * s, y1);
+        if (!b->label.empty())
+            drawText(richTextRuns(b->label, Color{1, 1, 1, b->interactable ? 1.f : 0.6f}, fs), 1, x0 + 4 * s, y0,
+                     x1 - 4 * s, y1);
     } else if (auto* sl = dynamic_cast<Slider*>(&w)) {
         float span = sl->maxValue - sl->minValue;
         float k = span != 0.f ? std::clamp((sl->value() - sl->minValue) / span, 0.f, 1.f) : 0.f;
@@ -472,8 +377,8 @@ void UiRenderer::drawWidget(Engine& engine, Widget& w) {
         border(x0, y0, x1, y1, selected ? Color{0.9f, 0.6f, 0.1f, 1} : Color{0.45f, 0.5f, 0.6f, 1}, bt);
         float fs = std::min(26.f, (y1 - y0) / s * 0.5f);
         std::string cur = d->value() >= 0 && d->value() < static_cast<int>(d->options.size()) ? d->options[d->value()] : "";
-        drawText(cur, false, Color{1, 1, 1, 1}, fs, 0, x0 + 10 * s, y0, x1 - 30 * s, y1);
-        drawText("\xE2\x96\xBC", false, Color{0.9f, 0.9f, 0.9f, 1}, fs * 0.8f, 2, x0, y0, x1 - 8 * s, y1);
+        drawText(cur, Color{1, 1, 1, 1}, fs, 0, x0 + 10 * s, y0, x1 - 30 * s, y1);
+        drawText("\xE2\x96\xBC", Color{0.9f, 0.9f, 0.9f, 1}, fs * 0.8f, 2, x0, y0, x1 - 8 * s, y1);
     } else if (auto* f = dynamic_cast<InputField*>(&w)) {
         rect(x0, y0, x1, y1, Color{0.95f, 0.95f, 0.97f, f->interactable ? 1.f : 0.6f});
         border(x0, y0, x1, y1, f->focused ? Color{0.9f, 0.6f, 0.1f, 1} : Color{0.4f, 0.4f, 0.45f, 1}, bt);
@@ -481,7 +386,7 @@ void UiRenderer::drawWidget(Engine& engine, Widget& w) {
         std::string shown = f->text.empty() ? f->placeholder : f->text;
         bool blink = f->focused && (SDL_GetTicks() / 500) % 2 == 0;
         if (blink && !f->text.empty()) shown += "|";
-        drawText(shown, false, f->text.empty() ? Color{0.5f, 0.5f, 0.55f, 1} : Color{0.08f, 0.08f, 0.1f, 1}, fs, 0,
+        drawText(shown, f->text.empty() ? Color{0.5f, 0.5f, 0.55f, 1} : Color{0.08f, 0.08f, 0.1f, 1}, fs, 0,
                  x0 + 10 * s, y0, x1 - 10 * s, y1);
         if (blink && f->text.empty()) rect(x0 + 10 * s, y0 + (y1 - y0) * 0.2f, x0 + 12 * s, y1 - (y1 - y0) * 0.2f, Color{0, 0, 0, 1});
     }
@@ -498,7 +403,7 @@ void UiRenderer::drawDropdownList(Engine& engine, Dropdown& d) {
         bool on = static_cast<int>(i) == d.value();
         rect(x0, y0, x1, y1, on ? Color{0.9f, 0.6f, 0.1f, 0.97f} : Color{0.1f, 0.11f, 0.16f, 0.97f});
         rect(x0, y1 - 1.f, x1, y1, Color{0.3f, 0.32f, 0.4f, 1});
-        drawText(d.options[i], false, Color{1, 1, 1, 1}, fs, 0, x0 + 10 * s, y0, x1 - 10 * s, y1);
+        drawText(d.options[i], Color{1, 1, 1, 1}, fs, 0, x0 + 10 * s, y0, x1 - 10 * s, y1);
     }
 }
 

@@ -18,20 +18,10 @@ class Log;
 class Widget;
 class Dropdown;
 class Effect;
+struct TextRun;
 }
 
 namespace vk::sdl {
-
-// One styled stretch of a rich text (<b>, <i>, <color=#rrggbb[aa]>, <size=n>).
-struct TextRun {
-    std::string text;
-    bool bold = false;
-    bool italic = false;
-    Color color;
-    float size = 24.f;
-};
-// Unknown or malformed tags are kept as plain text; a newline ends a run.
-std::vector<TextRun> parseRichText(const std::string& text, Color base, float baseSize);
 
 // Window placement of the reference frame: uniform scale plus centring.
 // Effects under a panel (an object tagged "Canvas") belong to the screen, not
@@ -68,8 +58,11 @@ private:
     const TextTexture* textTexture(const std::string& s, int px, bool bold, bool italic);
     const Picture* picture(const std::string& name);
     void rect(float x0, float y0, float x1, float y1, const Color& c, GLuint tex = 0, float u1 = 1.f);
-    void drawText(const std::string& text, bool rich, Color color, float fontSize, int align, float x0, float y0,
-                  float x1, float y1);
+    // Runs as the engine splits a label (Text::runs, richTextRuns), laid out
+    // in lines that fit the rectangle.
+    void drawText(const std::vector<TextRun>& runs, int align, float x0, float y0, float x1, float y1);
+    void drawText(const std::string& plain, Color color, float fontSize, int align, float x0, float y0, float x1,
+                  float y1);
     void drawWidget(Engine& engine, Widget& w);
     void drawDropdownList(Engine& engine, Dropdown& d);
     void drawPanelEffects(Engine& engine);

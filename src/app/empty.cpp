@@ -1,1 +1,0 @@
-// Keeps vk_game a valid library while a game folder is still empty.

@@ -1,0 +1,100 @@
+// The run modes as the program starts them: what each says it does, flags
+// that change a headless run, and the run marker in the log file.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunModes : ::testing::Test {
+    fs::path dir;
+    RunModes() {
+        std::string tmpl = (fs::temp_directory_path() / "vk-run-XXXXXX").string();
+        dir = ::mkdtemp(tmpl.data());
+    }
+    ~RunModes() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    struct Result {
+        int rc;
+        std::string out, err;
+    };
+    Result run(std::vector<std::string> args) {
+        args.insert(args.begin(), "vornakeltrix");
+        args.insert(args.end(), {"--data-dir", (dir / "data").string()});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int rc = vk::app::run(static_cast<int>(args.size()), argv.data());
+        std::string err = testing::internal::GetCapturedStderr();
+        return {rc, testing::internal::GetCapturedStdout(), err};
+    }
+    std::string logFile() const {
+        std::ifstream in(dir / "data" / "vornakeltrix.log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(RunModes, FramesEndAnExhibitionEarly) {
+    Result r = run({"--headless", "--exhibition", "--frames", "30", "--seed", "3"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("Stopped: frame limit reached"), std::string::npos) << r.out;
+    // Half a second of frames (the fight starts a frame in), not a fight.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(simulated 0\.4\d s)"))) << r.out;
+}
+
+TEST_F(RunModes, ABareHeadlessRunSaysItRunsAnEmptySceneAndTheLogMarksTheRun) {
+    Result r = run({"--headless", "--frames", "2"});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_NE(r.err.find("2 frames of an empty scene"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--exhibition plays a fight"), std::string::npos) << r.err;
+    const std::string log = logFile();
+    EXPECT_NE(log.find("==== run started "), std::string::npos) << log;
+    EXPECT_NE(log.find(": vornakeltrix " VK_TEST_VERSION ", flags: --headless --frames 2 --data-dir "), std::string::npos)
+        << log;
+    EXPECT_EQ(r.err.find("==== run started"), std::string::npos) << "the marker is for the file";
+}
+
+TEST_F(RunModes, AScreenshotWithHeadlessIsRefused) {
+    Result r = run({"--headless", "--screenshot", (dir / "a.png").string()});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_NE(r.err.find("--screenshot needs the window"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "data")) << "refused before anything ran";
+}
+
+// The indices --p1 and --p2 take, with the names the screens show.
+TEST_F(RunModes, ListFightersPrintsTheRosterInIndexOrder) {
+    Result r = run({"--list-fighters"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    std::istringstream in(r.out);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 14u) << r.out;
+    const std::regex row(R"(^ ?(\d+)  (\S.*)$)");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, row)) << lines[i];
+        EXPECT_EQ(std::stoul(m[1]), i);
+    }
+    EXPECT_EQ(lines[0], " 0  Arden Vale");
+    EXPECT_EQ(lines[13], "13  Nyx Umbral");
+    EXPECT_FALSE(fs::exists(dir / "data")) << "nothing written for a listing";
+}
+
+}  // namespace
