@@ -65,7 +65,7 @@ int listFighters(const Options&) {
         return 1;
     }
     for (size_t i = 0; i < roster.size(); ++i) {
-        FighterData d;
+        FighterFile d;
         const bool ok = loadFighterData(content, roster[i], log, d);
         std::printf("%2zu  %s\n", i, ok ? d.displayName.c_str() : (roster[i] + " (its file cannot be read)").c_str());
     }

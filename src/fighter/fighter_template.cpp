@@ -303,7 +303,7 @@ std::string readSound(const json& j, const std::string& where) {
     return j.get<std::string>();
 }
 
-void readFighter(const json& j, FighterData& d, Log& log, const std::string& path) {
+void readFighter(const json& j, FighterFile& d, Log& log, const std::string& path) {
     if (!j.is_object()) fail("(top level)", "must be an object");
     warnUnknown(j, "", {"displayName", "looks", "power", "values", "sounds"}, log, path);
     if (!j.contains("displayName")) fail("displayName", "is missing");
@@ -436,7 +436,7 @@ std::vector<std::string> loadRoster(const std::string& contentDir, Log& log) {
     return out;
 }
 
-bool loadFighterData(const std::string& contentDir, const std::string& name, Log& log, FighterData& out) {
+bool loadFighterData(const std::string& contentDir, const std::string& name, Log& log, FighterFile& out) {
     if (!plainName(name)) {
         log.line("fighter data: \"" + name + "\" is not a plain fighter name; not loaded");
         return false;
@@ -444,7 +444,7 @@ bool loadFighterData(const std::string& contentDir, const std::string& name, Log
     const std::string path = fightersDir(contentDir) + name + ".json";
     json j;
     if (!readJson(path, j, log)) return false;
-    FighterData d;
+    FighterFile d;
     d.name = name;
     try {
         readFighter(j, d, log, path);
@@ -459,7 +459,7 @@ bool loadFighterData(const std::string& contentDir, const std::string& name, Log
     return true;
 }
 
-GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
+GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data) {
     Engine& e = scene.engine();
     GameObject* root = scene.createTemplateObject(data.name);
     auto* anim = root->addComponent<Animator>();
@@ -597,7 +597,7 @@ std::vector<std::string> registerFighterTemplates(Scene& scene, const std::strin
             if (!c) log.line("fighters cannot be built without their state machine " + file + " (see above)");
         }
         if (!**machine) return nullptr;
-        FighterData d;
+        FighterFile d;
         if (!loadFighterData(contentDir, std::string(name), log, d)) return nullptr;
         return buildFighterTemplate(s, d);
     });

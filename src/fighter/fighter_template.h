@@ -74,7 +74,7 @@ struct FighterLook {
 
 // What a fighter file says; the template values keep FighterController's
 // defaults where the file is silent.
-struct FighterData {
+struct FighterFile {
     std::string name;         // template name (the roster entry)
     std::string displayName;  // full name for screens
     FighterLook primary, secondary;
@@ -97,7 +97,7 @@ std::vector<std::string> loadRoster(const std::string& contentDir, Log& log);
 
 // Reads data/fighters/<name>.json; false (and a log line naming the file
 // and the fault) when it is missing or malformed.
-bool loadFighterData(const std::string& contentDir, const std::string& name, Log& log, FighterData& out);
+bool loadFighterData(const std::string& contentDir, const std::string& name, Log& log, FighterFile& out);
 
 // Adds a template loader that builds the roster's fighters by name; names
 // outside the roster are left to other loaders. A fighter whose file is
@@ -107,6 +107,6 @@ bool loadFighterData(const std::string& contentDir, const std::string& name, Log
 std::vector<std::string> registerFighterTemplates(Scene& scene, const std::string& contentDir);
 
 // Builds the template from data already read (tests, tools).
-GameObject* buildFighterTemplate(Scene& scene, const FighterData& data);
+GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data);
 
 }  // namespace vk

@@ -76,7 +76,7 @@ TEST_F(ContentFiles, ANamedPipeWhereAFileBelongsIsSaidAndTreatedAsMissing) {
         {"fighters/roster.json", [](Engine& e) { return loadRoster(e.config().contentDir, e.log()).empty(); }},
         {"fighters/Solo.json",
          [](Engine& e) {
-             FighterData d;
+             FighterFile d;
              return !loadFighterData(e.config().contentDir, "Solo", e.log(), d);
          }},
         {"stages/stages.json", [](Engine& e) { return loadStageList(e).empty(); }},

@@ -27,7 +27,7 @@ TEST_F(ContentTest, RosterNamesFourteenFightersThatAllBuild) {
     ASSERT_GE(roster.size(), 14u);
     for (const std::string& name : roster) {
         SCOPED_TRACE(name);
-        FighterData d;
+        FighterFile d;
         EXPECT_TRUE(loadFighterData(engine.config().contentDir, name, engine.log(), d));
         EXPECT_FALSE(d.displayName.empty());
         EXPECT_NE(engine.scene().loadTemplate(name), nullptr);
@@ -93,7 +93,7 @@ TEST_F(ContentTest, EveryTemplateFillsEverySceneFieldOfTheFighter) {
         EXPECT_FALSE(fc->secondaryMat->activeSelf());
 
         // The template values come from the file.
-        FighterData d;
+        FighterFile d;
         ASSERT_TRUE(loadFighterData(engine.config().contentDir, name, engine.log(), d));
         EXPECT_FLOAT_EQ(fc->kickAttack, d.kickAttack);
         EXPECT_FLOAT_EQ(fc->punchAttack, d.punchAttack);
@@ -194,7 +194,7 @@ TEST_F(ContentTest, AMirrorMatchShowsTwoDifferentLooks) {
         ASSERT_FALSE(a.empty());
         EXPECT_EQ(a.size(), b.size());
         EXPECT_NE(a, b);
-        FighterData d;
+        FighterFile d;
         ASSERT_TRUE(loadFighterData(engine.config().contentDir, name, engine.log(), d));
         EXPECT_NE(d.primary.body, d.secondary.body) << "the main colour should tell the two apart";
         engine.scene().destroy(one->gameObject());
@@ -246,7 +246,7 @@ const char* kGoodLooks =
 
 TEST_F(FighterFileTest, AMinimalFileTakesTheFighterDefaults) {
     write("Solo.json", std::string("{\"displayName\": \"Solo\", ") + kGoodLooks + "}");
-    FighterData d;
+    FighterFile d;
     ASSERT_TRUE(loadFighterData(dir.string(), "Solo", log, d));
     EXPECT_EQ(d.displayName, "Solo");
     EXPECT_FLOAT_EQ(d.kickAttack, 6.f);
@@ -304,7 +304,7 @@ TEST_F(FighterFileTest, MalformedFilesAreReportedWithTheirNameAndFault) {
         log.clearRecent();
         std::filesystem::remove(dir / "fighters" / "Broken.json");
         if (!c.text.empty()) write("Broken.json", c.text);
-        FighterData d;
+        FighterFile d;
         EXPECT_FALSE(loadFighterData(dir.string(), "Broken", log, d));
         ASSERT_FALSE(log.recent().empty());
         const std::string& line = log.recent().back();
