@@ -207,7 +207,7 @@ bool PgStore::start(std::string& error) {
         return false;
     }
     // Several processes may start at once: one creates the tables at a time.
-    std::string sql = std::string("SELECT pg_advisory_lock(7717); ") + kSchema + " SELECT pg_advisory_unlock(7717);";
+    std::string sql = std::string("SET client_min_messages = warning; SELECT pg_advisory_lock(7717); ") + kSchema + " SELECT pg_advisory_unlock(7717);";
     Result r(PQexec(pg, sql.c_str()));
     bool ok = r.ok();
     if (!ok) error = std::string("cannot set up the tables: ") + PQerrorMessage(pg);
