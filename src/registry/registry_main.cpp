@@ -29,7 +29,7 @@ const char* kUsage =
     "                         and 127.0.0.1 when the two files do not exist yet\n"
     "  --house-fighters FILE  fighters a fresh database starts with\n"
     "                         (default data/registry/house_fighters.json)\n"
-    "  --threads N            request threads (default 16)\n"
+    "  --threads N            request threads (default 32)\n"
     "  --device-rate N        requests per minute per device (default 60, 0 for no limit)\n"
     "  --address-rate N       requests per minute per address (default 600, 0 for no limit)\n"
     "  --log FILE             also append log lines to FILE\n"
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     server.port = 8443;
     std::string db = "registry.db", house, logFile;
     bool selfSigned = false;
-    int deviceRate = 60, addressRate = 600, threads = 16;
+    int deviceRate = 60, addressRate = 600, threads = 32;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {

@@ -21,13 +21,24 @@ std::string sslError() {
     return buf;
 }
 
-void refuse(httplib::Response& res, int status, bool close) {
+void refuse(httplib::Response& res, int status) {
     Reply r = RegistryService::refusal(status);
     res.status = r.status;
     res.set_content(r.body, r.contentType);
-    // The unread body of a refused request must not be taken for the next
-    // request on this connection.
-    if (close) res.set_header("Connection", "close");
+}
+
+// After refusing a request whose body is not read, the connection must end
+// with the reply: otherwise the unread body would be taken for the next
+// request on it (and behind a proxy, for someone else's). httplib 0.11 has
+// no switch for that; its logger runs once the reply is written, and there
+// the TLS session is told that the peer is done, so the next read on it
+// ends the connection instead of parsing what follows.
+void markEnd(httplib::Response& res) { res.set_header("Connection", "close"); }
+
+void endIfMarked(const httplib::Request& req, const httplib::Response& res) {
+    if (!req.ssl || res.get_header_value("Connection") != "close") return;
+    SSL* ssl = const_cast<SSL*>(req.ssl);
+    SSL_set_shutdown(ssl, SSL_get_shutdown(ssl) | SSL_RECEIVED_SHUTDOWN);
 }
 
 }  // namespace
@@ -74,36 +85,26 @@ struct RegistryServer::Impl {
         // Runs once the headers are in and before any of the body is read.
         s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             using R = httplib::Server::HandlerResponse;
-            if (!RegistryService::knownPath(req.path)) {
-                refuse(res, 404, true);
+            auto refuseUnread = [&](int status) {
+                refuse(res, status);
+                markEnd(res);
                 return R::Handled;
-            }
-            if (req.method != "POST") {
-                refuse(res, 405, true);
-                return R::Handled;
-            }
-            if (req.has_header("Transfer-Encoding") || !req.has_header("Content-Length")) {
-                refuse(res, 411, true);
-                return R::Handled;
-            }
+            };
+            if (!RegistryService::knownPath(req.path)) return refuseUnread(404);
+            if (req.method != "POST") return refuseUnread(405);
+            if (req.has_header("Transfer-Encoding") || !req.has_header("Content-Length")) return refuseUnread(411);
             const std::string& length = req.get_header_value("Content-Length");
             char* end = nullptr;
             unsigned long long n = std::strtoull(length.c_str(), &end, 10);
-            if (length.empty() || *end != '\0' || length[0] == '-') {
-                refuse(res, 400, true);
-                return R::Handled;
-            }
+            if (length.empty() || *end != '\0' || length[0] == '-') return refuseUnread(400);
             if (n > options.maxBodyBytes) {
                 if (log) log("refused request from " + req.remote_addr + ": body of " + length + " bytes");
-                refuse(res, 413, true);
-                return R::Handled;
+                return refuseUnread(413);
             }
-            if (auto r = service.admit(req.remote_addr)) {
-                refuse(res, r->status, true);
-                return R::Handled;
-            }
+            if (auto r = service.admit(req.remote_addr)) return refuseUnread(r->status);
             return R::Unhandled;
         });
+        s.set_logger([](const httplib::Request& req, const httplib::Response& res) { endIfMarked(req, res); });
 
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             Reply r = service.handle(req.path, req.body, req.remote_addr);
@@ -128,7 +129,7 @@ struct RegistryServer::Impl {
             } catch (...) {
                 if (log) log("request failed");
             }
-            refuse(res, 500, true);
+            refuse(res, 500);
         });
     }
 };

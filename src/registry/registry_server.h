@@ -22,9 +22,10 @@ struct ServerOptions {
     std::size_t maxBodyBytes = 8192;
     int readTimeoutMs = 5000;
     int writeTimeoutMs = 5000;
-    int keepAliveSeconds = 5;
+    // Each open connection holds a worker while it idles, so idle ones go soon.
+    int keepAliveSeconds = 2;
     std::size_t keepAliveMaxRequests = 1000;
-    std::size_t threads = 16;
+    std::size_t threads = 32;
 };
 
 class RegistryServer {
