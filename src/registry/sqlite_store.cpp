@@ -165,7 +165,11 @@ std::unique_ptr<SqliteStore::Conn> openConn(const std::string& path, const Sqlit
     }
     sqlite3_busy_timeout(c->db, o.busyTimeoutMs);
     sqlite3_extended_result_codes(c->db, 1);
-    std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + (o.fullSync ? "FULL" : "NORMAL") + ";";
+    // The store's own checkpointer is the only one: SQLite's automatic
+    // checkpoint at commit would collide with it (a checkpoint running
+    // elsewhere makes another one fail at once) and never truncates.
+    std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=") +
+                          (o.fullSync ? "FULL" : "NORMAL") + ";";
     char* msg = nullptr;
     if (sqlite3_exec(c->db, pragmas.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
         error = path + ": " + (msg ? msg : "cannot set WAL mode");
@@ -289,7 +293,7 @@ void SqliteStore::boundLog(Conn& c) {
 }
 
 void SqliteStore::fail(const std::string& what, sqlite3* db) const {
-    if (log_) log_("registry database: " + what + ": " + sqlite3_errmsg(db));
+    if (log_) log_("registry database: " + what + ": " + sqlite3_errmsg(db) + " (" + std::to_string(sqlite3_extended_errcode(db)) + ")");
 }
 
 std::optional<std::string> SqliteStore::secret(const std::string& candidate) {
@@ -304,8 +308,12 @@ std::optional<std::string> SqliteStore::secret(const std::string& candidate) {
     }
     sqlite3_stmt* get = c->get(kMetaGet);
     sqlite3_bind_text(get, 1, "secret", -1, SQLITE_STATIC);
-    if (sqlite3_step(get) != SQLITE_ROW) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(get, 0)));
+    std::optional<std::string> value;
+    if (sqlite3_step(get) == SQLITE_ROW) value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(get, 0)));
+    // A statement left on a row keeps its read transaction, and a pooled
+    // connection with an old snapshot would hold back every checkpoint.
+    sqlite3_reset(get);
+    return value;
 }
 
 bool SqliteStore::seedOnce(const std::string& owner, const std::vector<FighterRecord>& fighters, std::int64_t now) {
@@ -437,18 +445,19 @@ StoreStatus SqliteStore::writeReportedResult(const std::string& reporter, std::i
     sqlite3_stmt* g = c->get(kFighterById);
     sqlite3_bind_int64(g, 1, fighterId);
     int rc = sqlite3_step(g);
+    StoredFighter f;
+    if (rc == SQLITE_ROW) readFighter(g, f);
+    sqlite3_reset(g);
     if (rc == SQLITE_DONE) return done(StoreStatus::NotFound);
     if (rc != SQLITE_ROW) return failed("cannot read a fighter");
-    StoredFighter f;
-    readFighter(g, f);
-    sqlite3_reset(g);
     sqlite3_stmt* r = c->get(kReportGet);
     bindText(r, 1, reporter);
     sqlite3_bind_int64(r, 2, fighterId);
     rc = sqlite3_step(r);
-    if (rc == SQLITE_ROW && sqlite3_column_int64(r, 0) >= offeredAt) return done(StoreStatus::Refused);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed("cannot read the reports");
+    const bool usedUp = rc == SQLITE_ROW && sqlite3_column_int64(r, 0) >= offeredAt;
     sqlite3_reset(r);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed("cannot read the reports");
+    if (usedUp) return done(StoreStatus::Refused);
     if (!accept(f)) return done(StoreStatus::Refused);
     sqlite3_stmt* u = c->get(kFighterResult);
     sqlite3_bind_int64(u, 1, fighterId);

@@ -4,11 +4,11 @@
 //
 // WAL upkeep: SQLite's own checkpoint at commit is passive, and while
 // readers keep overlapping it never gets to start the log over, so under a
-// steady stream of uploads and lists the -wal file grows without bound. A
-// checkpointer thread therefore truncates the log whenever it is past a
-// soft size, and a writer that finds it past the hard size truncates it
-// itself before it writes (the write waits for that), which keeps the log
-// near the hard size at worst.
+// steady stream of uploads and lists the -wal file grows without bound. So
+// the automatic checkpoint is off, a checkpointer thread truncates the log
+// whenever it is past a soft size, and a writer that finds it past the hard
+// size truncates it itself before it writes (the write waits for that),
+// which keeps the log near the hard size at worst.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -27,13 +27,14 @@ namespace vk::registry {
 struct SqliteOptions {
     std::uint64_t walSoftBytes = 4u << 20;
     std::uint64_t walHardBytes = 32u << 20;
-    int checkpointPeriodMs = 200;
+    int checkpointPeriodMs = 50;
     int busyTimeoutMs = 5000;
     std::size_t maxConnections = 64;
-    // Every commit reaches the disk before the reply (FULL); NORMAL keeps
-    // commits through a crash of the process but may lose the latest ones
-    // on a power cut.
-    bool fullSync = true;
+    // NORMAL (the default): a commit survives the process being killed,
+    // and a power cut may lose the latest commits but never corrupts the
+    // file. FULL also syncs every commit to the disk before the reply, at
+    // a fraction of the upload rate.
+    bool fullSync = false;
 };
 
 class SqliteStore : public RegistryStore {

@@ -53,17 +53,17 @@ fs::path pgBin() {
 
 bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
 
-// Stops the server when the test process ends.
-class PgEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override {
-        std::string why;
-        if (PgServer* s = PgServer::get(why)) s->stop();
-    }
-};
 PgServer* gServer = nullptr;
 bool gTried = false;
 std::string gWhy;
+
+// Stops the server, if a test started one, when the test process ends.
+class PgEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (gServer) gServer->stop();
+    }
+};
 [[maybe_unused]] auto* gEnv = ::testing::AddGlobalTestEnvironment(new PgEnvironment);
 
 }  // namespace
