@@ -4,7 +4,9 @@
 // Reported per run: requests per second, median and 99th-percentile
 // latency, requests refused, and for SQLite the largest -wal file seen
 // (sampled every 2 ms). BM_RegistryMixed_Sqlite is the case that grows an
-// unmanaged WAL without bound: uploads while lists keep reading.
+// unmanaged WAL without bound: uploads while lists keep reading;
+// BM_RegistryMixed_SqliteUnmanagedLog runs it with only SQLite's own
+// checkpoint, to show the difference.
 //
 // The PostgreSQL runs start a throw-away server (Debian's postgresql, as
 // the tests do: initdb and pg_ctl in a temporary folder on a loopback
@@ -138,7 +140,7 @@ struct Registry {
     std::string certFile;
     std::string skip;
 
-    explicit Registry(bool postgres) {
+    explicit Registry(bool postgres, bool manageLog = true) {
         std::string tmpl = (fs::temp_directory_path() / "vk-registry-bench-XXXXXX").string();
         dir = ::mkdtemp(tmpl.data());
         certFile = (dir / "cert.pem").string();
@@ -180,7 +182,9 @@ struct Registry {
         }
         if (!postgres) {
             store.reset();
-            auto s = SqliteStore::open((dir / "r.db").string(), firstLines(), error);
+            SqliteOptions o;
+            o.manageLog = manageLog;
+            auto s = SqliteStore::open((dir / "r.db").string(), firstLines(), error, o);
             sqlite = s.get();
             store = std::move(s);
         }
@@ -280,10 +284,12 @@ Figures load(Registry& reg, int lists, int uploads) {
     return f;
 }
 
-Registry* registry(bool postgres) {
-    static std::unique_ptr<Registry> sqlite, pg;
-    auto& r = postgres ? pg : sqlite;
-    if (!r) r = std::make_unique<Registry>(postgres);
+enum class Backend { Sqlite, SqliteUnmanagedLog, Postgres };
+
+Registry* registry(Backend b) {
+    static std::unique_ptr<Registry> made[3];
+    auto& r = made[static_cast<int>(b)];
+    if (!r) r = std::make_unique<Registry>(b == Backend::Postgres, b != Backend::SqliteUnmanagedLog);
     return r.get();
 }
 
@@ -296,8 +302,8 @@ void report(benchmark::State& state, const Figures& f) {
     state.counters["wal_max_MB"] = f.walMax / (1024.0 * 1024.0);
 }
 
-void run(benchmark::State& state, bool postgres, int lists, int uploads) {
-    Registry* reg = registry(postgres);
+void run(benchmark::State& state, Backend backend, int lists, int uploads) {
+    Registry* reg = registry(backend);
     if (!reg->skip.empty()) {
         state.SkipWithError(("registry not started: " + reg->skip).c_str());
         for (auto _ : state) {
@@ -307,17 +313,22 @@ void run(benchmark::State& state, bool postgres, int lists, int uploads) {
     for (auto _ : state) report(state, load(*reg, lists, uploads));
 }
 
-void BM_RegistryList_Sqlite(benchmark::State& s) { run(s, false, kClientThreads, 0); }
-void BM_RegistryUpload_Sqlite(benchmark::State& s) { run(s, false, 0, kClientThreads); }
-void BM_RegistryMixed_Sqlite(benchmark::State& s) { run(s, false, kClientThreads / 2, kClientThreads / 2); }
-void BM_RegistryList_Postgres(benchmark::State& s) { run(s, true, kClientThreads, 0); }
-void BM_RegistryUpload_Postgres(benchmark::State& s) { run(s, true, 0, kClientThreads); }
+void BM_RegistryList_Sqlite(benchmark::State& s) { run(s, Backend::Sqlite, kClientThreads, 0); }
+void BM_RegistryUpload_Sqlite(benchmark::State& s) { run(s, Backend::Sqlite, 0, kClientThreads); }
+void BM_RegistryMixed_Sqlite(benchmark::State& s) { run(s, Backend::Sqlite, kClientThreads / 2, kClientThreads / 2); }
+// The same mixed load with only SQLite's automatic checkpoint, for comparison.
+void BM_RegistryMixed_SqliteUnmanagedLog(benchmark::State& s) {
+    run(s, Backend::SqliteUnmanagedLog, kClientThreads / 2, kClientThreads / 2);
+}
+void BM_RegistryList_Postgres(benchmark::State& s) { run(s, Backend::Postgres, kClientThreads, 0); }
+void BM_RegistryUpload_Postgres(benchmark::State& s) { run(s, Backend::Postgres, 0, kClientThreads); }
 
 }  // namespace
 
 BENCHMARK(BM_RegistryList_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistryUpload_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistryMixed_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistryMixed_SqliteUnmanagedLog)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistryList_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistryUpload_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 libglm-dev libsqlite3-dev nlohmann-json3-dev
 libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl-dev libgl1-mesa-dri libpng-dev
 fonts-dejavu-core xvfb xauth
+libcpp-httplib-dev libssl-dev libpq-dev postgresql
 "
 
 missing=""

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <chrono>
 
@@ -112,6 +115,19 @@ void readFighter(sqlite3_stmt* s, StoredFighter& f) {
     f.own.loss = sqlite3_column_int(s, 18);
 }
 
+// Waits out a lock in short steps. SQLite's own timeout handler sleeps ever
+// longer (up to 100 ms a try), which makes a writer or a truncating
+// checkpoint wait far longer than the sub-millisecond transactions it waits
+// for. The argument is the time limit in milliseconds.
+int shortWaits(void* limitMs, int tries) {
+    constexpr int kStepUs = 200;
+    if (static_cast<long>(tries) * kStepUs / 1000 >= reinterpret_cast<intptr_t>(limitMs)) return 0;
+    ::usleep(kStepUs);
+    return 1;
+}
+
+void setBusyLimit(sqlite3* db, int ms) { sqlite3_busy_handler(db, shortWaits, reinterpret_cast<void*>(static_cast<intptr_t>(ms))); }
+
 void bindText(sqlite3_stmt* s, int i, const std::string& v) { sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
 
 }  // namespace
@@ -163,13 +179,13 @@ std::unique_ptr<SqliteStore::Conn> openConn(const std::string& path, const Sqlit
         error = "cannot open " + path + ": " + (c->db ? sqlite3_errmsg(c->db) : sqlite3_errstr(rc));
         return nullptr;
     }
-    sqlite3_busy_timeout(c->db, o.busyTimeoutMs);
+    setBusyLimit(c->db, o.busyTimeoutMs);
     sqlite3_extended_result_codes(c->db, 1);
     // The store's own checkpointer is the only one: SQLite's automatic
     // checkpoint at commit would collide with it (a checkpoint running
     // elsewhere makes another one fail at once) and never truncates.
-    std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=") +
-                          (o.fullSync ? "FULL" : "NORMAL") + ";";
+    std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + (o.fullSync ? "FULL" : "NORMAL") +
+                          (o.manageLog ? "; PRAGMA wal_autocheckpoint=0;" : ";");
     char* msg = nullptr;
     if (sqlite3_exec(c->db, pragmas.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
         error = path + ": " + (msg ? msg : "cannot set WAL mode");
@@ -215,10 +231,10 @@ bool SqliteStore::start(std::string& error) {
     checkpointer_ = openConn(path_, options_, error);
     if (!checkpointer_) return false;
     // The checkpointer only tries: busy now means it tries again next time.
-    sqlite3_busy_timeout(checkpointer_->db, 100);
+    setBusyLimit(checkpointer_->db, 100);
     idle_.push_back(first.get());
     all_.push_back(std::move(first));
-    checkpointThread_ = std::thread([this] { checkpointLoop(); });
+    if (options_.manageLog) checkpointThread_ = std::thread([this] { checkpointLoop(); });
     return true;
 }
 
@@ -283,7 +299,7 @@ void SqliteStore::checkpointLoop() {
 }
 
 void SqliteStore::boundLog(Conn& c) {
-    if (walBytes() <= options_.walHardBytes) return;
+    if (!options_.manageLog || walBytes() <= options_.walHardBytes) return;
     std::lock_guard cp(checkpointMutex_);
     if (walBytes() <= options_.walHardBytes) return;
     // This connection's busy timeout lets it wait out the readers that

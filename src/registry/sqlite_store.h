@@ -30,6 +30,9 @@ struct SqliteOptions {
     int checkpointPeriodMs = 50;
     int busyTimeoutMs = 5000;
     std::size_t maxConnections = 64;
+    // Off: SQLite's own automatic checkpoint only, as a plain service would
+    // run; for measuring what the upkeep above is for.
+    bool manageLog = true;
     // NORMAL (the default): a commit survives the process being killed,
     // and a power cut may lose the latest commits but never corrupts the
     // file. FULL also syncs every commit to the disk before the reply, at

@@ -3,10 +3,12 @@
 // once-only seeding and secret, and that all of it survives reopening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include "registry/sqlite_store.h"
 #include "registry_fixture.h"
 
 namespace vk::registry::test {
@@ -228,6 +230,51 @@ TYPED_TEST(RegistryStoreTest, TextIsStoredAsGivenNotAsSql) {
     std::vector<StoredFighter> rows;
     ASSERT_EQ(this->store->listOpponents("x", 50, rows), StoreStatus::Ok);
     EXPECT_EQ(rows.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vk::registry::test
+
+namespace vk::registry::test {
+namespace {
+
+// With readers always overlapping, SQLite's own checkpoint never starts the
+// log over; the store's checkpointer must keep it near its hard size.
+TEST(SqliteStoreLog, StaysBoundedUnderUploadsWithOverlappingLists) {
+    TempDir dir;
+    SqliteOptions o;
+    o.walSoftBytes = 64 * 1024;
+    o.walHardBytes = 256 * 1024;
+    o.checkpointPeriodMs = 5;
+    std::string why;
+    auto store = SqliteStore::open(dir.file("r.db"), nullptr, why, o);
+    ASSERT_TRUE(store) << why;
+    std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> largest{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            std::vector<StoredFighter> rows;
+            while (!done) {
+                store->listOpponents("reader", 50, rows);
+                largest = std::max<std::uint64_t>(largest, store->walBytes());
+            }
+        });
+    FighterRecord f;
+    f.alias = std::string(24, 'a');
+    for (int i = 0; i < 1000; ++i) {
+        f.fighterName = "Fighter " + std::to_string(i % 500);
+        f.level = 1 + i % 40;
+        ASSERT_EQ(store->writeOwnFighter("owner" + std::to_string(i % 97), f, i, [](const StoredFighter*) { return true; }),
+                  StoreStatus::Ok);
+        largest = std::max<std::uint64_t>(largest, store->walBytes());
+    }
+    done = true;
+    for (auto& t : readers) t.join();
+    EXPECT_GT(largest.load(), o.walSoftBytes);  // the load did push the log past its soft size
+    // One transaction's pages may land past the hard size before the next
+    // writer truncates.
+    EXPECT_LT(largest.load(), o.walHardBytes + 64 * 1024);
 }
 
 }  // namespace
