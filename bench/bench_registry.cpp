@@ -67,7 +67,10 @@ std::string escape(const std::string& s) {
     return out;
 }
 
-std::string device(int i) { return "bench-device-" + std::to_string(i); }
+// Built by appending: g++ 12 at -O3 warns falsely on "literal" + std::to_string.
+std::string numbered(std::string prefix, long i) { return prefix.append(std::to_string(i)); }
+
+std::string device(int i) { return numbered("bench-device-", i); }
 
 // A throw-away PostgreSQL server (see the head of the file).
 class PgServer {
@@ -170,8 +173,8 @@ struct Registry {
         RegistryKeys keys(*secret);
         for (int i = 0; i < kFighters; ++i) {
             FighterRecord r;
-            r.alias = "Player " + std::to_string(i);
-            r.fighterName = "Fighter " + std::to_string(i % 14);
+            r.alias = numbered("Player ", i);
+            r.fighterName = numbered("Fighter ", i % 14);
             r.fighterNumber = i % 14;
             r.level = 1 + (i * 7919) % 40;
             r.power = std::min(80, 4 * r.level);
@@ -251,7 +254,7 @@ Figures load(Registry& reg, int lists, int uploads) {
                     // Fresh devices of this thread, each sending its new
                     // fighter as the game does before its first fight.
                     path = std::string(kUploadPath);
-                    body = "alias=Uploader&name=" + escape("upload-" + std::to_string(t) + "-" + std::to_string(i % 200)) +
+                    body = "alias=Uploader&name=" + escape(numbered(numbered("upload-", t) + "-", i % 200)) +
                            "&fighter=Arden%20Vale&power=4&strength=0&speed=1&level=1&powercount=1&fighternumber=0&win=0&loss=0";
                 }
                 auto t0 = Clock::now();

@@ -149,9 +149,19 @@ Reply RegistryService::refused(int status, const std::string& what, const std::s
     return refusal(status);
 }
 
+Reply RegistryService::limited(const std::string& what) {
+    long n = ++limitCount_;
+    std::int64_t t = now(), said = limitSaidAt_.load();
+    if (t - said >= 10'000 && limitSaidAt_.compare_exchange_strong(said, t)) {
+        limitCount_ -= n;
+        log("refused " + std::to_string(n) + " request(s) over the rate limits, the latest: " + what);
+    }
+    return refusal(429);
+}
+
 std::optional<Reply> RegistryService::admit(const std::string& address) {
     if (byAddress_.allow(address, now())) return std::nullopt;
-    return refused(429, "request", address, "too many requests from this address");
+    return limited("from address " + address);
 }
 
 Reply RegistryService::handle(std::string_view path, std::string_view body, const std::string& address) {
@@ -185,7 +195,7 @@ std::string RegistryService::deviceOwner(const Form& form, const std::string& ad
         return {};
     }
     if (!byDevice_.allow(RegistryKeys::reporterTag(owner), now())) {
-        reply = refused(429, what, address, "too many requests from device " + shortKey(owner));
+        reply = limited(std::string(what) + " from device " + shortKey(owner));
         return {};
     }
     return owner;
@@ -231,8 +241,7 @@ Reply RegistryService::reportResult(const Form& form, const std::string& address
     auto offer = keys_.readOffer(form.at("name"));
     if (!offer) return refused(403, "result report", address, "not an offer of this registry");
     const std::int64_t t = now();
-    if (!byDevice_.allow(offer->reporter, t))
-        return refused(429, "result report", address, "too many requests from device " + shortKey(offer->reporter));
+    if (!byDevice_.allow(offer->reporter, t)) return limited("result report from device " + shortKey(offer->reporter));
     std::string who = "device " + shortKey(offer->reporter) + " on fighter " + std::to_string(offer->fighterId);
     // A little slack for clocks of several service processes.
     if (offer->offeredAt > t + 60'000) return refused(403, "result report", address, who + ": offer from the future");

@@ -20,6 +20,7 @@
 // played: the fighter was offered to it, the offer is at least a match
 // length old and not stale, no earlier report of it used the offer up, and
 // the record moves by exactly one result step.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,11 +96,16 @@ private:
     std::string deviceOwner(const Form& form, const std::string& address, const char* what, Reply& reply);
     void log(const std::string& line) const;
     Reply refused(int status, const std::string& what, const std::string& address, const std::string& why) const;
+    // A 429. A flood must not turn into a flood of log lines: these are
+    // counted and said at most every 10 seconds.
+    Reply limited(const std::string& what);
 
     RegistryStore& store_;
     ServiceConfig config_;
     RegistryKeys keys_;
     RateLimiter byAddress_, byDevice_;
+    std::atomic<std::int64_t> limitSaidAt_{0};
+    std::atomic<long> limitCount_{0};
 };
 
 // Writes the record document for `rows`, each with its `player_name`.

@@ -81,4 +81,8 @@ std::string opponentUpload(const std::string& playerName, const FighterRecord& r
 
 std::string speedText(double v);
 
+// prefix + decimal i (built by appending: g++ 12 at -O3 warns falsely on
+// "literal" + std::to_string).
+inline std::string numbered(std::string prefix, long i) { return prefix.append(std::to_string(i)); }
+
 }  // namespace vk::registry::test

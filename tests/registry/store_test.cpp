@@ -30,7 +30,7 @@ protected:
     }
     static FighterRecord fighter(const std::string& name, int level, int index = 0) {
         FighterRecord r;
-        r.alias = "A";
+        r.alias = std::string("Owner");
         r.fighterName = name;
         r.level = level;
         r.fighterNumber = index;
@@ -119,7 +119,7 @@ TYPED_TEST(RegistryStoreTest, ListsOthersByClosestLevelThenRecentActivity) {
 }
 
 TYPED_TEST(RegistryStoreTest, ListCapsAtTheLimitOverManyLevels) {
-    for (int i = 0; i < 120; ++i) this->put("o" + std::to_string(i), this->fighter("F", 1 + i % 40, i % 14), 1000 + i);
+    for (int i = 0; i < 120; ++i) this->put(numbered("o", i), this->fighter("F", 1 + i % 40, i % 14), 1000 + i);
     std::vector<StoredFighter> rows;
     ASSERT_EQ(this->store->listOpponents("o0", 50, rows), StoreStatus::Ok);
     ASSERT_EQ(rows.size(), 50u);
@@ -263,9 +263,9 @@ TEST(SqliteStoreLog, StaysBoundedUnderUploadsWithOverlappingLists) {
     FighterRecord f;
     f.alias = std::string(24, 'a');
     for (int i = 0; i < 1000; ++i) {
-        f.fighterName = "Fighter " + std::to_string(i % 500);
+        f.fighterName = numbered("Fighter ", i % 500);
         f.level = 1 + i % 40;
-        ASSERT_EQ(store->writeOwnFighter("owner" + std::to_string(i % 97), f, i, [](const StoredFighter*) { return true; }),
+        ASSERT_EQ(store->writeOwnFighter(numbered("owner", i % 97), f, i, [](const StoredFighter*) { return true; }),
                   StoreStatus::Ok);
         largest = std::max<std::uint64_t>(largest, store->walBytes());
     }
