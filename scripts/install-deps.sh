@@ -12,6 +12,7 @@ libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl-dev libgl1-mesa
 fonts-dejavu-core xvfb xauth
 libasio-dev libenet-dev
 iproute2 vde2
+libpq-dev postgresql
 "
 
 missing=""

@@ -1,0 +1,177 @@
+#include "registry/registry_keys.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cstring>
+
+namespace vk::registry {
+
+namespace {
+
+constexpr std::string_view kOfferPrefix = "o.";
+constexpr size_t kTagBytes = 16, kMacBytes = 16;
+constexpr size_t kOfferBytes = kTagBytes + 8 + 8 + kMacBytes;
+constexpr size_t kOfferChars = 64;  // base64url of 48 bytes, no padding
+
+const char* kHex = "0123456789abcdef";
+const char* kB64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+std::string toHex(const unsigned char* p, size_t n) {
+    std::string s;
+    s.reserve(n * 2);
+    for (size_t i = 0; i < n; ++i) {
+        s.push_back(kHex[p[i] >> 4]);
+        s.push_back(kHex[p[i] & 15]);
+    }
+    return s;
+}
+
+bool fromHex(std::string_view s, unsigned char* out, size_t n) {
+    if (s.size() != n * 2) return false;
+    auto v = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        int hi = v(s[2 * i]), lo = v(s[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out[i] = static_cast<unsigned char>(hi * 16 + lo);
+    }
+    return true;
+}
+
+std::string base64url(const unsigned char* p, size_t n) {
+    std::string s;
+    for (size_t i = 0; i + 2 < n; i += 3) {
+        unsigned v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
+        for (int k = 18; k >= 0; k -= 6) s.push_back(kB64[(v >> k) & 63]);
+    }
+    return s;  // callers use multiples of 3 bytes only
+}
+
+bool fromBase64url(std::string_view s, unsigned char* out, size_t n) {
+    if (s.size() * 3 != n * 4) return false;
+    auto v = [](char c) -> int {
+        const char* f = std::strchr(kB64, c);
+        return c && f ? static_cast<int>(f - kB64) : -1;
+    };
+    for (size_t i = 0, o = 0; i < s.size(); i += 4, o += 3) {
+        unsigned acc = 0;
+        for (int k = 0; k < 4; ++k) {
+            int d = v(s[i + k]);
+            if (d < 0) return false;
+            acc = (acc << 6) | static_cast<unsigned>(d);
+        }
+        out[o] = static_cast<unsigned char>(acc >> 16);
+        out[o + 1] = static_cast<unsigned char>(acc >> 8);
+        out[o + 2] = static_cast<unsigned char>(acc);
+    }
+    return true;
+}
+
+void putBE(unsigned char* p, std::int64_t v) {
+    auto u = static_cast<std::uint64_t>(v);
+    for (int i = 7; i >= 0; --i, u >>= 8) p[i] = static_cast<unsigned char>(u & 0xFF);
+}
+
+std::int64_t getBE(const unsigned char* p) {
+    std::uint64_t u = 0;
+    for (int i = 0; i < 8; ++i) u = (u << 8) | p[i];
+    return static_cast<std::int64_t>(u);
+}
+
+}  // namespace
+
+// One keyed HMAC-SHA256 context; each MAC works on a copy, so threads can
+// share it without locks.
+struct RegistryKeys::Impl {
+    EVP_MAC* mac = nullptr;
+    EVP_MAC_CTX* keyed = nullptr;
+    ~Impl() {
+        EVP_MAC_CTX_free(keyed);
+        EVP_MAC_free(mac);
+    }
+};
+
+RegistryKeys::RegistryKeys(const std::string& secret) : impl_(std::make_unique<Impl>()) {
+    std::array<unsigned char, 32> key{};
+    if (!fromHex(secret, key.data(), key.size())) return;
+    impl_->mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (!impl_->mac) return;
+    impl_->keyed = EVP_MAC_CTX_new(impl_->mac);
+    char digest[] = "SHA256";
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+    valid_ = impl_->keyed && EVP_MAC_init(impl_->keyed, key.data(), key.size(), params) == 1;
+    OPENSSL_cleanse(key.data(), key.size());
+}
+
+RegistryKeys::~RegistryKeys() = default;
+
+std::string RegistryKeys::freshSecret() {
+    std::array<unsigned char, 32> key{};
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return {};
+    std::string s = toHex(key.data(), key.size());
+    OPENSSL_cleanse(key.data(), key.size());
+    return s;
+}
+
+bool RegistryKeys::isSecret(std::string_view s) {
+    std::array<unsigned char, 32> key{};
+    return fromHex(s, key.data(), key.size());
+}
+
+std::string RegistryKeys::mac(std::string_view domain, std::string_view data) const {
+    if (!valid_) return {};
+    EVP_MAC_CTX* ctx = EVP_MAC_CTX_dup(impl_->keyed);
+    if (!ctx) return {};
+    unsigned char out[32];
+    size_t len = 0;
+    // The domain keeps the different uses of the one key apart.
+    const unsigned char zero = 0;
+    bool ok = EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(domain.data()), domain.size()) == 1 &&
+              EVP_MAC_update(ctx, &zero, 1) == 1 &&
+              EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
+              EVP_MAC_final(ctx, out, &len, sizeof out) == 1;
+    EVP_MAC_CTX_free(ctx);
+    return ok ? std::string(reinterpret_cast<const char*>(out), len) : std::string{};
+}
+
+std::string RegistryKeys::ownerKey(std::string_view deviceId) const {
+    std::string m = mac("device", deviceId);
+    return m.empty() ? std::string{} : toHex(reinterpret_cast<const unsigned char*>(m.data()), m.size());
+}
+
+std::string RegistryKeys::makeOffer(const std::string& reporterTag, std::int64_t fighterId, std::int64_t offeredAt) const {
+    unsigned char buf[kOfferBytes];
+    if (!fromHex(reporterTag, buf, kTagBytes)) return {};
+    putBE(buf + kTagBytes, fighterId);
+    putBE(buf + kTagBytes + 8, offeredAt);
+    std::string m = mac("offer", std::string_view(reinterpret_cast<const char*>(buf), kTagBytes + 16));
+    if (m.size() < kMacBytes) return {};
+    std::memcpy(buf + kTagBytes + 16, m.data(), kMacBytes);
+    return std::string(kOfferPrefix) + base64url(buf, sizeof buf);
+}
+
+bool RegistryKeys::looksLikeOffer(std::string_view name) {
+    return name.size() == kOfferPrefix.size() + kOfferChars && name.substr(0, kOfferPrefix.size()) == kOfferPrefix;
+}
+
+std::optional<Offer> RegistryKeys::readOffer(std::string_view token) const {
+    if (!looksLikeOffer(token)) return std::nullopt;
+    unsigned char buf[kOfferBytes];
+    if (!fromBase64url(token.substr(kOfferPrefix.size()), buf, sizeof buf)) return std::nullopt;
+    std::string m = mac("offer", std::string_view(reinterpret_cast<const char*>(buf), kTagBytes + 16));
+    if (m.size() < kMacBytes || CRYPTO_memcmp(m.data(), buf + kTagBytes + 16, kMacBytes) != 0) return std::nullopt;
+    Offer o;
+    o.reporter = toHex(buf, kTagBytes);
+    o.fighterId = getBE(buf + kTagBytes);
+    o.offeredAt = getBE(buf + kTagBytes + 8);
+    return o;
+}
+
+}  // namespace vk::registry

@@ -1,0 +1,304 @@
+#include "registry/registry_service.h"
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace vk::registry {
+
+namespace {
+
+const char* kOk = "1";
+
+// Short, fixed texts: no "1" and no "name" in any of them, so the client
+// never takes a refusal for success or for a record document.
+const char* refusalText(int status) {
+    switch (status) {
+        case 400: return "refused: bad request";
+        case 403: return "refused: not allowed";
+        case 404: return "not found";
+        case 405: return "refused: method not allowed";
+        case 411: return "refused: length required";
+        case 413: return "refused: too large";
+        case 429: return "refused: too many requests";
+        case 503: return "refused: unavailable";
+        default: return "refused: server error";
+    }
+}
+
+// A short form of a key for the log: enough to follow one device through
+// it, not enough to be its key.
+std::string shortKey(std::string_view key) { return std::string(key.substr(0, 8)); }
+
+}  // namespace
+
+std::string recordDocument(const std::vector<std::pair<const FighterRecord*, std::string>>& rows) {
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    for (auto& [r, playerName] : rows) {
+        nlohmann::ordered_json j;
+        j["alias"] = r->alias;
+        j["player_name"] = playerName;
+        j["fighter_name"] = r->fighterName;
+        j["power"] = r->power;
+        j["strength"] = r->strength;
+        j["speed"] = r->speed;
+        j["level"] = r->level;
+        j["fighternumber"] = r->fighterNumber;
+        j["powercount"] = r->powerCount;
+        j["win"] = r->win;
+        j["loss"] = r->loss;
+        items.push_back(std::move(j));
+    }
+    nlohmann::ordered_json doc;
+    doc["Items"] = std::move(items);
+    // Stored texts are checked UTF-8, but a damaged row must not throw here.
+    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool loadHouseFighters(const std::string& path, std::vector<FighterRecord>& out, std::string& problems) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problems = "cannot read " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("fighters") || !doc["fighters"].is_array()) {
+        problems = path + ": not a house-fighters file (an object with a \"fighters\" array)";
+        return false;
+    }
+    size_t index = 0;
+    for (auto& f : doc["fighters"]) {
+        std::string where = path + ": fighter " + std::to_string(index++);
+        FighterRecord r;
+        try {
+            r.alias = f.at("alias").get<std::string>();
+            r.fighterName = f.at("fighter_name").get<std::string>();
+            r.power = f.at("power").get<int>();
+            r.strength = f.at("strength").get<int>();
+            r.speed = f.at("speed").get<double>();
+            r.level = f.at("level").get<int>();
+            r.fighterNumber = f.at("fighternumber").get<int>();
+            r.powerCount = f.value("powercount", 0);
+            r.win = f.value("win", 0);
+            r.loss = f.value("loss", 0);
+        } catch (const nlohmann::json::exception& e) {
+            problems += where + ": " + e.what() + "\n";
+            continue;
+        }
+        std::string why;
+        if (!isPrintableText(r.alias, kAliasMaxChars) || !isPrintableText(r.fighterName, kFighterNameMaxChars))
+            why = "alias or fighter name is not 1 to 24 printable characters";
+        else
+            why = checkOwnRanges(r, kRosterSize);
+        if (!why.empty()) {
+            problems += where + ": " + why + "\n";
+            continue;
+        }
+        out.push_back(std::move(r));
+    }
+    return true;
+}
+
+std::unique_ptr<RegistryService> RegistryService::create(RegistryStore& store, ServiceConfig config, std::string& error) {
+    std::string fresh = RegistryKeys::freshSecret();
+    if (fresh.empty()) {
+        error = "cannot make a secret key (no random source)";
+        return nullptr;
+    }
+    auto secret = store.secret(fresh);
+    if (!secret || !RegistryKeys::isSecret(*secret)) {
+        error = "the database holds no usable secret key";
+        return nullptr;
+    }
+    std::unique_ptr<RegistryService> s(new RegistryService(store, std::move(config), *secret));
+    if (!s->keys_.valid()) {
+        error = "cannot set up HMAC-SHA256";
+        return nullptr;
+    }
+    return s;
+}
+
+RegistryService::RegistryService(RegistryStore& store, ServiceConfig config, const std::string& secret)
+    : store_(store), config_(std::move(config)), keys_(secret), byAddress_(config_.perAddress), byDevice_(config_.perDevice) {}
+
+std::int64_t RegistryService::now() const {
+    if (config_.clock) return config_.clock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void RegistryService::log(const std::string& line) const {
+    if (config_.log) config_.log(line);
+}
+
+bool RegistryService::seed(const std::vector<FighterRecord>& houseFighters) {
+    return store_.seedOnce(std::string(kHouseOwner), houseFighters, now());
+}
+
+bool RegistryService::knownPath(std::string_view path) {
+    return path == kRegisterPath || path == kUploadPath || path == kOwnRecordPath || path == kListPath;
+}
+
+Reply RegistryService::refusal(int status) { return Reply{status, refusalText(status)}; }
+
+Reply RegistryService::refused(int status, const std::string& what, const std::string& address, const std::string& why) const {
+    log("refused " + what + " from " + address + ": " + why);
+    return refusal(status);
+}
+
+Reply RegistryService::limited(const std::string& what) {
+    long n = ++limitCount_;
+    std::int64_t t = now(), said = limitSaidAt_.load();
+    if (t - said >= 10'000 && limitSaidAt_.compare_exchange_strong(said, t)) {
+        limitCount_ -= n;
+        log("refused " + std::to_string(n) + " request(s) over the rate limits, the latest: " + what);
+    }
+    return refusal(429);
+}
+
+std::optional<Reply> RegistryService::admit(const std::string& address) {
+    if (byAddress_.allow(address, now())) return std::nullopt;
+    return limited("from address " + address);
+}
+
+Reply RegistryService::handle(std::string_view path, std::string_view body, const std::string& address) {
+    auto form = parseForm(body);
+    if (!form) return refused(400, "request", address, "malformed form");
+    try {
+        if (path == kRegisterPath) return registerPlayer(*form, address);
+        if (path == kUploadPath) {
+            auto name = form->find("name");
+            if (name != form->end() && RegistryKeys::looksLikeOffer(name->second)) return reportResult(*form, address);
+            return uploadOwn(*form, address);
+        }
+        if (path == kOwnRecordPath) return ownRecord(*form, address);
+        if (path == kListPath) return list(*form, address);
+    } catch (const std::exception& e) {
+        log(std::string("request failed: ") + e.what());
+        return refusal(500);
+    }
+    return refusal(404);
+}
+
+std::string RegistryService::deviceOwner(const Form& form, const std::string& address, const char* what, Reply& reply) {
+    auto it = form.find("name");
+    if (it == form.end() || !isDeviceId(it->second) || RegistryKeys::looksLikeOffer(it->second)) {
+        reply = refused(400, what, address, "\"name\" is not a device identifier");
+        return {};
+    }
+    std::string owner = keys_.ownerKey(it->second);
+    if (owner.empty()) {
+        reply = refused(500, what, address, "cannot hash the device identifier");
+        return {};
+    }
+    if (!byDevice_.allow(RegistryKeys::reporterTag(owner), now())) {
+        reply = limited(std::string(what) + " from device " + shortKey(owner));
+        return {};
+    }
+    return owner;
+}
+
+Reply RegistryService::registerPlayer(const Form& form, const std::string& address) {
+    Reply r;
+    std::string owner = deviceOwner(form, address, "registration", r);
+    if (owner.empty()) return r;
+    auto alias = form.find("alias");
+    if (alias == form.end() || !isPrintableText(alias->second, kAliasMaxChars))
+        return refused(400, "registration", address, "alias is not 1 to 24 printable characters");
+    switch (store_.registerPlayer(owner, alias->second, now())) {
+        case StoreStatus::Ok:
+            log("registered player " + shortKey(owner));
+            return Reply{200, kOk};
+        case StoreStatus::Failed: return refusal(503);
+        default: return refused(403, "registration", address, "not stored");
+    }
+}
+
+Reply RegistryService::uploadOwn(const Form& form, const std::string& address) {
+    Reply r;
+    std::string owner = deviceOwner(form, address, "upload", r);
+    if (owner.empty()) return r;
+    FighterRecord up;
+    if (auto why = readUpload(form, up); !why.empty()) return refused(400, "upload", address, why);
+    std::string why;
+    StoreStatus st = store_.writeOwnFighter(owner, up, now(), [&](const StoredFighter* stored) {
+        why = checkOwnUpload(stored ? &stored->own : nullptr, stored ? &stored->record : nullptr, up, config_.rosterSize);
+        return why.empty();
+    });
+    switch (st) {
+        case StoreStatus::Ok: return Reply{200, kOk};
+        case StoreStatus::Failed: return refusal(503);
+        default:
+            return refused(403, "upload", address,
+                           "device " + shortKey(owner) + ", fighter \"" + up.fighterName + "\": " + (why.empty() ? "not stored" : why));
+    }
+}
+
+Reply RegistryService::reportResult(const Form& form, const std::string& address) {
+    auto offer = keys_.readOffer(form.at("name"));
+    if (!offer) return refused(403, "result report", address, "not an offer of this registry");
+    const std::int64_t t = now();
+    if (!byDevice_.allow(offer->reporter, t)) return limited("result report from device " + shortKey(offer->reporter));
+    std::string who = "device " + shortKey(offer->reporter) + " on fighter " + std::to_string(offer->fighterId);
+    // A little slack for clocks of several service processes.
+    if (offer->offeredAt > t + 60'000) return refused(403, "result report", address, who + ": offer from the future");
+    if (t - offer->offeredAt < config_.minMatchMs) return refused(403, "result report", address, who + ": sooner than a match");
+    if (t - offer->offeredAt > config_.offerLifetimeMs) return refused(403, "result report", address, who + ": offer expired");
+    FighterRecord up;
+    if (auto why = readUpload(form, up); !why.empty()) return refused(400, "result report", address, who + ": " + why);
+    std::string why;
+    StoreStatus st = store_.writeReportedResult(offer->reporter, offer->fighterId, offer->offeredAt, up, t,
+                                                [&](const StoredFighter& stored) {
+                                                    if (RegistryKeys::reporterTag(stored.owner) == offer->reporter) {
+                                                        why = "own fighter";
+                                                        return false;
+                                                    }
+                                                    why = checkReportedResult(stored.record, up);
+                                                    return why.empty();
+                                                });
+    switch (st) {
+        case StoreStatus::Ok:
+            log("result reported by " + who);
+            return Reply{200, kOk};
+        case StoreStatus::Failed: return refusal(503);
+        case StoreStatus::NotFound: return refused(403, "result report", address, who + ": no such fighter");
+        default: return refused(403, "result report", address, who + ": " + (why.empty() ? "this match was already reported" : why));
+    }
+}
+
+Reply RegistryService::ownRecord(const Form& form, const std::string& address) {
+    Reply r;
+    std::string owner = deviceOwner(form, address, "own record", r);
+    if (owner.empty()) return r;
+    auto fighter = form.find("fighter");
+    if (fighter == form.end() || !isPrintableText(fighter->second, kFighterNameMaxChars))
+        return refused(400, "own record", address, "fighter is not 1 to 32 printable characters");
+    StoredFighter f;
+    switch (store_.fighter(owner, fighter->second, f)) {
+        case StoreStatus::Ok:
+            // The client does not read `player_name` here; the device
+            // identifier stays out of replies, and the own fighter is no offer.
+            return Reply{200, recordDocument({{&f.record, std::string()}}), "application/json"};
+        case StoreStatus::NotFound: return Reply{200, recordDocument({}), "application/json"};
+        default: return refusal(503);
+    }
+}
+
+Reply RegistryService::list(const Form& form, const std::string& address) {
+    Reply r;
+    std::string owner = deviceOwner(form, address, "list", r);
+    if (owner.empty()) return r;
+    std::vector<StoredFighter> rows;
+    if (store_.listOpponents(owner, config_.listLimit, rows) != StoreStatus::Ok) return refusal(503);
+    const std::int64_t t = now();
+    const std::string tag = RegistryKeys::reporterTag(owner);
+    std::vector<std::pair<const FighterRecord*, std::string>> doc;
+    doc.reserve(rows.size());
+    for (auto& row : rows) doc.emplace_back(&row.record, keys_.makeOffer(tag, row.id, t));
+    return Reply{200, recordDocument(doc), "application/json"};
+}
+
+}  // namespace vk::registry
