@@ -222,8 +222,10 @@ TEST(DeviceSession, TheDeviceConnectsReadsItsLineAndBecomesThePad) {
     auto d = linkEngine(ports);
     LinkHostScreen host = buildLinkHostScreen(h->scene());
     LinkDeviceScreen dev = buildLinkDeviceScreen(d->scene(), {.connectOnDiscovery = true});
-    ASSERT_TRUE(runUntil({h.get(), d.get()}, [&] { return host.server->rows().size() == 1; }));
-    EXPECT_TRUE(dev.receiver->socketReady);
+    // The host may list the device a frame before the device's own frame
+    // has taken in its finished connect: wait for both ends.
+    ASSERT_TRUE(runUntil({h.get(), d.get()},
+                         [&] { return host.server->rows().size() == 1 && dev.receiver->socketReady; }));
     EXPECT_TRUE(d->log().contains("Socker Connected to server: "));
     EXPECT_FALSE(dev.remotePad->activeSelf());
     // The host's pad receiver opened with its screen.
