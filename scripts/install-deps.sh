@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the project needs, when any is missing.
-# Quick and silent when everything is already there.
+# Quick and silent when everything is already there. (python3, espeak-ng and
+# sox are for the content scripts that make the committed sounds.)
 set -eu
 
 PACKAGES="
@@ -9,6 +10,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 libglm-dev libsqlite3-dev nlohmann-json3-dev
 libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl-dev libgl1-mesa-dri libpng-dev
 fonts-dejavu-core xvfb xauth
+python3 espeak-ng sox
 "
 
 missing=""
