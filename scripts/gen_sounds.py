@@ -2,7 +2,9 @@
 """Synthesises the game's sound clips into data/sounds/*.wav.
 
 Standard library only, deterministic (fixed seeds), and small on purpose:
-8-bit mono PCM, 22050 Hz for effects and 11025 Hz for voices and music.
+8-bit mono PCM, 22050 Hz for effects and 11025 Hz for music. The spoken
+clips (the fighters' names, the announcer) are scripts/gen_voices.py's:
+this script leaves them alone.
 Run from anywhere: python3 scripts/gen_sounds.py
 """
 import math
@@ -190,25 +192,11 @@ def main():
     }
     for i, (vowel, f0) in enumerate([("a", 160), ("o", 120), ("e", 190)]):
         fx["grunt%d" % (i + 1)] = lowpass(voice([(vowel, f0, f0 * 0.7, 0.22)], FX_RATE, seed=20 + i), 2500, FX_RATE)
-    fx["ko"] = voice([("o", 140, 120, 0.25), ("e", 160, 110, 0.35)], FX_RATE, seed=30)
     for name, s in fx.items():
         total += write(name, s, FX_RATE)
 
-    # One announcement voice per fighter index: a three-syllable call with its own pitch and vowels.
-    vowels = "aeiou"
-    for k in range(14):
-        r = random.Random(100 + k)
-        f0 = 95 + 9 * k
-        syl = []
-        for j in range(3):
-            v = vowels[r.randrange(5)]
-            secs = 0.12 if j < 2 else 0.2
-            rise = 1.0 + (0.25 if j == 1 else -0.2 if j == 2 else 0.05)
-            syl.append((v, f0 * (1 + 0.08 * j), f0 * rise, secs))
-        total += write("voice_%d" % k, voice(syl, LO_RATE, seed=200 + k), LO_RATE)
-
     total += write("music_loop", music_loop(), LO_RATE)
-    print("wrote %d clips, %d KB, to %s" % (len(fx) + 15, total // 1024, os.path.normpath(OUT)))
+    print("wrote %d clips, %d KB, to %s" % (len(fx) + 1, total // 1024, os.path.normpath(OUT)))
 
 
 if __name__ == "__main__":

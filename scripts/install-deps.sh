@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the project needs, when any is missing.
-# Quick and silent when everything is already there.
+# Quick and silent when everything is already there. (python3, espeak-ng and
+# sox are for the content scripts that make the committed sounds.)
 set -eu
 
 PACKAGES="
@@ -13,6 +14,7 @@ fonts-dejavu-core xvfb xauth
 libasio-dev libenet-dev
 iproute2 vde2
 libpq-dev postgresql
+python3 espeak-ng sox
 "
 
 missing=""

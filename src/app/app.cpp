@@ -30,6 +30,7 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     cfg.seed = opt.seedGiven ? opt.seed
                              : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     cfg.contentDir = resolveContentDir();
+    cfg.dataDir = dataDir;  // the player's own bindings
     auto engine = std::make_unique<Engine>(cfg);
     engine->log().openFile(dataDir + "/vornakeltrix.log");
     engine->log().startRun(std::string("vornakeltrix ") + VK_VERSION + ", flags: " +

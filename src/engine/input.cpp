@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -182,6 +185,80 @@ bool parseBinding(const nlohmann::json& j, size_t index, InputBinding& out, std:
     return true;
 }
 
+// Reads a bindings file: the list, and the names the player left with
+// nothing bound ("cleared", only in the player's own file). On a fault
+// `why` says what is wrong, to follow the file's name in a log line.
+bool readBindingsFile(const ContentFile& file, std::vector<InputBinding>& out, std::vector<std::string>& cleared,
+                      std::string& why) {
+    nlohmann::json doc = nlohmann::json::parse(file.bytes, nullptr, false);
+    if (doc.is_discarded()) {
+        why = "is not valid JSON";
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("bindings") || !doc["bindings"].is_array()) {
+        why = "has no \"bindings\" list";
+        return false;
+    }
+    const auto& list = doc["bindings"];
+    if (list.size() > kMaxBindings) {
+        why = "holds " + std::to_string(list.size()) + " bindings, more than the cap of " +
+              std::to_string(kMaxBindings);
+        return false;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        InputBinding b;
+        if (!parseBinding(list[i], i, b, why)) return false;
+        out.push_back(std::move(b));
+    }
+    if (out.empty()) {
+        why = "has an empty \"bindings\" list";
+        return false;
+    }
+    if (doc.contains("cleared")) {
+        const auto& c = doc["cleared"];
+        if (!c.is_array() || c.size() > kMaxBindings) {
+            why = "\"cleared\" must be a list of at most " + std::to_string(kMaxBindings) + " names";
+            return false;
+        }
+        for (const auto& n : c) {
+            if (!n.is_string() || n.get<std::string>().empty()) {
+                why = "\"cleared\" holds something that is not a name";
+                return false;
+            }
+            cleared.push_back(n.get<std::string>());
+        }
+    }
+    return true;
+}
+
+nlohmann::json bindingJson(const InputBinding& b) {
+    nlohmann::json j;
+    j["name"] = b.name;
+    if (!b.positiveKey.empty()) j["positiveKey"] = b.positiveKey;
+    if (!b.negativeKey.empty()) j["negativeKey"] = b.negativeKey;
+    if (b.pad >= 0) j["pad"] = b.pad;
+    if (!b.padButton.empty()) j["padButton"] = b.padButton;
+    if (!b.padNegativeButton.empty()) j["padNegativeButton"] = b.padNegativeButton;
+    if (!b.padAxis.empty()) j["padAxis"] = b.padAxis;
+    if (b.invertAxis) j["invertAxis"] = true;
+    // Thousandths: a float written in full reads back as a long tail of digits.
+    if (b.deadZone != InputBinding{}.deadZone) j["deadZone"] = std::round(static_cast<double>(b.deadZone) * 1000.0) / 1000.0;
+    return j;
+}
+
+// A name beside `path` not taken yet, so that a second damaged file never
+// replaces the first one kept.
+std::string asideName(const std::string& path) {
+    namespace fs = std::filesystem;
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string base = path + ".broken-" + std::to_string(stamp);
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(name, ec); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
 }  // namespace
 
 bool Input::isKeyName(std::string_view name) {
@@ -193,8 +270,15 @@ bool Input::isPadButtonName(std::string_view name) { return among(kPadButtonName
 
 bool Input::isPadAxisName(std::string_view name) { return among(kPadAxisNames, lower(name)); }
 
+bool Input::isTriggerName(std::string_view name) {
+    const std::string n = lower(name);
+    return n == "lefttrigger" || n == "righttrigger";
+}
+
 Input::Input(Engine& engine) : engine_(engine), bindings_(defaultBindings()) {
     loadBindings(engine_.config().contentDir + "/input/bindings.json");
+    shipped_ = bindings_;
+    loadUserBindings();
 }
 
 std::vector<InputBinding> Input::defaultBindings() {
@@ -252,30 +336,141 @@ bool Input::loadBindings(const std::string& path) {
     auto fallBack = [&](const std::string& why) {
         engine_.log().line("input bindings " + path + ": " + why + "; using the built-in defaults");
         bindings_ = defaultBindings();
+        changed();
         return false;
     };
     const ContentFile file = readContentFile(path);
     if (file.status == ContentFileStatus::Missing || file.status == ContentFileStatus::Unreadable)
         return fallBack("the file is missing or unreadable");
     if (!file.ok()) return fallBack(file.why + ", treated as missing");
-    nlohmann::json doc = nlohmann::json::parse(file.bytes, nullptr, false);
-    if (doc.is_discarded()) return fallBack("is not valid JSON");
-    if (!doc.is_object() || !doc.contains("bindings") || !doc["bindings"].is_array())
-        return fallBack("has no \"bindings\" list");
     std::vector<InputBinding> loaded;
-    const auto& list = doc["bindings"];
-    if (list.size() > kMaxBindings)
-        return fallBack("holds " + std::to_string(list.size()) + " bindings, more than the cap of " +
-                        std::to_string(kMaxBindings));
-    for (size_t i = 0; i < list.size(); ++i) {
-        InputBinding b;
-        std::string why;
-        if (!parseBinding(list[i], i, b, why)) return fallBack(why);
-        loaded.push_back(std::move(b));
-    }
-    if (loaded.empty()) return fallBack("has an empty \"bindings\" list");
+    std::vector<std::string> cleared;
+    std::string why;
+    if (!readBindingsFile(file, loaded, cleared, why)) return fallBack(why);
     bindings_ = std::move(loaded);
     unknownNamesSaid_.clear();
+    changed();
+    return true;
+}
+
+std::string Input::userBindingsPath() const {
+    const std::string& dir = engine_.config().dataDir;
+    return dir.empty() ? std::string() : dir + "/bindings.json";
+}
+
+void Input::loadUserBindings() {
+    const std::string path = userBindingsPath();
+    if (path.empty()) return;
+    const ContentFile file = readContentFile(path);
+    if (file.status == ContentFileStatus::Missing) return;  // the player has not rebound anything yet
+    const std::string shippedWord = "; the shipped bindings are used";
+    // A folder or pipe in its place, or a file we may not read, is not
+    // damage of the file: say so and leave it where it is.
+    if (file.status == ContentFileStatus::NotRegular || file.status == ContentFileStatus::Unreadable) {
+        engine_.log().line("your input bindings " + path + " " + (file.why.empty() ? "cannot be read" : file.why) +
+                           shippedWord);
+        return;
+    }
+    std::vector<InputBinding> mine;
+    std::vector<std::string> cleared;
+    std::string why = file.why;
+    if (file.ok() && readBindingsFile(file, mine, cleared, why)) {
+        // Names the file does not mention (an action added since it was
+        // written) keep the shipped bindings.
+        auto mentioned = [&](const std::string& name) {
+            return std::any_of(mine.begin(), mine.end(), [&](const InputBinding& b) { return b.name == name; }) ||
+                   std::find(cleared.begin(), cleared.end(), name) != cleared.end();
+        };
+        std::vector<InputBinding> merged = mine;
+        for (const InputBinding& b : shipped_)
+            if (!mentioned(b.name)) merged.push_back(b);
+        bindings_ = std::move(merged);
+        unknownNamesSaid_.clear();
+        changed();
+        return;
+    }
+    namespace fs = std::filesystem;
+    const std::string aside = asideName(path);
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec)
+        engine_.log().line("your input bindings " + path + " " + why + " and could not be moved aside (" +
+                           ec.message() + ")" + shippedWord);
+    else
+        engine_.log().line("your input bindings " + path + " " + why + "; the file was kept as " + aside +
+                           shippedWord);
+}
+
+bool Input::saveUserBindings() {
+    namespace fs = std::filesystem;
+    const std::string path = userBindingsPath();
+    if (path.empty()) {
+        engine_.log().line("input: no data folder, so the new bindings last until the game closes");
+        return false;
+    }
+    // The shipped file is content: whatever the folders are set to, it is never written.
+    std::error_code ec;
+    const std::string shippedPath = engine_.config().contentDir + "/input/bindings.json";
+    if (fs::exists(shippedPath, ec) && fs::equivalent(path, shippedPath, ec)) {
+        engine_.log().line("input: the data folder's bindings file is the shipped one (" + shippedPath +
+                           "); the new bindings are not saved");
+        return false;
+    }
+    std::string text = "{\n  \"bindings\": [\n";
+    for (size_t i = 0; i < bindings_.size(); ++i)
+        text += "    " + bindingJson(bindings_[i]).dump() + (i + 1 < bindings_.size() ? ",\n" : "\n");
+    text += "  ]";
+    // Names the player left with nothing bound: without this word they
+    // would come back with the shipped bindings at the next start.
+    nlohmann::json cleared = nlohmann::json::array();
+    for (const InputBinding& s : shipped_) {
+        const bool bound =
+            std::any_of(bindings_.begin(), bindings_.end(), [&](const InputBinding& b) { return b.name == s.name; });
+        if (!bound && std::find(cleared.begin(), cleared.end(), s.name) == cleared.end()) cleared.push_back(s.name);
+    }
+    if (!cleared.empty()) text += ",\n  \"cleared\": " + cleared.dump();
+    text += "\n}\n";
+
+    fs::create_directories(engine_.config().dataDir, ec);
+    // Written beside and renamed over: a crash or a full disk mid-write
+    // leaves the old file whole, never half of the new one.
+    const std::string tmp = path + ".tmp";
+    bool ok = false;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        ok = static_cast<bool>(out);
+    }
+    if (ok) {
+        fs::rename(tmp, path, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        engine_.log().line("input: cannot save your bindings to " + path +
+                           (ec ? ": " + ec.message() : std::string()) + "; they last until the game closes");
+        fs::remove(tmp, ec);
+    }
+    return ok;
+}
+
+bool Input::resetBindings() {
+    namespace fs = std::filesystem;
+    cancelCapture();
+    bindings_ = shipped_;
+    unknownNamesSaid_.clear();
+    changed();
+    const std::string path = userBindingsPath();
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec)) return true;
+    const std::string kept = path + ".before-reset";
+    fs::rename(path, kept, ec);
+    if (ec) {
+        engine_.log().line("input: bindings reset, but " + path + " could not be moved aside (" + ec.message() +
+                           "); the next start reads it again");
+        return false;
+    }
+    engine_.log().line("input: bindings reset to the shipped ones; your old file was kept as " + kept);
     return true;
 }
 
@@ -289,6 +484,7 @@ void Input::setBindings(std::vector<InputBinding> bindings) {
     }
     bindings_ = std::move(bindings);
     unknownNamesSaid_.clear();
+    changed();
 }
 
 // --- Reading -----------------------------------------------------------------
@@ -422,6 +618,9 @@ void Input::setKey(std::string_view key, bool down) {
     if (key.empty()) return;
     std::string k = lower(key);
     bool& held = keys_[k];
+    // A press a listen takes is the player choosing a key, not playing: the
+    // game never sees it go down.
+    if (down && !held && captureKey(k)) return;
     // Key repeat from the window system must not count as new presses.
     if (down && !held) pendingKeys_.insert(k);
     held = down;
@@ -431,6 +630,7 @@ void Input::setPadButton(int pad, std::string_view button, bool down) {
     if (pad < 0 || button.empty()) return;
     std::string k = padKey(pad, button);
     float& v = padControls_[k];
+    if (down && v <= kButtonThreshold && capturePad(lower(button))) return;
     if (down && v <= kButtonThreshold) pendingPad_.insert(k);
     v = down ? 1.f : 0.f;
 }
@@ -440,8 +640,15 @@ void Input::setPadAxis(int pad, std::string_view axis, float value) {
     std::string k = padKey(pad, axis);
     float& v = padControls_[k];
     value = std::clamp(value, -1.f, 1.f);
-    // A trigger or stick crossing the button threshold is a press.
-    if (std::fabs(value) > kButtonThreshold && std::fabs(v) <= kButtonThreshold) pendingPad_.insert(k);
+    // A trigger or stick crossing the button threshold is a press. A listen
+    // takes triggers only: sticks drift and stay the analogue controls. The
+    // trigger's value is kept, so that pulling it further is no new press.
+    const bool crossing = std::fabs(value) > kButtonThreshold && std::fabs(v) <= kButtonThreshold;
+    if (crossing && isTriggerName(axis) && capturePad(lower(axis))) {
+        v = value;
+        return;
+    }
+    if (crossing) pendingPad_.insert(k);
     v = value;
 }
 

@@ -138,6 +138,9 @@ void ExhibitionDriver::nextRound() {
     if (GameObject* p = gc->player1.get()) s.destroy(p);
     if (GameObject* p = gc->player2.get()) s.destroy(p);
     gc->gameObject()->setActive(false);
+    // As the flow's next round does: last round's result banner goes (and
+    // calls the next round's end afresh when it is shown again).
+    if (GameObject* o = gc->gameOverScreen.get()) o->setActive(false);
     gc->gameOver = false;
     if (gc->activatedOnce) gc->setUpRound();
     gc->gameObject()->setActive(true);

@@ -3,6 +3,7 @@
 
 #include "camera/camera_control.h"
 #include "flow/deactive_after_time.h"
+#include "match/fight_voices.h"
 #include "match/game_controller.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
@@ -278,6 +279,7 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     gc->survivalTimeText = survivalTime;
     gc->survivalLevel = survivalLevel;
     gc->whoWonOnline = whoWon;
+    addFightVoices(*gc);
     out.controller = gc;
     return out;
 }

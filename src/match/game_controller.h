@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/ui.h"
@@ -95,6 +96,7 @@ public:
     ObjRef youWonScreen, youLooseScreen, youLooseSurvivalScreen, youOnlineScreen;
     Ref<Text> survivalTimeText, survivalLevel;
     Ref<Text> whoWonOnline;
+    std::vector<ClipRef> heroVoices;  // announcement voice by fighter index (UpdateVoice)
 
     // Told of every call-out as it is shown (side 1 or 2, its words): lets a
     // headless run or a test follow the fight without reading the canvas.

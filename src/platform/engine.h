@@ -67,6 +67,7 @@ struct EngineConfig {
     uint64_t seed = 1;
     std::string contentDir = "data";  // where content data files live
     bool logToStderr = true;
+    std::string dataDir{};  // the player's data folder (own bindings); empty: none, nothing written
 };
 
 class Engine {

@@ -13,7 +13,13 @@
 // Key names are SDL key names, compared without regard to case ("a", "left",
 // "return", "keypad 1"); pad controls are SDL game-controller names ("a",
 // "dpup", "leftx", "righttrigger").
+//
+// Players rebind their controls (the controls panel): the player's own
+// bindings file, <data folder>/bindings.json, is read at start over the
+// shipped data/input/bindings.json, and every rebinding writes it at once.
+// The shipped file is never written.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,10 +44,47 @@ struct InputBinding {
     bool operator==(const InputBinding&) const = default;
 };
 
+// A control the player can rebind: a button name, or one way of an axis.
+struct ControlSlot {
+    std::string name;       // "HighPunch", "Vertical2"
+    int direction = 0;      // 0: a button; +1 / -1: the positive or negative way of an axis
+    int player = 0;         // 0 or 1: whose slot it is, and so which pad (pad 0 or pad 1)
+    unsigned contexts = 0;  // where it is read (kFightControls, kMenuControls)
+    bool operator==(const ControlSlot& o) const { return name == o.name && direction == o.direction; }
+};
+inline constexpr unsigned kFightControls = 1u;  // read by the fighters
+inline constexpr unsigned kMenuControls = 2u;   // read by the menus
+
+enum class ControlKind { Key, Pad };
+
+// What one rebinding did. A control can belong to one slot of a context
+// only: a slot that had it loses it, and when that leaves the slot with
+// nothing of that kind it takes the rebound slot's old control (a swap).
+struct Rebinding {
+    struct Taken {
+        ControlSlot slot;
+        std::string given;  // what it has instead; empty: now unbound
+    };
+    ControlSlot slot;
+    ControlKind kind = ControlKind::Key;
+    std::string control;   // the key or pad control now bound
+    std::string previous;  // the slot's first control before; empty: it had none
+    std::vector<Taken> conflicts;
+    bool saved = false;    // the player's bindings file was written
+};
+
+// How a listen for the next press ended.
+struct CaptureOutcome {
+    ControlSlot slot;
+    ControlKind kind = ControlKind::Key;
+    std::optional<Rebinding> rebinding;  // empty: cancelled
+};
+
 class Input {
 public:
     // Starts with the built-in bindings, then reads
-    // <contentDir>/input/bindings.json over them.
+    // <contentDir>/input/bindings.json over them, then the player's own
+    // bindings (<dataDir>/bindings.json, when the engine has a data folder).
     explicit Input(Engine& engine);
     Engine& engine() const { return engine_; }
 
@@ -78,6 +121,40 @@ public:
     static bool isKeyName(std::string_view name);
     static bool isPadButtonName(std::string_view name);
     static bool isPadAxisName(std::string_view name);
+    static bool isTriggerName(std::string_view name);  // "lefttrigger", "righttrigger"
+
+    // ---- Rebinding ------------------------------------------------------
+    // Every slot the player can rebind, in the order a panel lists them:
+    // both fighters' actions, then the menu inputs ("Vertical" is both).
+    static const std::vector<ControlSlot>& controlSlots();
+    // The slot's keys, and its pad buttons and triggers on its player's pad
+    // (sticks are analogue and stay as they are), in binding order.
+    std::vector<std::string> keysOf(const ControlSlot& slot) const;
+    std::vector<std::string> padControlsOf(const ControlSlot& slot) const;
+    // Makes `control` the slot's one key (Key) or pad control (Pad, on the
+    // player's pad), resolves conflicts as Rebinding says, takes effect at
+    // once and writes the player's file. Empty when `control` cannot serve
+    // that slot (not a key name; a stick; a trigger for a negative way).
+    std::optional<Rebinding> rebind(const ControlSlot& slot, ControlKind kind, std::string_view control);
+    // Listens for the next press: a key for Key, a pad button or trigger of
+    // any pad for Pad. The press is taken by the listen, not seen by the
+    // game. Escape cancels; so does a pad press while listening for a key.
+    void beginCapture(const ControlSlot& slot, ControlKind kind);
+    void cancelCapture();
+    bool capturing() const { return capture_.has_value(); }
+    // The slot listened for, or null.
+    const ControlSlot* captureSlot() const { return capture_ ? &capture_->slot : nullptr; }
+    ControlKind captureKind() const { return capture_ ? capture_->kind : ControlKind::Key; }
+    // How the last listen ended, once; then empty until another ends.
+    std::optional<CaptureOutcome> takeCaptureOutcome();
+    // Back to the shipped bindings. The player's file is kept aside as
+    // bindings.json.before-reset (a stray press on the reset button must
+    // not lose a careful layout for good). False when it could not be moved.
+    bool resetBindings();
+    // <dataDir>/bindings.json; empty when the engine has no data folder.
+    std::string userBindingsPath() const;
+    // Grows with every change of the bindings: displays refresh on it.
+    int bindingsVersion() const { return version_; }
 
     // Backend side.
     void setKey(std::string_view key, bool down);
@@ -90,6 +167,18 @@ public:
     static constexpr float kButtonThreshold = 0.5f;
 
 private:
+    struct Capture {
+        ControlSlot slot;
+        ControlKind kind;
+    };
+    void loadUserBindings();
+    bool saveUserBindings();
+    // Feeds a fresh press to a listen; true when the listen took it.
+    bool captureKey(const std::string& key);
+    bool capturePad(const std::string& control);
+    void endCapture(std::optional<Rebinding> r);
+    void changed() { ++version_; }
+
     float axisOf(const InputBinding& b) const;
     bool heldOf(const InputBinding& b) const;
     bool downOf(const InputBinding& b) const;
@@ -110,6 +199,11 @@ private:
     std::map<std::string, float, std::less<>> virtual_;
     std::vector<std::string> controllers_;
     mutable std::set<std::string, std::less<>> unknownNamesSaid_;
+
+    std::vector<InputBinding> shipped_;  // the shipped file's bindings (or the defaults): what a reset restores
+    std::optional<Capture> capture_;
+    std::optional<CaptureOutcome> outcome_;
+    int version_ = 0;
 };
 
 }  // namespace vk

@@ -41,7 +41,7 @@ fs::path selfExe() {
     return fs::read_symlink("/proc/self/exe", ec);
 }
 
-bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool haveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 struct Picture {
     int w = 0, h = 0;
@@ -264,7 +264,7 @@ TEST(WindowedFightUnderDisplay, DISABLED_WidgetGallery) {
 class WindowedFight : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
         dir = fs::path(::testing::TempDir()) / ("vk_frontend_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
@@ -279,7 +279,7 @@ protected:
 TEST_F(WindowedFight, ScreenshotShowsBothFightersAndTheirHealthBars) {
     fs::path log = dir / "run.log";
     std::string cmd = "VK_FRONTEND_TEST_DIR='" + dir.string() +
-                      "' SDL_AUDIODRIVER=dummy xvfb-run -a -s \"-screen 0 1280x720x24\" '" + selfExe().string() +
+                      "' SDL_AUDIODRIVER=dummy " VK_SOURCE_DIR "/scripts/with-xvfb.sh '" + selfExe().string() +
                       "' --gtest_also_run_disabled_tests --gtest_filter='WindowedFightUnderDisplay.*' >'" +
                       log.string() + "' 2>&1";
     int rc = std::system(cmd.c_str());

@@ -175,7 +175,10 @@ TEST_F(HostSession, FloodsChattyPeersAndTheDeviceCapChangeNothingElse) {
     const std::string noise(4000, '\x7f');
     ASSERT_GT(::send(chatty, noise.data(), noise.size(), MSG_NOSIGNAL), 0);
     for (int i = 0; i < 30; ++i) connectDevice();
-    runFor({e.get()}, 0.5);
+    // Wait for the cap to fill (a loaded machine accepts slowly), then a
+    // while longer: nothing more may get in.
+    ASSERT_TRUE(runUntil({e.get()}, [&] { return server->rows().size() == 8; }));
+    runFor({e.get()}, 0.3);
     EXPECT_EQ(server->clientCount(), 8u);
     EXPECT_EQ(server->rows().size(), 8u);
     EXPECT_TRUE(e->log().contains("Device limit reached (8)"));

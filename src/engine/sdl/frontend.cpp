@@ -10,6 +10,7 @@
 #include "engine/sdl/quiet_stderr.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 
 namespace vk::sdl {
@@ -170,7 +171,9 @@ bool Frontend::pumpEvents() {
         }
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
             SDL_Keycode k = e.key.keysym.sym;
-            if (k == SDLK_ESCAPE) {
+            // While the controls panel listens for a key, Escape cancels
+            // the listen (Input takes it) instead of quitting.
+            if (k == SDLK_ESCAPE && !engine_.input().capturing()) {
                 keepGoing = false;
                 continue;
             }
