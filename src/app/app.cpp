@@ -4,11 +4,15 @@
 #include <memory>
 
 #include "app/options.h"
+#include "flow/game_scene.h"
 #include "engine/headless_device.h"
+#include "engine/local_rating_prompt.h"
 #include "engine/sqlite_prefs.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/rating_prompt.h"
+#include "platform/scene.h"
 
 namespace vk::app {
 
@@ -31,6 +35,7 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     engine->log().openFile(dataDir + "/vornakeltrix.log");
     engine->setPreferenceStore(SqlitePreferenceStore::open(dataDir + "/prefs.db", engine->log()));
     engine->setDevice(std::make_unique<HeadlessDevice>(engine->log(), dataDir));
+    engine->setRatingPrompt(std::make_unique<LocalRatingPrompt>(*engine, dataDir));
     return engine;
 }
 
@@ -39,6 +44,9 @@ int runHeadless(const Options& opt) {
     int frames = opt.frames >= 0 ? opt.frames : kDefaultHeadlessFrames;
     engine->log().line("vornakeltrix headless run: " + std::to_string(frames) + " frames, seed " +
                        std::to_string(engine->config().seed));
+    // The same start-up as the window, with nothing to see: splash, intro, menus.
+    registerGameScenes(engine->scene());
+    engine->scene().loadSceneNow(kStartupSceneIndex);
     for (int i = 0; i < frames && !engine->device().quitRequested(); ++i) engine->frame(1.f / 60.f);
     return 0;
 }

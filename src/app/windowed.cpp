@@ -18,10 +18,11 @@
 #include "engine/sdl/demo_scene.h"
 #include "engine/sdl/frontend.h"
 #endif
-#include "fighter/fighter_template.h"
-#include "match/demo_pad.h"
-#include "match/exhibition_driver.h"
-#include "match/stage_template.h"
+#include "flow/game_scene.h"
+#include "flow/quick_start.h"
+#include "flow/saved_keys.h"
+#include "match/game_controller.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 
 namespace vk::app {
@@ -37,67 +38,37 @@ int headlessFallback(const Options& o) {
 
 }  // namespace
 
-// Until the menus exist every windowed run goes straight into a fight:
-// fighter 1 for the player (keyboard or the first pad), fighter 2 for the
-// computer. False when there are no fighters to show (then the caller shows
-// the demo scene).
+// --fight: straight into a fight of fighter o.p1 (the player: keyboard or
+// the first pad) against o.p2 (the computer), through the flow's own
+// operations, so that the result screens lead on as in any fight. False
+// when there are no fighters to load (the caller then shows the demo scene).
 bool buildWindowedFight(Engine& engine, const Options& o) {
     Scene& scene = engine.scene();
-    registerFighterTemplates(scene, engine.config().contentDir);
-    std::vector<std::string> fighters = loadRoster(engine.config().contentDir, engine.log());
-    if (fighters.empty()) return false;
-    registerStageTemplates(scene);
-    std::vector<std::string> stages = loadStageList(engine);
-    ExhibitionDriver* driver = setUpExhibition(scene, fighters, stages, {o.p1, o.p2, o.difficulty, o.rounds});
-    if (!driver) return false;
-    driver->print = [&engine](const std::string& line) { engine.log().line(line); };
-    // The exhibition's stand-in player steps aside: fighter 1 is the player's.
+    if (loadGameSceneConfig(engine).characters.empty()) return false;
+    engine.prefs().setInt(keys::TotalRounds, o.rounds);
+    registerGameScenes(scene);
+    scene.loadSceneNow(kGameSceneIndex);
+    GameController* gc = nullptr;
     for (GameObject* root : scene.roots())
-        for (DemoPad* pad : root->getComponentsInChildren<DemoPad>(true)) pad->setEnabled(false);
+        if (auto* c = root->getComponent<GameController>()) gc = c;
+    if (!gc) return false;
+    startQuickFight(*gc, o.p1, o.p2, o.difficulty);
     return true;
 }
 
 void buildWindowedScene(Engine& engine, const Options& o) {
-    if (buildWindowedFight(engine, o)) return;
+    if (o.fight) {
+        if (buildWindowedFight(engine, o)) return;
+    } else if (!loadGameSceneConfig(engine).characters.empty()) {
+        // The start-up scene: the splash, then the game scene with its intro and menus.
+        registerGameScenes(engine.scene());
+        engine.scene().loadSceneNow(kStartupSceneIndex);
+        return;
+    }
 #ifdef VK_HAVE_FRONTEND
     engine.log().line("no fighters to load: showing the demo scene");
     sdl::buildDemoScene(engine);
 #endif
-}
-
-void Rematch::watch(Engine& engine) {
-    driver_.reset();
-    hint_.reset();
-    for (GameObject* root : engine.scene().roots())
-        if (auto* d = root->getComponentInChildren<ExhibitionDriver>(true)) {
-            driver_ = d->gameObject();
-            return;
-        }
-}
-
-bool Rematch::step(Engine& engine, const Options& o) {
-    GameObject* holder = driver_.get();
-    auto* driver = holder ? holder->getComponent<ExhibitionDriver>() : nullptr;
-    if (!driver || !driver->finished()) return false;
-    if (!hint_) {
-        if (GameObject* canvas = engine.scene().findWithTag("Canvas")) {
-            GameObject* h = engine.scene().createObject("RematchHint", canvas);
-            auto* t = h->addComponent<Text>();
-            t->text = "Press Enter to fight again, Esc to quit";
-            t->fontSize = 30.f;
-            t->raycastTarget = false;
-            t->rect.anchorMin = t->rect.anchorMax = {0.5f, 0.82f};
-            t->rect.offsetMin = {-360.f, -22.f};
-            t->rect.offsetMax = {360.f, 22.f};
-            hint_ = h;
-        }
-    }
-    if (!engine.input().getButtonDown("Submit")) return false;
-    engine.scene().clear();
-    engine.time().setTimeScale(1.f);  // the last hit's slow motion must not carry over
-    buildWindowedScene(engine, o);
-    watch(engine);
-    return true;
 }
 
 #ifdef VK_HAVE_FRONTEND
@@ -111,8 +82,6 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
     auto last = Clock::now();
     auto next = last;
     bool shot = false;
-    Rematch rematch;
-    rematch.watch(engine);
     for (int i = 0; !fixedStep || i < o.frames; ++i) {
         if (!fe.pumpEvents()) break;
         auto now = Clock::now();
@@ -120,7 +89,6 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
         last = now;
         engine.frame(dt);
         engine.audio().update();
-        if (rematch.step(engine, o)) continue;  // a fresh fight: its first frame comes next
         if (!o.screenshot.empty() && fixedStep && i == o.frames - 1) {
             std::string why;
             if (!fe.saveScreenshot(o.screenshot, why)) {

@@ -2,7 +2,6 @@
 // The pieces of the windowed run, for tests that drive the front end in
 // their own process (under a virtual display).
 #include "app/options.h"
-#include "platform/object.h"
 
 namespace vk {
 class Engine;
@@ -13,23 +12,12 @@ class Frontend;
 
 namespace vk::app {
 
-// A fight of fighter o.p1 (the player) against o.p2 (the computer); false
-// when no fighters can be loaded.
+// --fight: round 1 of a fight of fighter o.p1 (the player) against o.p2
+// (the computer) in the game scene; false when no fighters can be loaded.
 bool buildWindowedFight(Engine& engine, const Options& o);
-// The fight, or the demo scene when there are no fighters.
+// With --fight that fight, else the start-up scene (splash, then the game
+// scene's intro and menus); the demo scene when there are no fighters.
 void buildWindowedScene(Engine& engine, const Options& o);
-// Once the fight is over it says how to go on, and Submit (Enter, Space, the
-// pad's A or Start) sets the same fight up again.
-class Rematch {
-public:
-    void watch(Engine& engine);
-    // Call between frames. True when it started a new fight.
-    bool step(Engine& engine, const Options& o);
-
-private:
-    ObjRef driver_;
-    ObjRef hint_;
-};
 
 // Events, frames, screenshot (o.screenshot after o.frames frames), pacing.
 int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o);

@@ -1,6 +1,7 @@
 #include "flow/deactive_after_time.h"
 
 #include "platform/engine.h"
+#include "platform/scene.h"
 
 namespace vk {
 

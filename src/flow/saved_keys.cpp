@@ -1,4 +1,5 @@
 #include "flow/saved_keys.h"
+#include "platform/scene.h"
 
 namespace vk::keys {
 

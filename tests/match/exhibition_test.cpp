@@ -7,10 +7,10 @@
 
 #include "app/options.h"
 
+#include "flow/exhibition_walk.h"
 #include "match/demo_pad.h"
 #include "match/exhibition_driver.h"
 #include "platform/input.h"
-#include "match/stage_template.h"
 #include "match_fixture.h"
 #include "platform/prefs.h"
 
@@ -29,12 +29,10 @@ Fight play(uint64_t seed, int p1, int p2, int rounds) {
     EngineConfig cfg = testConfig();
     cfg.seed = seed;
     Engine engine(cfg);
-    const auto names = registerContent(engine);
     Fight f;
-    ExhibitionDriver* d = setUpExhibition(engine.scene(), names, loadStageList(engine),
-                                          {p1, p2, 4, rounds});
+    ExhibitionDriver* d =
+        setUpExhibition(engine, {p1, p2, 4, rounds}, [&](const std::string& l) { f.lines.push_back(l); });
     if (!d) return f;
-    d->print = [&](const std::string& l) { f.lines.push_back(l); };
     for (int i = 0; i < 60 * 60 * 30 && !d->finished(); ++i) engine.frame(1.f / 60.f);
     f.finished = d->finished();
     f.summary = d->summary();
@@ -54,7 +52,12 @@ TEST(Exhibition, WholeFightEndsWithAWinnerAndRepeatsForTheSameSeed) {
     ASSERT_TRUE(a.finished) << a.summary;
     EXPECT_NE(a.winner, 0) << a.summary;
     EXPECT_GE(a.rounds, 2);
+    // Through the menus like a player: the play style, the ladder, the fighter, the fight.
+    EXPECT_TRUE(any(a.lines, "Menu: Arcade")) << a.summary;
+    EXPECT_TRUE(any(a.lines, "Menu: Insane")) << a.summary;
+    EXPECT_TRUE(any(a.lines, "Menu: FIGHT!")) << a.summary;
     EXPECT_TRUE(any(a.lines, "Round 1: ")) << a.summary;
+    EXPECT_TRUE(any(a.lines, "Round 1: Arden (P1) vs Dahlia (P2)")) << a.summary;
     EXPECT_TRUE(any(a.lines, " (P1) vs ")) << a.summary;
     EXPECT_TRUE(any(a.lines, "Winner: "));
     EXPECT_TRUE(any(a.lines, "knock-out") || any(a.lines, "time up")) << a.summary;
@@ -66,7 +69,7 @@ TEST(Exhibition, WholeFightEndsWithAWinnerAndRepeatsForTheSameSeed) {
 TEST(Exhibition, BadFighterIndexIsRefused) {
     EngineConfig cfg = testConfig();
     Engine engine(cfg);
-    EXPECT_EQ(setUpExhibition(engine.scene(), registerContent(engine), {"StageEmberCourt"}, {0, 20, 2, 2}), nullptr);
+    EXPECT_EQ(setUpExhibition(engine, {0, 20, 2, 2}, nullptr), nullptr);
     EXPECT_TRUE(engine.log().contains("exhibition"));
 }
 

@@ -38,8 +38,8 @@ public:
     // False (with the reason) when there is no display to open.
     bool open(const FrontendOptions& o, std::string& why);
 
-    // Handles waiting events. False once the window should close (ESC, the
-    // close button, or the device asked to quit).
+    // Handles waiting events. False once the window should close (its close
+    // button, or the device asked to quit).
     bool pumpEvents();
     void render(Engine& engine) override;
     void swap();
