@@ -7,11 +7,12 @@
 namespace vk {
 
 void FightOnlyButton::update() {
-    Button* b = gameObject()->getComponent<Button>();
+    GameObject* b = button.get();
     GameController* c = gc.get();
     if (!b || !c) return;
     GameObject* pause = c->pauseScreen.get();
-    b->interactable = c->gameObject()->activeInHierarchy() && !c->gameOver && !(pause && pause->activeSelf());
+    const bool running = c->gameObject()->activeInHierarchy() && !c->gameOver && !(pause && pause->activeSelf());
+    if (b->activeSelf() != running) b->setActive(running);
 }
 
 }  // namespace vk

@@ -92,9 +92,10 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
 
     scene.createObject("GameManager")->addComponent<GameManager>();
 
-    // What shows when the scene starts: the intro over the title screen,
-    // the backdrop behind. Everything else waits for the flow.
+    // What shows when the scene starts: the intro over the main menu and
+    // its backdrop. Everything else waits for the flow.
     g.gc->backgroundImage->setActive(true);
+    g.gc->mainMenuScreen->setActive(true);
     return g.gc;
 }
 

@@ -65,10 +65,17 @@ bool JoystickButtonControl::submitInput() const {
 void JoystickButtonControl::update() {
     // 1. Idle while a fight runs: between rounds, on the result screens and
     // on the pause screen the menus are live.
-    if (GameObject* g = gc.get(); g && g->activeInHierarchy()) {
-        auto* c = g->getComponent<GameController>();
-        GameObject* pause = c ? c->pauseScreen.get() : nullptr;
-        if (c && !c->gameOver && !(pause && pause->activeSelf())) return;
+    GameObject* g = gc.get();
+    auto* c = g ? g->getComponent<GameController>() : nullptr;
+    if (c && g->activeInHierarchy()) {
+        GameObject* pause = c->pauseScreen.get();
+        if (!c->gameOver && !(pause && pause->activeSelf())) return;
+    }
+    // Also idle under the intro and the title screen: they take any key
+    // themselves, and the menu they cover must not take the same press.
+    if (c) {
+        for (const ObjRef* cover : {&c->introVideoComponent, &c->startScreen})
+            if (GameObject* o = cover->get(); o && o->activeInHierarchy()) return;
     }
     // 2.
     counterSearch += kStep;

@@ -55,6 +55,20 @@ Text* Kit::text(const std::string& name, GameObject* parent, UiRect rect, const 
     return t;
 }
 
+void Kit::lines(const std::string& name, GameObject* parent, UiRect area, const std::vector<std::string>& words,
+                float size, Color color, TextAlign align) {
+    GameObject* box = panel(name, parent, area, {0.f, 0.f, 0.f, 0.f});
+    const float h = size * 1.45f;
+    for (size_t i = 0; i < words.size(); ++i) {
+        UiRect r;
+        r.anchorMin = {0.f, 0.f};
+        r.anchorMax = {1.f, 0.f};
+        r.offsetMin = {0.f, h * static_cast<float>(i)};
+        r.offsetMax = {0.f, h * static_cast<float>(i + 1)};
+        text(name + std::to_string(i), box, r, words[i], size, color, align);
+    }
+}
+
 Text* Kit::title(GameObject* screen, const std::string& words) {
     return text(screen->name() + "Title", screen, at({0.5f, 0.f}, {1000.f, 70.f}, {0.f, 60.f}), words, 48.f, kTitle);
 }

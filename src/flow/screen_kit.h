@@ -42,6 +42,10 @@ public:
     GameObject* panel(const std::string& name, GameObject* parent, UiRect rect, Color color = kPanel);
     Text* text(const std::string& name, GameObject* parent, UiRect rect, const std::string& words, float size,
                Color color = kText, TextAlign align = TextAlign::Center);
+    // Lines of text one under the other (a label draws one line), from the
+    // top of the parent's rectangle `area`.
+    void lines(const std::string& name, GameObject* parent, UiRect area, const std::vector<std::string>& words,
+               float size, Color color = kText, TextAlign align = TextAlign::Left);
     // The screen's heading, along its top.
     Text* title(GameObject* screen, const std::string& words);
     Image* image(const std::string& name, GameObject* parent, UiRect rect, Color color);

@@ -23,10 +23,14 @@ void buildFightHud(GameScene& g) {
     gc->inGamePlayer2Name = k.text("InGamePlayer2Name", canvas, kit::at({1.f, 0.f}, {300.f, 26.f}, {-400.f, 92.f}), "",
                                    22.f, kit::kText, TextAlign::Right);
 
-    Button* pause = k.button("PauseButton", canvas, kit::at({0.5f, 0.f}, {110.f, 32.f}, {0.f, 92.f}), "Pause", g.gcObject,
-                             "pauseGame");
+    // The pause button shows while a round runs (its holder shows and hides it).
+    GameObject* holder = g.scene.createObject("PauseButtonHolder", canvas);
+    Button* pause = k.button("PauseButton", holder, kit::at({0.5f, 0.f}, {110.f, 32.f}, {0.f, 92.f}), "Pause",
+                             g.gcObject, "pauseGame");
     pause->normalColor = {0.1f, 0.12f, 0.18f, 0.7f};
-    pause->gameObject()->addComponent<FightOnlyButton>()->gc = gc;
+    auto* only = holder->addComponent<FightOnlyButton>();
+    only->gc = gc;
+    only->button = pause->gameObject();
 
     const char* one = "A/D walk  W jump  S crouch  F/G punch  H/J kick  R power  T block  Esc pause";
     GameObject* p1 = k.panel("Player1Controls", canvas, kit::at({0.5f, 1.f}, {860.f, 26.f}, {0.f, -16.f}),

@@ -38,8 +38,10 @@ void buildRatingWindow(GameScene& g, GameObject* menu) {
     rw->window = win;
 
     GameObject* stars = k.panel("RatingStars", win, kit::fill(), {0.f, 0.f, 0.f, 0.f});
-    k.text("RatingQuestion", stars, kit::at({0.5f, 0.f}, {520.f, 80.f}, {0.f, 60.f}),
-           "Enjoying Vornakeltrix?\nHow many stars would you give it?", 26.f);
+    k.text("RatingQuestion", stars, kit::at({0.5f, 0.f}, {520.f, 36.f}, {0.f, 44.f}), "Enjoying Vornakeltrix?", 28.f,
+           kit::kTitle);
+    k.text("RatingQuestion2", stars, kit::at({0.5f, 0.f}, {520.f, 32.f}, {0.f, 82.f}),
+           "How many stars would you give it?", 24.f);
     for (int n = 1; n <= 5; ++n)
         k.button("RateStars" + std::to_string(n), stars, kit::at({0.5f, 0.5f}, {86.f, 64.f}, {(n - 3) * 96.f, 20.f}),
                  std::to_string(n) + " *", holder, "rate", n);
@@ -99,7 +101,6 @@ void buildMainMenu(GameScene& g) {
 
     buildHouseAdvert(g, menu);
     buildRatingWindow(g, menu);
-    menu->setActive(false);
 }
 
 }  // namespace vk::screens

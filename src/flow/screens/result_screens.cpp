@@ -26,11 +26,11 @@ void place(GameObject* screen, const char* titleName, const std::string& title) 
 }
 
 void buttons(GameScene& g, GameObject* screen, const std::vector<kit::Kit::Entry>& entries) {
-    const float w = 210.f, gap = 16.f;
+    const float w = 220.f, gap = 16.f;
     const float left = -(static_cast<float>(entries.size()) * w + (entries.size() - 1) * gap) * 0.5f + w * 0.5f;
     for (size_t i = 0; i < entries.size(); ++i) {
         const kit::Kit::Entry& e = entries[i];
-        g.kit.button(e.name, screen, kit::at({0.5f, 1.f}, {w, 58.f}, {left + static_cast<float>(i) * (w + gap), -56.f}),
+        g.kit.button(e.name, screen, kit::at({0.5f, 1.f}, {w, 48.f}, {left + static_cast<float>(i) * (w + gap), -50.f}),
                      e.label, e.target, e.op, e.arg);
     }
 }

@@ -48,24 +48,25 @@ void controlsTab(GameScene& g, MenuController* m, GameObject* window) {
 
     GameObject* desk = k.panel("DesktopControls", window, kit::at({0.5f, 0.f}, {720.f, 300.f}, {0.f, 240.f}),
                                {0.1f, 0.12f, 0.18f, 1.f});
-    k.text("DesktopControlsText", desk, kit::fill(12.f),
-           "Player 1: A / D walk (hold to run), W jump, S crouch\n"
-           "F high punch, G low punch, H high kick, J low kick\n"
-           "R power, T block, Y taunt, U super charge\n"
-           "Player 2: arrows, keypad 1-4 strikes, 5 power, 6 block\n"
-           "Pads: stick or d-pad, Y/X punches, B/A kicks, shoulders power and block\n"
-           "Esc or Start pauses a fight; Esc, Backspace or B goes back",
-           20.f, kit::kText, TextAlign::Left);
+    k.lines("DesktopControlsText", desk, kit::fill(16.f),
+            {"Player 1: A / D walk (hold to run), W jump, S crouch",
+             "F high punch, G low punch, H high kick, J low kick",
+             "R power, T block, Y taunt, U super charge",
+             "Player 2: arrows, keypad 1-4 strikes, 5 power, 6 block",
+             "Pads: stick or d-pad, Y / X punches, B / A kicks,",
+             "shoulders power and block, triggers taunt and charge",
+             "Esc or Start pauses a fight; Esc, Backspace or B goes back"},
+            20.f);
     desk->addComponent<DisableOnAppleTv>();
     m->desktopControls = desk;
     // The picture of the on-screen pad, with its own close button.
     GameObject* touch = k.panel("MobileControls", window, kit::at({0.5f, 0.f}, {720.f, 300.f}, {0.f, 240.f}),
                                 {0.1f, 0.12f, 0.18f, 1.f});
-    k.text("MobileControlsText", touch, kit::fill(12.f),
-           "On a touch screen: the left pad walks, jumps and crouches;\n"
-           "the four round buttons punch and kick; the big one throws power.\n"
-           "Tap the pause button at the top to stop the fight.",
-           20.f, kit::kText, TextAlign::Left);
+    k.lines("MobileControlsText", touch, kit::fill(16.f),
+            {"On a touch screen every menu answers a tap.",
+             "In a fight, tap the pause button at the top;",
+             "the fight's own touch pad is still to come on this edition."},
+            20.f);
     auto* hide = touch->addComponent<imageshow>();
     hide->image = touch;
     k.button("CloseTouchPicture", touch, kit::at({1.f, 0.f}, {44.f, 36.f}, {-30.f, 24.f}), "X", touch, "imageHide");

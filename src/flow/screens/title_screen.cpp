@@ -23,9 +23,9 @@ void buildTitleScreen(GameScene& g) {
     any->target = g.gcObject;
     any->op = "goToMainMenu";
     any->hideSelf = true;
+    // Hidden until the intro hands over (skipIntroVideo shows it); after a
+    // reload without the intro the main menu under it is the first thing seen.
     g.gc->startScreen = screen;
-    // Under the intro from the start: after a reload without the intro it is the first thing seen.
-    screen->setActive(true);
 }
 
 }  // namespace vk::screens
