@@ -72,10 +72,8 @@ ExhibitionDriver* setUpExhibition(Engine& e, const ExhibitionSettings& st, std::
         return nullptr;
     }
     PreferenceStore& p = e.prefs();
-    // A player who has been everywhere: every fighter may be picked; back
-    // from a restart, so no intro.
+    // A player who has been everywhere: every fighter may be picked.
     for (int d = 2; d <= 4; ++d) p.setInt(keys::difficultyKey(d), 8);
-    p.setInt(keys::HasComeBack, 1);
     p.setInt(keys::TotalRounds, st.rounds);
     registerGameScenes(scene);
     scene.loadSceneNow(kGameSceneIndex);
@@ -92,7 +90,7 @@ ExhibitionDriver* setUpExhibition(Engine& e, const ExhibitionSettings& st, std::
     pad->addComponent<DemoPad>()->playerNumber = "";
     GameObject* walkObj = scene.createObject("MenuWalk");
     auto* walk = walkObj->addComponent<MenuWalk>();
-    walk->steps = {"StartScreen", "PlayButton", "ArcadeButton", "Difficulty" + std::to_string(st.difficulty) + "Button",
+    walk->steps = {"IntroVideo", "StartScreen", "PlayButton", "ArcadeButton", "Difficulty" + std::to_string(st.difficulty) + "Button",
                    "Fighter" + std::to_string(st.p1) + "Button", "FightButton"};
     walk->print = print;
     GameObject* d = scene.createObject("ExhibitionDriver");

@@ -1,7 +1,7 @@
 #pragma once
-// The headless exhibition: the game scene played from the title screen
-// like a player at the menus (title, play, arcade, difficulty, fighter,
-// fight), then one whole fight followed by ExhibitionDriver, fighter 1 on
+// The headless exhibition: the game scene played from its start like a
+// player at the menus (intro skipped, title, play, arcade, difficulty,
+// fighter, fight), then one whole fight followed by ExhibitionDriver, fighter 1 on
 // the demo pad. Every fighter is unlocked and the chosen difficulty's
 // ladder opens with the chosen opponent.
 #include <functional>

@@ -20,19 +20,25 @@ inline constexpr float kFlowDt = 1.f / 64.f;
 
 EngineConfig flowConfig(uint64_t seed = 1);
 
-class FlowTest : public ::testing::Test {
-protected:
-    FlowTest();
-    explicit FlowTest(bool brainsOff);
+// One run of the game: an engine (in-memory store, or the file store at
+// `storePath`, as a program start would open it) with the game scene loaded.
+class GameRun {
+public:
+    explicit GameRun(const std::string& storePath = {}, bool brainsOff = true);
 
     // Loads (again) the game scene and finds its controller.
     void loadGame();
+    // The controller of the scene loaded now (after a reload the flow asked for).
+    void findController();
+    Scene& scene() { return engine.scene(); }
     void step(int frames = 1) { engine.runFrames(frames, kFlowDt); }
     void seconds(float s) { step(static_cast<int>(s * 64.f + 0.5f)); }
     // A pointer press on the named control (it must be shown and on top),
     // then a few frames for the screen to follow.
     void click(const std::string& name);
     bool reachable(const std::string& name);
+    // Opens the named drop-down with the pointer and picks its row `index`.
+    void choose(const std::string& name, int index);
     bool shown(const ObjRef& o) const { return o && o->activeInHierarchy(); }
     // A key held for a few frames, as a finger taps it.
     void tapKey(const std::string& key, int frames = 3);
@@ -51,5 +57,7 @@ protected:
     Engine engine;
     GameController* gc = nullptr;
 };
+
+class FlowTest : public ::testing::Test, public GameRun {};
 
 }  // namespace vk::test
