@@ -118,14 +118,16 @@ TEST_F(MenuWalkTest, SurvivalFromPositionFiveMeetsItsFourOpponents) {
     loseFight();
     EXPECT_TRUE(shown(gc->youLooseSurvivalScreen));
     EXPECT_EQ(engine.prefs().getInt("Survival0Wins", 0), 4);
+    EXPECT_EQ(gc->survivalLevel->text, "4 Wins");
+    GameObject* best = engine.scene().findByName("SurvivalBest");
+    ASSERT_NE(best, nullptr);
+    EXPECT_NE(best->getComponent<Text>()->text.find("4 Wins"), std::string::npos) << "the new record";
     EXPECT_TRUE(reachable("SurvivalMainMenu"));
 }
 
 TEST_F(MenuWalkTest, SurvivalAfterAHighArcadeDifficultyStillHasAnOpponent) {
     toMainMenu();
     click("PlayButton");
-    click("ArcadeButton");
-    click("DifficultyBack");  // back to the play styles: the difficulty stays chosen... not yet
     click("ArcadeButton");
     click("Difficulty4Button");
     tapKey("escape");  // one screen back: the difficulties

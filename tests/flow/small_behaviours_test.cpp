@@ -16,6 +16,7 @@
 #include "flow/imageshow.h"
 #include "flow/only_on_apple_tv.h"
 #include "flow/rating_window.h"
+#include "flow/screens/screens.h"
 #include "flow/riri_rotate.h"
 #include "flow/store_pages.h"
 #include "flow/ui_clicks.h"
@@ -278,6 +279,23 @@ TEST(RatingPrompt, FeedbackIsKeptAsOneCleanLine) {
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_EQ(line, "twolinesand a bell");
     EXPECT_FALSE(std::getline(in, rest));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ScreenContent, AMissingOrBrokenComboListIsNamedInTheLogAndTheListStillShows) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vk_content_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "screens");
+    EngineConfig cfg = flowConfig();
+    cfg.contentDir = dir.string();
+    Engine engine(cfg);
+    for (const char* body : {"", "{\"lines\": [\"ok\", 3]}", "[1, 2"}) {
+        if (*body) std::ofstream(dir / "screens" / "combo_list.json") << body;
+        engine.log().clearRecent();
+        const auto lines = screens::comboLines(engine);
+        EXPECT_GE(lines.size(), 3u) << body;
+        EXPECT_TRUE(engine.log().contains("combo_list.json")) << body;
+    }
     std::filesystem::remove_all(dir);
 }
 

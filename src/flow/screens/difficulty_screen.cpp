@@ -13,6 +13,7 @@ void buildDifficultyScreen(GameScene& g) {
     GameObject* screen = k.screen("ModeSelectionScreen", kit::kScrim);
     g.gc->modeSelectionScreen = screen;
     k.title(screen, "CHOOSE YOUR LADDER");
+    k.panel("LadderBacking", screen, kit::at({0.5f, 0.f}, {880.f, 430.f}, {0.f, 328.f}), {0.02f, 0.03f, 0.06f, 0.6f});
     const auto name = [&](int i) { return g.gc->nameOf(i); };
     struct Ladder {
         const char* label;

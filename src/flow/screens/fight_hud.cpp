@@ -43,6 +43,9 @@ void buildFightHud(GameScene& g) {
     p2->setActive(false);
     gc->player1Controls = p1;
     gc->player2Controls = p2;
+    // The survival records sit just above the control hints.
+    if (GameObject* records = canvas->findDescendant("SurvivalRecords"))
+        if (auto* img = records->getComponent<Image>()) img->rect = kit::at({0.5f, 1.f}, {620.f, 30.f}, {0.f, -50.f});
 }
 
 }  // namespace vk::screens

@@ -90,9 +90,9 @@ void buildFighterSelectScreen(GameScene& g) {
     k.button("SelectionBack", screen, kit::at({0.5f, 1.f}, {200.f, 48.f}, {0.f, -60.f}), "Back", g.gcObject,
              "goToGameSelectionScreen");
 
-    gc->singlePlayerHard = lockBox(g, screen, "SinglePlayerHard", unlockWords(g, "Hard", 7, -1), {0.f, 530.f});
-    gc->singlePlayerHardest = lockBox(g, screen, "SinglePlayerHardest", unlockWords(g, "Hardest", 10, 11), {0.f, 530.f});
-    gc->singlePlayerInsane = lockBox(g, screen, "SinglePlayerInsane", unlockWords(g, "Insane", 12, 13), {0.f, 530.f});
+    gc->singlePlayerHard = lockBox(g, screen, "SinglePlayerHard", unlockWords(g, "Hard", 7, -1), {0.f, 462.f});
+    gc->singlePlayerHardest = lockBox(g, screen, "SinglePlayerHardest", unlockWords(g, "Hardest", 10, 11), {0.f, 462.f});
+    gc->singlePlayerInsane = lockBox(g, screen, "SinglePlayerInsane", unlockWords(g, "Insane", 12, 13), {0.f, 462.f});
 }
 
 void buildTwoPlayerSelectScreen(GameScene& g) {
@@ -106,8 +106,9 @@ void buildTwoPlayerSelectScreen(GameScene& g) {
     const float tileW = 80.f, tileH = 96.f, gap = 8.f;
     const int cols = 7;
     const float gridW = cols * tileW + (cols - 1) * gap;
+    k.panel("PlayersDivider", screen, kit::at({0.5f, 0.f}, {4.f, 250.f}, {0.f, 246.f}), {1.f, 0.82f, 0.3f, 0.6f});
     for (int side = 0; side < 2; ++side) {
-        const float left = side == 0 ? 24.f : 1280.f - 24.f - gridW;
+        const float left = side == 0 ? 20.f : 1280.f - 20.f - gridW;
         k.text(side == 0 ? "Player1Header" : "Player2Header", screen,
                kit::at({0.f, 0.f}, {gridW, 30.f}, {left + gridW * 0.5f, 124.f}),
                side == 0 ? "PLAYER 1  (W A S D, pad 1)" : "PLAYER 2  (arrows, pad 2)", 22.f, kit::kTitle);

@@ -14,6 +14,7 @@ void buildPlayStyleScreen(GameScene& g) {
     GameObject* screen = k.screen("GameSelectionScreen", kit::kScrim);
     g.gc->gameSelectionScreen = screen;
     k.title(screen, "CHOOSE HOW TO PLAY");
+    k.panel("PlayStyleBacking", screen, kit::at({0.5f, 0.f}, {880.f, 350.f}, {0.f, 290.f}), {0.02f, 0.03f, 0.06f, 0.6f});
 
     // The fight display's survival records show in survival fights only.
     GameObject* records = g.canvas ? g.canvas->findDescendant("SurvivalRecords") : nullptr;

@@ -73,19 +73,23 @@ void buildResultScreens(GameScene& g) {
     }
 
     GameObject* canvas = g.canvas;
-    Text* banner = k.text("StageCompleted", canvas, kit::at({0.5f, 0.f}, {900.f, 80.f}, {0.f, 150.f}),
+    // Around the closing sequence's picture (fighter 2 in its defeat pose,
+    // low in the middle): the banner under the round's message, the choices
+    // off to the right.
+    Text* banner = k.text("StageCompleted", canvas, kit::at({0.5f, 0.f}, {760.f, 80.f}, {-120.f, 410.f}),
                           "<b>LADDER COMPLETE!</b>", 64.f, kit::kTitle);
     banner->rich = true;
     banner->gameObject()->setActive(false);
     gc->stageCompleted = banner->gameObject();
 
-    GameObject* done = k.panel("StageCompleteScreen", canvas, kit::at({0.5f, 1.f}, {760.f, 150.f}, {0.f, -110.f}));
-    k.text("StageCompleteText", done, kit::at({0.5f, 0.f}, {720.f, 40.f}, {0.f, 30.f}),
-           "You beat all eight opponents of this ladder!", 26.f);
+    GameObject* done = k.panel("StageCompleteScreen", canvas, kit::at({1.f, 0.5f}, {340.f, 230.f}, {-200.f, 150.f}));
+    k.text("StageCompleteText", done, kit::at({0.5f, 0.f}, {320.f, 30.f}, {0.f, 30.f}), "All eight opponents beaten!",
+           22.f);
     done->addComponent<ArmButtons>();
-    buttons(g, done,
-            {{"CompleteAnotherFighter", "Another fighter", gco, "fightCharacterSelectionLevel", {}},
-             {"CompleteMainMenu", "Main menu", gco, "goToMainMenu", {}}});
+    k.column(done, 0.5f, 70.f,
+             {{"CompleteAnotherFighter", "Another fighter", gco, "fightCharacterSelectionLevel", {}},
+              {"CompleteMainMenu", "Main menu", gco, "goToMainMenu", {}}},
+             {260.f, 52.f});
     done->setActive(false);
     gc->stageCompleteScreen = done;
 
