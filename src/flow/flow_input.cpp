@@ -31,8 +31,10 @@ void FlowInput::update() {
         if (cancel || pause) c->resumeGame();
         return;
     }
+    // A fight runs from its first round to its result, the pause between
+    // two rounds included (the next round waits while paused).
     GameObject* self = c->gameObject();
-    const bool fighting = self->activeInHierarchy() && !c->gameOver;
+    const bool fighting = self->activeInHierarchy() && (!c->gameOver || c->isInvoking("startGameAfterDelay"));
     if (fighting) {
         // Only the pause input: B is a kick in a fight.
         if (pause) c->pauseGame();

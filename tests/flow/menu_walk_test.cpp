@@ -188,6 +188,17 @@ TEST_F(MenuWalkTest, PauseStopsTheClockAndResumeRestoresIt) {
     ASSERT_TRUE(shown(gc->pauseScreen));
     click("ResumeButton");
     EXPECT_EQ(engine.time().timeScale(), 1.f);
+    // Between two rounds as well: the next round waits for the resume.
+    knockOut(2);
+    ASSERT_TRUE(gc->isInvoking("startGameAfterDelay"));
+    const ObjectId fighter = gc->player1->id();
+    tapKey("escape");
+    ASSERT_TRUE(shown(gc->pauseScreen));
+    seconds(5.f);
+    EXPECT_EQ(gc->player1->id(), fighter);
+    tapKey("escape");
+    seconds(3.2f);
+    EXPECT_NE(gc->player1->id(), fighter);
 }
 
 TEST_F(MenuWalkTest, QuitToMenuReloadsTheSceneWithoutTheIntro) {
