@@ -334,10 +334,17 @@ void GameController::startGameAfterDelay() {
     } else {
         applyPlayerChoice(selectedPlayer);
         if (gamePlayStyle == 3) {
-            setText(inGamePlayer1Name, engine().prefs().getString(keys::Alias, defaults::Alias) + " (" +
-                                           nameOf(selectedPlayer) + ")");
+            std::string me = engine().prefs().getString(keys::Alias, defaults::Alias);
+            me += " (";
+            me += nameOf(selectedPlayer);
+            me += ")";
+            setText(inGamePlayer1Name, me);
             const OnlinePlayerData* opd = opdCurrentPlayer.get();
-            setText(inGamePlayer2Name, "(" + nameOf(selectedStage) + ") " + (opd ? opd->alias : std::string()));
+            std::string them = "(";
+            them += nameOf(selectedStage);
+            them += ") ";
+            if (opd) them += opd->alias;
+            setText(inGamePlayer2Name, them);
         }
     }
 

@@ -28,9 +28,12 @@ bool clickByName(Engine& e, std::string_view name, std::string* why) {
     GameObject* o = reachableByName(e, name);
     if (!o) {
         if (why) {
-            GameObject* any = e.scene().findByName(name);
-            *why = !any ? "no shown object \"" + std::string(name) + "\""
-                        : "\"" + std::string(name) + "\" is covered or takes no presses";
+            // Appended piece by piece: g++ 12's -O3 warns (wrongly) about a
+            // chain of + on a string made from a view.
+            std::string said = "\"";
+            said.append(name);
+            said += e.scene().findByName(name) ? "\" is covered or takes no presses" : "\" is not shown";
+            *why = std::move(said);
         }
         return false;
     }
