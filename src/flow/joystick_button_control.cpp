@@ -44,6 +44,7 @@ void JoystickButtonControl::onEnable() {
     if (eventSystem && sel) {
         // The engine's own navigation takes over from this control.
         eventSystem->setSelected(sel);
+        eventSystem->navigationEnabled = true;
         setEnabled(false);
     }
 }

@@ -40,8 +40,12 @@ void buildMenuBackdrop(GameScene& g) {
 
     GameObject* spot = s.createObject("BackdropSpot", root);
     spot->localPosition = kSpot;
+    // The stage turned so that its backdrop stands behind the fighter as the
+    // camera first sees it; the camera's orbit (13 units) stays inside the
+    // backdrop's distance (16), so no turn puts the wall between them.
     if (!g.config.stages.empty())
-        if (GameObject* t = s.loadTemplate(g.config.stages.front())) s.instantiate(*t, spot);
+        if (GameObject* t = s.loadTemplate(g.config.stages.front()))
+            s.instantiate(*t, spot)->localRotation = quatFromYawDeg(90.f);
     if (!g.config.characters.empty()) {
         if (GameObject* t = s.loadTemplate(g.config.characters.front())) {
             GameObject* f = s.instantiate(*t, spot);
@@ -55,7 +59,7 @@ void buildMenuBackdrop(GameScene& g) {
     }
 
     GameObject* crystal = s.createObject("BackdropCrystal", spot);
-    crystal->localPosition = {5.f, 6.5f, 2.f};
+    crystal->localPosition = {4.f, 6.f, 3.f};
     auto* shape = crystal->addComponent<Shape>();
     shape->kind = ShapeKind::Box;
     shape->size = {0.9f, 0.9f, 0.9f};
@@ -68,7 +72,7 @@ void buildMenuBackdrop(GameScene& g) {
     spin->rotate_x = 20.f;
 
     GameObject* sign = s.createObject("BackdropSign", spot);
-    sign->localPosition = {-5.f, 8.f, 4.f};
+    sign->localPosition = {-4.f, 7.5f, 5.f};
     auto* board = sign->addComponent<Shape>();
     board->kind = ShapeKind::Box;
     board->size = {3.2f, 0.9f, 0.05f};
@@ -78,14 +82,14 @@ void buildMenuBackdrop(GameScene& g) {
     sign->addComponent<BillBoard>();
 
     GameObject* camObj = s.createObject("MenuCamera", root);
-    camObj->localPosition = kSpot + Vec3(0.f, 6.f, -22.f);
+    camObj->localPosition = kSpot + Vec3(0.f, 5.f, -13.f);
     auto* cam = camObj->addComponent<Camera>();
-    cam->fieldOfView = 50.f;
+    cam->fieldOfView = 72.f;  // it looks at the fighter's feet: wide enough for its head
     cam->depth = 1;  // over the fight camera while the menus are up
     cam->background = {0.05f, 0.06f, 0.1f, 1.f};
     auto* follow = camObj->addComponent<CameraController>();
-    follow->offsetDistance = 22.f;
-    follow->offsetHeight = 6.f;
+    follow->offsetDistance = 13.f;
+    follow->offsetHeight = 5.f;
     follow->rotateSpeed = 1.5f;
     follow->smoothing = 4.f;
 }
