@@ -1,7 +1,6 @@
 #include "flow/deactive_after_time.h"
 
 #include "platform/engine.h"
-#include "platform/scene.h"
 
 namespace vk {
 

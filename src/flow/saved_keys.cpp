@@ -1,5 +1,4 @@
 #include "flow/saved_keys.h"
-#include "platform/scene.h"
 
 namespace vk::keys {
 
