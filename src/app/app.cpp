@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "app/options.h"
+#include "flow/game_scene.h"
 #include "engine/headless_device.h"
+#include "engine/local_rating_prompt.h"
 #include "engine/sqlite_prefs.h"
 #include "online/registry_address.h"
 #include "fighter/fighter_template.h"
@@ -12,6 +14,8 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/rating_prompt.h"
+#include "platform/scene.h"
 
 namespace vk::app {
 
@@ -42,17 +46,19 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     RegistryChoice reg = resolveRegistry(opt);
     if (!reg.warning.empty()) engine->log().line(reg.warning);
     engine->shared<RegistryAddress>() = RegistryAddress{reg.url, reg.caFile};
+    engine->setRatingPrompt(std::make_unique<LocalRatingPrompt>(*engine, dataDir));
     return engine;
 }
 
 int runHeadless(const Options& opt) {
     auto engine = makeEngine(opt);
     int frames = opt.frames >= 0 ? opt.frames : kDefaultHeadlessFrames;
-    // Nothing is loaded in this mode (it runs the engine loop alone); say so,
-    // and what plays a fight without a window.
-    engine->log().line("vornakeltrix headless run: " + std::to_string(frames) + " frames of an empty scene" +
+    // The same start-up as the window, with nothing to see: splash, intro, menus.
+    engine->log().line("vornakeltrix headless run: " + std::to_string(frames) + " frames of the start-up scene and menus" +
                        (opt.frames >= 0 ? "" : " (the default length; --frames N)") + ", seed " +
                        std::to_string(engine->config().seed) + "; --headless --exhibition plays a fight");
+    registerGameScenes(engine->scene());
+    engine->scene().loadSceneNow(kStartupSceneIndex);
     for (int i = 0; i < frames && !engine->device().quitRequested(); ++i) engine->frame(1.f / 60.f);
     return 0;
 }

@@ -1,20 +1,18 @@
-// The headless exhibition: one whole arcade fight with no window, fighter 1
-// on the demo pad and fighter 2 on its brain, reported line by line on
-// standard output. The run uses a fresh in-memory preference store, so the
-// same seed always gives the same fight whatever an earlier run stored.
+// The headless exhibition: the game scene walked from the title screen
+// through the menus into one whole arcade fight, fighter 1 on the demo pad
+// and fighter 2 on its brain, reported line by line on standard output. The
+// run uses a fresh in-memory preference store, so the same seed always gives
+// the same run whatever an earlier one stored.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/options.h"
-#include "fighter/fighter_template.h"
+#include "flow/exhibition_walk.h"
 #include "match/exhibition_driver.h"
-#include "match/stage_template.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "platform/scene.h"
-
 
 namespace vk::app {
 
@@ -32,25 +30,17 @@ int runExhibition(const Options& o) {
     }
     auto engine = makeEngine(o);
     engine->setPreferenceStore(std::make_unique<MemoryPreferenceStore>());
-    Scene& scene = engine->scene();
-
-    const std::vector<std::string> fighters = registerFighterTemplates(scene, engine->config().contentDir);
-    if (fighters.empty()) {
-        std::fprintf(stderr, "vornakeltrix: no fighters to put in the ring (see the log)\n");
-        return 1;
-    }
-    const std::vector<std::string> stages = registerStageTemplates(scene);
-
-    ExhibitionSettings settings{o.p1, o.p2, o.difficulty, o.rounds};
     std::string why;
-    ExhibitionDriver* driver = setUpExhibition(scene, fighters, stages, settings, &why);
+    ExhibitionDriver* driver = setUpExhibition(
+        *engine, {o.p1, o.p2, o.difficulty, o.rounds}, [](const std::string& line) { std::printf("%s\n", line.c_str()); },
+        &why);
     if (!driver) {
         std::fprintf(stderr, "vornakeltrix: no fight: %s\n", why.c_str());
         return 1;
     }
-    driver->print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     std::printf("Exhibition: seed %llu, difficulty %d, %d round wins take the fight\n",
                 static_cast<unsigned long long>(engine->config().seed), o.difficulty, o.rounds);
+    // --frames ends the exhibition early.
     const int limit = o.frames >= 0 && o.frames < kMaxFrames ? o.frames : kMaxFrames;
     int frames = 0;
     for (; frames < limit && !driver->finished() && !engine->device().quitRequested(); ++frames)

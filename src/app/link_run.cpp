@@ -26,8 +26,8 @@
 #include "link/link_host_screen.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/menu_scene_server.h"
-#include "match/demo_pad.h"
-#include "match/exhibition_driver.h"
+#include "flow/saved_keys.h"
+#include "match/fight_scene.h"
 #include "match/game_controller.h"
 #include "match/stage_template.h"
 #include "platform/behaviour.h"
@@ -35,6 +35,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/net.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 
 namespace vk::app {
@@ -56,24 +57,30 @@ public:
             e.log().line("Activity " + std::to_string(activity) + " has nothing to start on this host");
             return;
         }
+        // The fight is set up beside the host screen, in this scene: the
+        // pads' receiver lives here and must stay up for the fight.
         Scene& s = scene();
-        registerFighterTemplates(s, e.config().contentDir);
-        std::vector<std::string> fighters = loadRoster(e.config().contentDir, e.log());
-        registerStageTemplates(s);
-        ExhibitionDriver* driver =
-            fighters.empty() ? nullptr
-                             : setUpExhibition(s, fighters, loadStageList(e),
-                                               {options.p1, options.p2, options.difficulty, options.rounds});
-        if (!driver) {
+        const std::vector<std::string> fighters = registerFighterTemplates(s, e.config().contentDir);
+        const std::vector<std::string> stages = registerStageTemplates(s);
+        const int n = static_cast<int>(fighters.size());
+        const int stage = stages.empty() ? -1 : options.p2 % static_cast<int>(stages.size());
+        if (options.p1 >= n || options.p2 >= n || stage < 0 || !s.loadTemplate(fighters[options.p1]) ||
+            !s.loadTemplate(fighters[options.p2]) || !s.loadTemplate(stages[stage])) {
             e.log().line("No two-player fight to start (see above)");
             return;
         }
-        driver->print = [&e](const std::string& line) { e.log().line(line); };
+        FightScene fs = buildFightScene(s, {fighters, stages});
+        GameController* gc = fs.controller;
         // Both fighters are players: fighter 1 on this machine's keyboard or
         // pad, fighter 2 on its keys and the remote pad's axes.
-        driver->controller->singlePlayerGame = false;
-        for (GameObject* root : s.roots())
-            for (DemoPad* pad : root->getComponentsInChildren<DemoPad>(true)) pad->setEnabled(false);
+        gc->gamePlayStyle = 2;
+        gc->singlePlayerGame = false;
+        gc->selectedPlayer = options.p1;
+        gc->currentStage = options.p2;
+        gc->selectedStage = stage;
+        gc->totalRounds = options.rounds;
+        e.prefs().setInt(keys::TotalRounds, options.rounds);
+        gc->gameObject()->setActive(true);
         if (GameObject* h = hostScreen.get()) h->setActive(false);
         e.log().line("Two-player fight: fighter 2 on the remote pad");
     }

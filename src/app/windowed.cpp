@@ -18,10 +18,11 @@
 #include "engine/sdl/demo_scene.h"
 #include "engine/sdl/frontend.h"
 #endif
-#include "fighter/fighter_template.h"
-#include "match/demo_pad.h"
-#include "match/exhibition_driver.h"
-#include "match/stage_template.h"
+#include "flow/game_scene.h"
+#include "flow/quick_start.h"
+#include "flow/saved_keys.h"
+#include "match/game_controller.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 
 namespace vk::app {
@@ -38,77 +39,61 @@ int headlessFallback(const Options& o) {
 
 }  // namespace
 
-// Until the menus exist every windowed run goes straight into a fight:
-// fighter 1 for the player (keyboard or the first pad), fighter 2 for the
-// computer. False, with the reason in `why`, when the content does not make
-// that fight (then the caller shows the demo scene).
+// --fight: straight into a fight of fighter o.p1 (the player: keyboard or
+// the first pad) against o.p2 (the computer), through the flow's own
+// operations, so that the result screens lead on as in any fight. False,
+// with the reason in `why`, when the content does not make that fight (the
+// caller then shows the demo scene).
 bool buildWindowedFight(Engine& engine, const Options& o, std::string* why) {
     Scene& scene = engine.scene();
-    const std::vector<std::string> fighters = registerFighterTemplates(scene, engine.config().contentDir);
-    if (fighters.empty()) {
-        if (why) *why = "no fighters to load (the roster is missing, empty or invalid)";
+    const GameSceneConfig config = loadGameSceneConfig(engine);
+    registerGameScenes(scene);
+    if (std::string problem = fightProblem(scene, config, o.p1, o.p2); !problem.empty()) {
+        if (why) *why = problem;
         return false;
     }
-    const std::vector<std::string> stages = registerStageTemplates(scene);
-    ExhibitionDriver* driver = setUpExhibition(scene, fighters, stages, {o.p1, o.p2, o.difficulty, o.rounds}, why);
-    if (!driver) return false;
-    driver->print = [&engine](const std::string& line) { engine.log().line(line); };
-    // The exhibition's stand-in player steps aside: fighter 1 is the player's.
+    engine.prefs().setInt(keys::TotalRounds, o.rounds);
+    scene.loadSceneNow(kGameSceneIndex);
+    GameController* gc = nullptr;
     for (GameObject* root : scene.roots())
-        for (DemoPad* pad : root->getComponentsInChildren<DemoPad>(true)) pad->setEnabled(false);
+        if (auto* c = root->getComponent<GameController>()) gc = c;
+    if (!gc) {
+        if (why) *why = "the game scene has no GameController";
+        return false;
+    }
+    startQuickFight(*gc, o.p1, o.p2, o.difficulty);
     return true;
 }
 
 void buildWindowedScene(Engine& engine, const Options& o) {
     if (o.linkHost || o.linkDevice) return buildLinkScene(engine, o);
     std::string why;
-    if (buildWindowedFight(engine, o, &why)) return;
+    if (o.fight) {
+        if (buildWindowedFight(engine, o, &why)) return;
+    } else if (!loadGameSceneConfig(engine).characters.empty()) {
+        // The start-up scene: the splash, then the game scene with its intro and menus.
+        registerGameScenes(engine.scene());
+        engine.scene().loadSceneNow(kStartupSceneIndex);
+        return;
+    } else {
+        why = "no fighters to load (the roster is missing, empty or invalid)";
+    }
 #ifdef VK_HAVE_FRONTEND
     engine.log().line("no fight: " + why + "; showing the demo scene");
     sdl::buildDemoScene(engine);
 #endif
 }
 
-void Rematch::watch(Engine& engine) {
-    driver_.reset();
-    hint_.reset();
+namespace {
+// The controller of a fight whose match is decided: its last round is over
+// and no next round is on its way. Null while there is no fight (the menus).
+GameController* decidedFight(Engine& engine) {
     for (GameObject* root : engine.scene().roots())
-        if (auto* d = root->getComponentInChildren<ExhibitionDriver>(true)) {
-            driver_ = d->gameObject();
-            return;
-        }
+        if (auto* gc = root->getComponent<GameController>())
+            return gc->activatedOnce && gc->gameOver && !gc->isInvoking("startGameAfterDelay") ? gc : nullptr;
+    return nullptr;
 }
-
-bool Rematch::over() const {
-    GameObject* holder = driver_.get();
-    auto* driver = holder ? holder->getComponent<ExhibitionDriver>() : nullptr;
-    return driver && driver->finished();
-}
-
-bool Rematch::step(Engine& engine, const Options& o) {
-    GameObject* holder = driver_.get();
-    auto* driver = holder ? holder->getComponent<ExhibitionDriver>() : nullptr;
-    if (!driver || !driver->finished()) return false;
-    if (!hint_) {
-        if (GameObject* canvas = engine.scene().findWithTag("Canvas")) {
-            GameObject* h = engine.scene().createObject("RematchHint", canvas);
-            auto* t = h->addComponent<Text>();
-            t->text = "Press Enter to fight again, Esc to quit";
-            t->fontSize = 30.f;
-            t->raycastTarget = false;
-            t->rect.anchorMin = t->rect.anchorMax = {0.5f, 0.82f};
-            t->rect.offsetMin = {-360.f, -22.f};
-            t->rect.offsetMax = {360.f, 22.f};
-            hint_ = h;
-        }
-    }
-    if (!engine.input().getButtonDown("Submit")) return false;
-    engine.scene().clear();
-    engine.time().setTimeScale(1.f);  // the last hit's slow motion must not carry over
-    buildWindowedScene(engine, o);
-    watch(engine);
-    return true;
-}
+}  // namespace
 
 #ifdef VK_HAVE_FRONTEND
 // The main loop: events, one engine frame (which plays sound and renders
@@ -121,13 +106,12 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
     using Clock = std::chrono::steady_clock;
     const bool unseen = fe.invisible();
     const bool fixedStep = o.frames >= 0 || unseen;
-    // A screenshot without --frames is of the fight's end: nothing else would
-    // end a run in a window nobody can close.
+    // A screenshot without --frames is of the fight's end (of the first frame
+    // when no fight was asked for): nothing else would end a run in a window
+    // nobody can close.
     const bool untilFightEnds = o.frames < 0 && !o.screenshot.empty();
     auto last = Clock::now();
     auto next = last;
-    Rematch rematch;
-    rematch.watch(engine);
     if (unseen) engine.rendering().setRenderer(nullptr);
     auto shoot = [&]() {
         if (unseen) fe.render(engine);
@@ -144,8 +128,11 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
         float dt = fixedStep ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
         last = now;
         engine.frame(dt);
-        const bool lastFrame = (o.frames >= 0 && i == o.frames - 1) ||
-                               (untilFightEnds && (rematch.over() || !rematch.watching()));
+        GameController* decided = untilFightEnds && o.fight ? decidedFight(engine) : nullptr;
+        if (decided)
+            engine.log().line("Fight over: wins " + std::to_string(decided->player1Wins) + " - " +
+                              std::to_string(decided->player2Wins) + "; the picture is of its end");
+        const bool lastFrame = (o.frames >= 0 && i == o.frames - 1) || (untilFightEnds && (!o.fight || decided));
         if (lastFrame && !o.screenshot.empty()) {
             shot = true;
             if (!shoot()) {
@@ -154,7 +141,6 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
             }
         }
         if (lastFrame && untilFightEnds) break;
-        if (rematch.step(engine, o)) continue;  // a fresh fight: its first frame comes next
         if (unseen) continue;
         fe.swap();
         int fps = engine.rendering().targetFrameRate();

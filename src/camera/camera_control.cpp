@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "flow/saved_keys.h"
+#include "flow/saved_settings.h"
 #include "match/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -41,15 +42,17 @@ void CameraControl::start() {
         ad->setActive(false);
         ad->setActive(true);
     }
-    e.rendering().setQualityLevel(p.getInt(keys::Quality, defaults::Quality));
-    e.rendering().setTargetFrameRate(p.getInt(keys::Fps, defaults::FpsAtCameraStart));
-    const float musicVolume = p.getFloat(keys::Music, defaults::Music);
+    // The stored values are read through the range checks: a hand-edited
+    // or damaged store must not give quality 9, 0 fps or a NaN volume.
+    e.rendering().setQualityLevel(settings::quality(p));
+    e.rendering().setTargetFrameRate(settings::fps(p, defaults::FpsAtCameraStart));
+    const float musicVolume = settings::music(p);
     for (auto& s : music)
         if (auto* src = s.get()) src->volume = musicVolume;
-    const float sfxVolume = p.getFloat(keys::Sfx, defaults::Sfx);
+    const float sfxVolume = settings::sfx(p);
     for (auto& s : sfx)
         if (auto* src = s.get()) src->volume = sfxVolume;
-    e.shared<GameWideState>().GameSpeed = p.getInt(keys::Speed, defaults::Speed) != 0 ? 2.0f : 1.3f;
+    e.shared<GameWideState>().GameSpeed = settings::gameSpeed(p);
     targets.clear();
     camera = gameObject()->getComponent<Camera>();
     if (GameObject* v = introVideo.get()) scene().destroy(v);

@@ -4,6 +4,8 @@
 
 #include "engine/curl_http.h"
 #include "engine/headless_device.h"
+#include "engine/local_rating_prompt.h"
+#include "engine/logged_adverts.h"
 #include "engine/scheduler.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -24,7 +26,12 @@ Engine::Engine(EngineConfig config, std::unique_ptr<PreferenceStore> prefs, std:
     : config_(std::move(config)), random_(config_.seed), prefs_(std::move(prefs)), device_(std::move(device)) {
     log_.setEcho(config_.logToStderr);
     if (!prefs_) prefs_ = std::make_unique<MemoryPreferenceStore>();
-    if (!device_) device_ = std::make_unique<HeadlessDevice>(log_, std::string());
+    if (!device_) {
+        // No data folder: a test or a tool, which must never start a browser.
+        auto d = std::make_unique<HeadlessDevice>(log_, std::string());
+        d->launchBrowser = false;
+        device_ = std::move(d);
+    }
     scheduler_ = std::make_unique<Scheduler>(*this);
     physics_ = std::make_unique<PhysicsWorld>(*this);
     animation_ = std::make_unique<AnimationSystem>(*this);
@@ -34,6 +41,8 @@ Engine::Engine(EngineConfig config, std::unique_ptr<PreferenceStore> prefs, std:
     ui_ = std::make_unique<Ui>(*this);
     effects_ = std::make_unique<Effects>(*this);
     http_ = makeCurlHttp(log_);
+    adverts_ = std::make_unique<LoggedAdverts>(log_);
+    rating_ = std::make_unique<LocalRatingPrompt>(*this, std::string());
     scene_ = std::make_unique<Scene>(*this);
 }
 
@@ -60,6 +69,14 @@ Network& Engine::network() {
 
 void Engine::setDevice(std::unique_ptr<Device> device) {
     if (device) device_ = std::move(device);
+}
+
+void Engine::setAdverts(std::unique_ptr<Adverts> adverts) {
+    if (adverts) adverts_ = std::move(adverts);
+}
+
+void Engine::setRatingPrompt(std::unique_ptr<RatingPrompt> prompt) {
+    if (prompt) rating_ = std::move(prompt);
 }
 
 namespace {

@@ -288,12 +288,13 @@ std::vector<InputBinding> Input::defaultBindings() {
         const char* suffix;
         const char *right, *left, *up, *down;
         const char *highPunch, *lowPunch, *highKick, *lowKick, *power, *block, *taunt, *superCharge;
-        const char *submit, *submitAlt, *cancel;
+        const char *submit, *submitAlt, *cancel, *cancelAlt, *pause;
     };
     const KeySet sets[] = {
-        {"", "d", "a", "w", "s", "f", "g", "h", "j", "r", "t", "y", "u", "return", "space", "backspace"},
+        {"", "d", "a", "w", "s", "f", "g", "h", "j", "r", "t", "y", "u", "return", "space", "backspace", "escape",
+         "escape"},
         {"2", "right", "left", "up", "down", "keypad 1", "keypad 2", "keypad 3", "keypad 4", "keypad 5",
-         "keypad 6", "keypad 7", "keypad 8", "keypad enter", "", "keypad 0"},
+         "keypad 6", "keypad 7", "keypad 8", "keypad enter", "", "keypad 0", "", ""},
     };
     for (int pad = 0; pad < 2; ++pad) {
         const KeySet& k = sets[pad];
@@ -324,10 +325,14 @@ std::vector<InputBinding> Input::defaultBindings() {
         d.push_back(keys("Submit" + s, k.submit));
         if (*k.submitAlt) d.push_back(keys("Submit" + s, k.submitAlt));
         d.push_back(padButtons("Submit" + s, pad, "a"));
-        d.push_back(padButtons("Submit" + s, pad, "start"));
         d.push_back(keys("Cancel" + s, k.cancel));
+        if (*k.cancelAlt) d.push_back(keys("Cancel" + s, k.cancelAlt));
         d.push_back(padButtons("Cancel" + s, pad, "b"));
         d.push_back(padButtons("Cancel" + s, pad, "back"));
+        // Start pauses a fight; it is not a submit, or the press that paused
+        // would also choose the pause menu's first entry.
+        if (*k.pause) d.push_back(keys("Pause" + s, k.pause));
+        d.push_back(padButtons("Pause" + s, pad, "start"));
     }
     return d;
 }

@@ -1,18 +1,10 @@
 #include "match/exhibition_driver.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "fighter/fighter_controller.h"
-#include "flow/saved_keys.h"
-#include "match/demo_pad.h"
-#include "match/fight_scene.h"
 #include "match/game_controller.h"
-#include "platform/animation.h"
 #include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
 
 namespace vk {
 
@@ -28,11 +20,6 @@ std::string healthText(float h) {
     return buf;
 }
 }  // namespace
-
-const OpTable& ExhibitionDriver::opTable() {
-    static const OpTable t = OpTable().add("nextRound", &ExhibitionDriver::nextRound);
-    return t;
-}
 
 void ExhibitionDriver::say(const std::string& line) const {
     if (print) print(line);
@@ -67,6 +54,8 @@ void ExhibitionDriver::update() {
     if (p1 && p1->id() != seenFighter_) {
         seenFighter_ = p1->id();
         sawGameOver_ = false;
+        // The fight's time counts from its first round, not from the menus before it.
+        if (rounds_ == 0) fightStart_ = now;
         ++rounds_;
         roundStart_ = now;
         say("Round " + std::to_string(gc->currentRound) + ": " + name(1) + " vs " + name(2) + ", first to " +
@@ -102,15 +91,13 @@ void ExhibitionDriver::update() {
             say(winner_ ? "Winner: " + name(winner_) : std::string("No winner"));
             return;
         }
-        // The flow would start the next round; here the driver does it.
-        gc->cancelInvoke("startGameAfterDelay");
+        // The flow starts the next round by itself.
         if (rounds_ >= maxRounds) {
             finished_ = true;
             stopReason_ = "stopped after " + std::to_string(rounds_) + " rounds";
             say("Stopped: " + stopReason_);
             return;
         }
-        invoke("nextRound", 3.f);
     }
 
     if (!finished_ && now - fightStart_ > maxSeconds) {
@@ -120,32 +107,6 @@ void ExhibitionDriver::update() {
     }
 }
 
-void ExhibitionDriver::nextRound() {
-    GameController* gc = controller.get();
-    if (!gc || finished_) return;
-    gc->continuosHits1 = gc->continuosHits2 = 0;
-    Scene& s = scene();
-    for (int side = 1; side <= 2; ++side) {
-        FighterController* f = (side == 1 ? gc->player1FighterController : gc->player2FighterController).get();
-        if (!f) continue;
-        Animator* a = f->animator.get();
-        if (!a) a = f->gameObject()->getComponent<Animator>();
-        (side == 1 ? gc->arcadePowerCountPlayer1 : gc->arcadePowerCountPlayer2) = a ? a->getInteger("MainAttacks") : 0;
-        // Balls in flight no longer belong to anything once their fighter goes.
-        for (auto& ball : f->mainPowerBallTemp)
-            if (GameObject* b = ball.get()) s.destroy(b);
-    }
-    if (GameObject* p = gc->player1.get()) s.destroy(p);
-    if (GameObject* p = gc->player2.get()) s.destroy(p);
-    gc->gameObject()->setActive(false);
-    // As the flow's next round does: last round's result banner goes (and
-    // calls the next round's end afresh when it is shown again).
-    if (GameObject* o = gc->gameOverScreen.get()) o->setActive(false);
-    gc->gameOver = false;
-    if (gc->activatedOnce) gc->setUpRound();
-    gc->gameObject()->setActive(true);
-}
-
 std::string ExhibitionDriver::summary() const {
     GameController* gc = controller.get();
     const std::string wins = gc ? std::to_string(gc->player1Wins) + "-" + std::to_string(gc->player2Wins) : "?";
@@ -153,58 +114,6 @@ std::string ExhibitionDriver::summary() const {
     return "Summary: " + result + ", wins " + wins + ", rounds " + std::to_string(rounds_) + ", health left " +
            healthText(health1_) + " - " + healthText(health2_) + ", simulated " +
            fixed1(engine().time().time() - fightStart_) + " s";
-}
-
-ExhibitionDriver* setUpExhibition(Scene& scene, const std::vector<std::string>& fighters,
-                                  const std::vector<std::string>& stages, const ExhibitionSettings& settings,
-                                  std::string* why) {
-    Engine& e = scene.engine();
-    // The caller that takes the reason says it; otherwise it goes to the log.
-    auto refuse = [&](const std::string& reason) -> ExhibitionDriver* {
-        if (why)
-            *why = reason;
-        else
-            e.log().line("exhibition: " + reason);
-        return nullptr;
-    };
-    const int n = static_cast<int>(fighters.size());
-    if (settings.p1 < 0 || settings.p1 >= n || settings.p2 < 0 || settings.p2 >= n)
-        return refuse("fighters " + std::to_string(settings.p1) + " and " + std::to_string(settings.p2) +
-                      " are not both among the " + std::to_string(n) + " fighters");
-    if (stages.empty()) return refuse("no stages to fight on (the stage list is missing, empty or invalid)");
-    const int stage = settings.p2 % static_cast<int>(stages.size());
-    // A broken fighter keeps its place in the roster, so every other
-    // fighter keeps its index (ladders, locks and saved keys go by index);
-    // only the fights that need it are refused. Templates are built once and
-    // kept, so this costs the round set-up nothing.
-    for (int side = 1; side <= 2; ++side) {
-        const int idx = side == 1 ? settings.p1 : settings.p2;
-        if (!scene.loadTemplate(fighters[idx]))
-            return refuse("fighter " + std::to_string(idx) + " (\"" + fighters[idx] +
-                          "\") cannot be built; the lines above say why");
-    }
-    if (!scene.loadTemplate(stages[stage]))
-        return refuse("stage " + std::to_string(stage) + " (\"" + stages[stage] +
-                      "\") cannot be built; the lines above say why");
-    FightScene fs = buildFightScene(scene, {fighters, stages});
-    GameController* gc = fs.controller;
-    gc->gamePlayStyle = 0;
-    gc->singlePlayerGame = true;
-    gc->difficulty = settings.difficulty;
-    gc->selectedPlayer = settings.p1;
-    gc->currentStage = settings.p2;
-    // Every opponent fights on its own stage (wrapping if there are fewer).
-    gc->selectedStage = stage;
-    e.prefs().setInt(keys::TotalRounds, settings.rounds);
-
-    GameObject* pad = scene.createObject("DemoPad");
-    pad->addComponent<DemoPad>()->playerNumber = "";
-    GameObject* d = scene.createObject("ExhibitionDriver");
-    auto* driver = d->addComponent<ExhibitionDriver>();
-    driver->controller = gc;
-    driver->maxRounds = std::max(5, 4 * settings.rounds + 3);
-    gc->gameObject()->setActive(true);
-    return driver;
 }
 
 }  // namespace vk

@@ -8,11 +8,13 @@
 #include "camera/camera_control.h"
 #include "fighter/fighter_controller.h"
 #include "flow/saved_keys.h"
+#include "flow/saved_settings.h"
 #include "match/game_wide_state.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
 #include "match/match_helpers.h"
 #include "online/online_player_data.h"
+#include "platform/adverts.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -101,6 +103,7 @@ void GameController::visitRefs(RefVisitor& v) {
     v(survivalTimeText);
     v(survivalLevel);
     v(whoWonOnline);
+    visitFlowRefs(v);
 }
 
 void GameController::start() { setUpRound(); }
@@ -245,7 +248,7 @@ void GameController::setUpRound() {
             x->text = prefs.getString(keys::Alias, defaults::Alias) + "/" + characters[i];
         if (Text* x = upgradedCharacterNamePlayer2.get()) x->text = opd->alias + "/" + characters[currentStage];
     } else {
-        totalRounds = prefs.getInt(keys::TotalRounds, defaults::TotalRounds);
+        totalRounds = settings::totalRounds(prefs);
         static constexpr float kBrainPeriod[] = {1.2f, 0.4f, 0.1f, 0.05f, 0.02f};
         if (difficulty >= 0 && difficulty <= 4) f2->periodBrainSlowness = kBrainPeriod[difficulty];
     }
@@ -324,8 +327,9 @@ void GameController::setUpRound() {
     replay(fightText.get());
     if (Text* d = drawText.get()) d->gameObject()->setActive(false);
 
-    // 21. The platform has no advertising service yet: only the identifier.
+    // 21.
     gameID = kAdvertGameId;
+    e.adverts().initialise(gameID, false);
 }
 
 void GameController::disablePlayer1Fighter() {

@@ -117,11 +117,113 @@ public:
     void DisablePlayer1Beam();
     void DisablePlayer2Beam();
 
-    // ---- Hand-over to the screen flow (built by the flow and online issues)
-    void startGameAfterDelay();
-    void levelOver();
+    // ---- Hand-over to the online flow (built with the online screen)
     // Online result update after an online match is decided.
     void onlineResultUpdate(bool playerWon);
+    void goToOnlineScreen();
+
+    // =====================================================================
+    // Flow half (src/flow): screens, play styles, ladders, survival, pause.
+    // =====================================================================
+
+    // ---- Fighter presentation, by fighter index (scene values) -----------
+    std::vector<std::string> charactersPromo;       // large picture names
+    std::vector<std::string> charactersInGameIcon;  // small icon names
+    // Colour of each fighter's picture: the placeholder tile while the
+    // picture file does not exist, white once it does.
+    std::vector<Color> charactersTint;
+
+    // ---- Ladders and run state -------------------------------------------
+    std::vector<int> easyArcade{0, 2, 3, 4, 5, 1, 6, 8};
+    std::vector<int> mediumArcade{4, 0, 3, 2, 5, 6, 1, 8};
+    std::vector<int> hardArcade{3, 5, 4, 2, 0, 7, 9, 8};
+    std::vector<int> hardestArcade{3, 5, 4, 2, 0, 7, 9, 8};
+    std::vector<int> insaneArcade{6, 4, 0, 2, 3, 7, 9, 8};
+    int currentSubLevel = 0;  // position in the ladder: index of the next opponent
+    bool player1Ready = false, player2Ready = false;
+    static constexpr int kLadderLength = 8;
+
+    // ---- Screens and other scene objects the flow shows and hides --------
+    ObjRef startScreen, introVideoComponent, mainCamera;
+    ObjRef mainMenuScreen, gameSelectionScreen, modeSelectionScreen;
+    ObjRef characterSelectionScreen, multipleCharacterSelectionScreen;
+    ObjRef onlineScreenSelection, optionsScreen, versusScreen, versusBG, backgroundImage;
+    ObjRef gameCanvas, pauseScreen, nextLevelScreen, stageCompleted, stageCompleteScreen, comboList;
+    ObjRef player1Controls, player2Controls;
+    ObjRef singlePlayerHard, singlePlayerHardest, singlePlayerInsane;  // lock boxes, one-player screen
+    ObjRef multiPlayerHard, multiPlayerHardest, multiPlayerInsane;     // lock boxes, two-player screen
+    ObjRef gameOverCamera;  // the closing sequence's camera (fighter 2's cinematic)
+
+    // ---- Texts and pictures the selection fills --------------------------
+    Ref<Text> selectedPlayerText, selectedPlayer2Text, inGamePlayer1Name, inGamePlayer2Name;
+    Ref<Text> selectionScreenText1, selectionScreenText1Multi, selectionScreenText2Multi;
+    Ref<Image> fighter1Versus, fighter2Versus, fighter1MainGameplay, fighter2MainGameplay;
+    Ref<Image> fighter1ImageOnlineSelection, fighter2ImageOnlineSelection;
+    Ref<Image> selectionScreenPlayer1Image, selectionScreenPlayer1ImageMultiplayer, selectionScreenPlayer2Image;
+
+    // ---- Result panel of an online fight ---------------------------------
+    Ref<Text> upgradedPowerValuePlayer1, upgradedStrengthValuePlayer1, upgradedSpeedValuePlayer1, upgradedLevelPlayer1;
+    Ref<Text> upgradedPowerValuePlayer2, upgradedStrengthValuePlayer2, upgradedSpeedValuePlayer2, upgradedLevelPlayer2;
+    Ref<Image> upgradedBadgePlayer1, upgradedBadgePlayer2;
+    int oldPowerValuePlayer1 = 0, oldStrengthValuePlayer1 = 0, oldLevelValuePlayer1 = 0, oldBadgeValuePlayer1 = 0;
+    float oldSpeedPlayer1 = 0.f;
+    int oldPowerValuePlayer2 = 0, oldStrengthValuePlayer2 = 0, oldLevelValuePlayer2 = 0, oldBadgeValuePlayer2 = 0;
+    float oldSpeedPlayer2 = 0.f;
+    std::vector<std::string> badgePictures;  // one picture per badge index 0 to 4
+
+    // ---- Screen flow and modes (flow_screens.cpp) ------------------------
+    void goToMainMenu();
+    void goToGameSelectionScreen();
+    void gamePlaySelection(int playStyle);
+    void goToModeSelection();
+    void setDifficulty(int d);
+    void setMode(int m);
+    void goToCharacterSelection();
+    void selectPlayer(int fighter);
+    void player1Selected(int fighter);
+    void player2Selected(int fighter);
+    void startGame();
+    void startGame2Player();
+    void startMultiplayerGame();
+    void goToVersusScreen();
+    void startGameAfterDelay();
+    void goToOptionsScreen();
+    void pauseGame();
+    void resumeGame();
+    void restartGame();
+    void quitToMenu();
+    void skipIntroVideo();
+    void quitApplication();
+    void openComboListInGame();
+    void closeComboList();
+    void setVibrationMode(bool on);
+    void hideBanner() {}
+    void RequestBanner() {}
+
+    // ---- Ladders, survival and progression (flow_ladder.cpp) -------------
+    void levelOver();
+    void stageOver();
+    void lastStageGameOver();
+    void fightNextLevel();
+    void reMatchLevel();
+    void fightCharacterSelectionLevel();
+    void resetAllValues();
+    void saveGame();
+    void updateFighterValues();
+    void updateComputerValues();
+    // Rounds half to even at `decimals` places (of the value scaled in single precision).
+    static float Round(float value, int decimals);
+    // Badge of a level: 0 up to 5, 1 up to 15, 2 up to 20, 3 up to 25, 4 above.
+    static int badgeIndexOf(int level);
+
+    // Whether fighter i may be picked now (five fighters wait for a completed ladder).
+    bool fighterUnlocked(int i);
+    // The ladder of the play style and difficulty in force; null when there is none.
+    const std::vector<int>* currentLadder() const;
+    // An arcade run that has beaten its eighth opponent.
+    bool ladderCompleted() const { return gamePlayStyle == 0 && currentSubLevel >= kLadderLength; }
+    // The fighter's name, or an empty text for an index outside the list.
+    std::string nameOf(int i) const;
 
     // The match-wide values.
     GameWideState& wide() const;
@@ -152,10 +254,23 @@ private:
     ObjRef effectOf(const std::vector<ObjRef>& list, const std::string& tag) const;
 
     float shownHealth1_ = -1.f, shownHealth2_ = -1.f;  // last health written to the texts
+
+    // Flow pieces (src/flow).
+    void visitFlowRefs(RefVisitor& v);
+    void resetZoom();
+    // The choice of fighter 1 / 2 without the lock: for the fighter a run
+    // already uses, which a ladder win may have locked again meanwhile.
+    void applyPlayerChoice(int fighter);
+    void applyPlayer1Choice(int fighter);
+    void applyPlayer2Choice(int fighter);
+    void showPicture(const Ref<Image>& image, const std::vector<std::string>& names, int fighter);
+    void removeFighters();
+    void hideLockBoxes();
+    ObjRef lockBoxOf(int fighter, bool twoPlayers) const;
+    void endClosingSequence();
 };
 
-// The flow half's operations in the controller's op table: the flow issue
-// replaces src/match/flow_placeholders.cpp, which defines this.
+// The flow half's operations in the controller's op table (src/flow).
 void addFlowOps(OpTable& table);
 
 }  // namespace vk

@@ -45,6 +45,8 @@ class Ui;
 class Effects;
 class Http;
 class Network;
+class Adverts;
+class RatingPrompt;
 
 // The stages of Engine::frame, in order; an observer hears the end of each.
 enum class FrameStage {
@@ -84,6 +86,12 @@ public:
     // the engine's log, so they come after it.
     void setPreferenceStore(std::unique_ptr<PreferenceStore> prefs);
     void setDevice(std::unique_ptr<Device> device);
+    // The advertising service and the rating prompt (defaults: adverts that
+    // are only logged, and a prompt that cannot keep feedback).
+    void setAdverts(std::unique_ptr<Adverts> adverts);
+    void setRatingPrompt(std::unique_ptr<RatingPrompt> prompt);
+    Adverts& adverts() { return *adverts_; }
+    RatingPrompt& ratingPrompt() { return *rating_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }
@@ -144,6 +152,8 @@ private:
     std::unique_ptr<Ui> ui_;
     std::unique_ptr<Effects> effects_;
     std::unique_ptr<Http> http_;  // results are shared states: tasks awaiting them may outlive it
+    std::unique_ptr<Adverts> adverts_;
+    std::unique_ptr<RatingPrompt> rating_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
     std::function<void(FrameStage)> observer_;
     // After the scene: behaviours close their sockets before the facility goes.

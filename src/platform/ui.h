@@ -192,6 +192,8 @@ public:
 
     // The topmost active widget with raycastTarget at pos, or null.
     Widget* hitTest(Vec2 pos) const;
+    // The object a press at pos goes to (see the top of this file), or null.
+    GameObject* receiverAt(Vec2 pos) const;
     // Reference-pixel rectangle of a widget (x0, y0, x1, y1; y down).
     Vec4 screenRect(const Widget& w) const;
     // Active widgets in draw order: depth first through the hierarchy,
@@ -232,7 +234,6 @@ private:
         int option = -1;  // the row pressed, -1 outside the list
     };
     Pointer& pointer(int id);
-    GameObject* receiverAt(Vec2 pos) const;
     void moveOver(Pointer& p, GameObject* now);
     void dragSlider(GameObject* obj, Vec2 pos);
     Dropdown* openDropdown() const;

@@ -59,10 +59,10 @@ TEST_F(RunModes, FramesEndAnExhibitionEarly) {
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(simulated 0\.4\d s)"))) << r.out;
 }
 
-TEST_F(RunModes, ABareHeadlessRunSaysItRunsAnEmptySceneAndTheLogMarksTheRun) {
+TEST_F(RunModes, ABareHeadlessRunSaysWhatItRunsAndTheLogMarksTheRun) {
     Result r = run({"--headless", "--frames", "2"});
     EXPECT_EQ(r.rc, 0);
-    EXPECT_NE(r.err.find("2 frames of an empty scene"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("2 frames of the start-up scene and menus"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--exhibition plays a fight"), std::string::npos) << r.err;
     const std::string log = logFile();
     EXPECT_NE(log.find("==== run started "), std::string::npos) << log;

@@ -89,7 +89,7 @@ TEST_F(ControlsPanelTest, RowsShowBothPlayersKeysAndPadControls) {
         {"HighPunchKey", "F"},          {"HighPunchPad", "Y"},         {"HighPunch2Key", "Keypad 1"},
         {"HighPunch2Pad", "Y"},         {"LeftKey", "A"},              {"Right2Key", "Right"},
         {"UpPad", "D-pad up"},          {"Down2Pad", "D-pad down"},    {"TauntPad", "Left trigger"},
-        {"SuperCharge2Key", "Keypad 8"}, {"SubmitKey", "Return / Space"}, {"SubmitPad", "A / Start"},
+        {"SuperCharge2Key", "Keypad 8"}, {"SubmitKey", "Return / Space"}, {"SubmitPad", "A"},
         {"Cancel2Key", "Keypad 0"},     {"PowerPad", "Right shoulder"},
     };
     for (const auto& c : cases) EXPECT_EQ(labelOf(c.cell), c.label) << c.cell;

@@ -62,9 +62,10 @@ TEST(FightControls, AHeldKeyWalksFighterOne) {
 namespace vk {
 namespace {
 
-// A finished fight offers a rematch: the hint appears, and Submit sets up a
-// fresh fight (new fighters at full health) in place of the old one.
-TEST(FightControls, SubmitAfterTheFightStartsItAgain) {
+// A finished fight offers a rematch on its result screen: Enter (Submit)
+// presses the screen's first button, and a fresh fight of the same two
+// fighters (new fighters at full health) follows the versus screen.
+TEST(FightControls, EnterOnTheResultScreenFightsAgain) {
     Engine engine(EngineConfig{7, VK_SOURCE_DIR "/data", false});
     app::Options o;
     o.fight = true;
@@ -72,42 +73,43 @@ TEST(FightControls, SubmitAfterTheFightStartsItAgain) {
     o.p2 = 1;
     o.rounds = 1;
     ASSERT_TRUE(app::buildWindowedFight(engine, o));
-    app::Rematch rematch;
-    rematch.watch(engine);
-
-    auto fighter1 = [&]() -> FighterController* {
-        GameObject* gcObj = engine.scene().findByName("GameController");
-        auto* gc = gcObj ? gcObj->getComponent<GameController>() : nullptr;
-        return gc ? gc->player1FighterController.get() : nullptr;
+    GameObject* gcObj = engine.scene().findByName("GameController");
+    auto* gc = gcObj ? gcObj->getComponent<GameController>() : nullptr;
+    ASSERT_NE(gc, nullptr);
+    auto resultUp = [&] {
+        for (const ObjRef* r : {&gc->youWonScreen, &gc->youLooseScreen})
+            if (GameObject* s = r->get(); s && s->activeInHierarchy()) return s;
+        return static_cast<GameObject*>(nullptr);
     };
     // Nobody plays fighter 1, so the computer wins (or the clock runs out);
     // bounded at ten minutes of game.
-    engine.input().setKey("return", true);  // held all along: no rematch before the end
-    bool restarted = false;
     int frames = 0;
-    for (; frames < 36000 && !restarted; ++frames) {
-        engine.frame(1.f / 60.f);
-        restarted = rematch.step(engine, o);
-        if (engine.scene().findByName("RematchHint")) break;
-    }
-    ASSERT_NE(engine.scene().findByName("RematchHint"), nullptr) << "the fight did not end in " << frames << " frames";
-    EXPECT_FALSE(restarted);
-    ObjectId oldFighter = fighter1() ? fighter1()->gameObject()->id() : 0;
+    for (; frames < 36000 && !resultUp(); ++frames) engine.frame(1.f / 60.f);
+    GameObject* result = resultUp();
+    ASSERT_NE(result, nullptr) << "the fight did not end in " << frames << " frames";
+    const bool lost = result == gc->youLooseScreen.get();
+    ObjectId oldFighter = gc->player1.get() ? gc->player1->id() : 0;
+    const int opponent = gc->currentStage;
 
-    // Let go, press again: the press of this frame asks for the rematch.
-    engine.input().setKey("return", false);
-    engine.frame(1.f / 60.f);
-    EXPECT_FALSE(rematch.step(engine, o));
+    // A second to read the screen, then Enter, as the pad's A would.
+    engine.runFrames(60, 1.f / 60.f);
     engine.input().setKey("return", true);
     engine.frame(1.f / 60.f);
-    ASSERT_TRUE(rematch.step(engine, o));
-
+    engine.input().setKey("return", false);
     engine.runFrames(2, 1.f / 60.f);
-    FighterController* fresh = fighter1();
+    EXPECT_FALSE(result->activeInHierarchy());
+    ASSERT_TRUE(gc->versusScreen->activeInHierarchy()) << "Enter did not take the first button of the result screen";
+    engine.runFrames(6 * 60, 1.f / 60.f);  // the versus screen's five seconds
+
+    FighterController* fresh = gc->player1FighterController.get();
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh->gameObject()->id(), oldFighter);
     EXPECT_FLOAT_EQ(fresh->health, 100.f);
-    EXPECT_EQ(engine.scene().findByName("RematchHint"), nullptr);
+    EXPECT_EQ(gc->selectedPlayer, 0);
+    // A rematch brings the same opponent back; after a win the ladder's next one comes.
+    if (lost) {
+        EXPECT_EQ(gc->currentStage, opponent);
+    }
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f);
 }
 

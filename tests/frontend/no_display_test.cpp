@@ -105,7 +105,7 @@ TEST_F(NoDisplay, AScreenshotWithoutFramesIsTakenWhenTheFightEnds) {
     const fs::path shot = dir / "end.png";
     Run r = run("dummy", "--fight --rounds 1 --difficulty 4 --seed 2 --screenshot '" + shot.string() + "'");
     ASSERT_EQ(r.rc, 0) << r.err;
-    EXPECT_NE(r.err.find("Winner: "), std::string::npos) << "the fight was played to its end: " << r.err;
+    EXPECT_NE(r.err.find("Fight over: wins "), std::string::npos) << "the fight was played to its end: " << r.err;
     EXPECT_EQ(r.err.find("Press Enter"), std::string::npos);
     int w = 0, h = 0;
     std::vector<uint8_t> px;

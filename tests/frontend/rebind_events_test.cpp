@@ -26,7 +26,7 @@ protected:
     Input& in = engine.input();
 };
 
-TEST_F(RebindEvents, KeysAndPadButtonsReachTheListenAndEscapeCancelsItInsteadOfQuitting) {
+TEST_F(RebindEvents, KeysAndPadButtonsReachTheListenAndEscapeCancelsIt) {
     in.beginCapture({"HighPunch", 0}, ControlKind::Key);
     push(SDL_KEYDOWN, SDLK_k);
     EXPECT_TRUE(fe.pumpEvents());
@@ -40,7 +40,10 @@ TEST_F(RebindEvents, KeysAndPadButtonsReachTheListenAndEscapeCancelsItInsteadOfQ
     EXPECT_EQ(in.keysOf({"LowKick", 0}), std::vector<std::string>{"j"});
     push(SDL_KEYUP, SDLK_ESCAPE);
     push(SDL_KEYDOWN, SDLK_ESCAPE);
-    EXPECT_FALSE(fe.pumpEvents()) << "without a listen Escape still quits";
+    // Without a listen Escape is the game's key (back, pause): it never
+    // closes the window.
+    EXPECT_TRUE(fe.pumpEvents());
+    EXPECT_TRUE(in.getKey("escape"));
 
     // A pad button from the second pad, for player 1's slot.
     fe.input().addPad(7, "First pad", nullptr);

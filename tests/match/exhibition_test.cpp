@@ -12,10 +12,10 @@
 #include "app/options.h"
 #include "fighter/fighter_template.h"
 
+#include "flow/exhibition_walk.h"
 #include "match/demo_pad.h"
 #include "match/exhibition_driver.h"
 #include "platform/input.h"
-#include "match/stage_template.h"
 #include "match_fixture.h"
 #include "platform/prefs.h"
 
@@ -34,12 +34,10 @@ Fight play(uint64_t seed, int p1, int p2, int rounds) {
     EngineConfig cfg = testConfig();
     cfg.seed = seed;
     Engine engine(cfg);
-    const auto names = registerContent(engine);
     Fight f;
-    ExhibitionDriver* d = setUpExhibition(engine.scene(), names, loadStageList(engine),
-                                          {p1, p2, 4, rounds});
+    ExhibitionDriver* d =
+        setUpExhibition(engine, {p1, p2, 4, rounds}, [&](const std::string& l) { f.lines.push_back(l); });
     if (!d) return f;
-    d->print = [&](const std::string& l) { f.lines.push_back(l); };
     for (int i = 0; i < 60 * 60 * 30 && !d->finished(); ++i) engine.frame(1.f / 60.f);
     f.finished = d->finished();
     f.summary = d->summary();
@@ -59,7 +57,12 @@ TEST(Exhibition, WholeFightEndsWithAWinnerAndRepeatsForTheSameSeed) {
     ASSERT_TRUE(a.finished) << a.summary;
     EXPECT_NE(a.winner, 0) << a.summary;
     EXPECT_GE(a.rounds, 2);
+    // Through the menus like a player: the play style, the ladder, the fighter, the fight.
+    EXPECT_TRUE(any(a.lines, "Menu: Arcade")) << a.summary;
+    EXPECT_TRUE(any(a.lines, "Menu: Insane")) << a.summary;
+    EXPECT_TRUE(any(a.lines, "Menu: FIGHT!")) << a.summary;
     EXPECT_TRUE(any(a.lines, "Round 1: ")) << a.summary;
+    EXPECT_TRUE(any(a.lines, "Round 1: Arden (P1) vs Dahlia (P2)")) << a.summary;
     EXPECT_TRUE(any(a.lines, " (P1) vs ")) << a.summary;
     EXPECT_TRUE(any(a.lines, "Winner: "));
     EXPECT_TRUE(any(a.lines, "knock-out") || any(a.lines, "time up")) << a.summary;
@@ -71,7 +74,7 @@ TEST(Exhibition, WholeFightEndsWithAWinnerAndRepeatsForTheSameSeed) {
 TEST(Exhibition, BadFighterIndexIsRefused) {
     EngineConfig cfg = testConfig();
     Engine engine(cfg);
-    EXPECT_EQ(setUpExhibition(engine.scene(), registerContent(engine), {"StageEmberCourt"}, {0, 20, 2, 2}), nullptr);
+    EXPECT_EQ(setUpExhibition(engine, {0, 20, 2, 2}, nullptr), nullptr);
     EXPECT_TRUE(engine.log().contains("exhibition"));
 }
 
@@ -254,17 +257,17 @@ TEST_F(BrokenContentRun, ABrokenFighterKeepsItsPlaceSoTheOthersKeepTheirIndices)
     write("fighters/Corvin.json", R"({"displayName": 5})");
     Engine engine(EngineConfig{1, (root / "data").string(), false});
     const auto fighters = registerFighterTemplates(engine.scene(), engine.config().contentDir);
-    const auto stages = registerStageTemplates(engine.scene());
     ASSERT_GE(fighters.size(), 14u);
     EXPECT_EQ(fighters[2], "Corvin");
     std::string why;
-    EXPECT_EQ(setUpExhibition(engine.scene(), fighters, stages, {3, 2, 2, 1}, &why), nullptr);
+    EXPECT_EQ(setUpExhibition(engine, {3, 2, 2, 1}, nullptr, &why), nullptr);
     EXPECT_NE(why.find("fighter 2 (\"Corvin\")"), std::string::npos) << why;
-    ExhibitionDriver* d = setUpExhibition(engine.scene(), fighters, stages, {3, 4, 2, 1}, &why);
+    ExhibitionDriver* d = setUpExhibition(engine, {3, 4, 2, 1}, nullptr, &why);
     ASSERT_NE(d, nullptr) << why;
-    engine.runFrames(2, 1.f / 60.f);
+    // Through the menus into round 1.
     GameController* gc = d->controller.get();
     ASSERT_NE(gc, nullptr);
+    for (int i = 0; i < 3000 && !gc->player1.get(); ++i) engine.runFrames(1, 1.f / 60.f);
     ASSERT_NE(gc->player1.get(), nullptr);
     EXPECT_EQ(gc->player1->name(), "Dahlia");
     EXPECT_EQ(gc->player2->name(), "Esker");

@@ -79,10 +79,14 @@ TEST_F(RoundTest, BothAtZeroGivesTheRoundToFighterTwo) {
     runSeconds(1.1f);
     EXPECT_FALSE(f2().enabled());
     EXPECT_FALSE(f2().gameObject()->getComponent<LookAtOpponent>()->enabled());
-    // The next round is the flow's: called by name after 3 s.
-    engine.log().clearRecent();
+    // The next round is the flow's, 3 s after the end: fresh fighters, the win kept.
+    const ObjectId before = gc->player1->id();
     runSeconds(2.f);
-    EXPECT_TRUE(engine.log().contains("startGameAfterDelay"));
+    EXPECT_FALSE(gc->gameOver);
+    ASSERT_TRUE(gc->player1);
+    EXPECT_NE(gc->player1->id(), before);
+    EXPECT_EQ(gc->player2Wins, 1);
+    EXPECT_EQ(gc->nextRoundValue->text, "Round 2");
 }
 
 TEST_F(RoundTest, KnockOutWinThatTakesAnArcadeFightDoesNotStoreTheBalls) {
@@ -96,7 +100,9 @@ TEST_F(RoundTest, KnockOutWinThatTakesAnArcadeFightDoesNotStoreTheBalls) {
     EXPECT_EQ(gc->player1Wins, 2);
     EXPECT_EQ(gc->gameOverText->text, "You win!");
     EXPECT_TRUE(gc->youWonScreen->activeSelf());
-    EXPECT_TRUE(engine.log().contains("levelOver"));
+    // The ladder moves on.
+    EXPECT_EQ(gc->currentSubLevel, 1);
+    EXPECT_EQ(engine.prefs().getInt("Difficulty-0", 0), 1);
     EXPECT_EQ(gc->totalSurvivedLevels, 1);
     EXPECT_FALSE(gc->isInvoking("startGameAfterDelay"));
     EXPECT_EQ(engine.prefs().getInt("Fighter0MainPower", -1), 1);

@@ -17,19 +17,21 @@ class VoicesTest : public MatchTest {
 protected:
     void SetUp() override { engine.prefs().setInt("TotalRounds", 2); }
     int said(const std::string& clip) { return engine.audio().playCount(clip); }
-    // The next round as the flow starts it: last round's result banner off,
-    // fresh fighters, the controller set up again.
+    // The next round, as the flow starts it 3 s after the last one ended
+    // (it may have begun already).
     void nextRound() {
-        for (GameObject* p : {gc->player1.get(), gc->player2.get()})
-            if (p) engine.scene().destroy(p);
-        gc->cancelInvoke();
-        gc->gameObject()->setActive(false);
-        gc->gameOverScreen->setActive(false);
-        gc->gameOver = false;
-        gc->setUpRound();
-        gc->gameObject()->setActive(true);
+        const ObjectId last = lastFighter;
+        for (int i = 0; i < 400; ++i) {
+            GameObject* p = gc->player1.get();
+            if (p && p->id() != last) break;
+            step(1);
+        }
+        ASSERT_NE(gc->player1.get(), nullptr);
+        ASSERT_NE(gc->player1->id(), last) << "no next round";
+        lastFighter = gc->player1->id();
         step(2);
     }
+    ObjectId lastFighter = 0;
     // The call comes in the frame after: the result banner's behaviours
     // start at the top of the frame after their first showing.
     void knockOut(FighterController& loser) {
@@ -41,6 +43,7 @@ protected:
 
 TEST_F(VoicesTest, AFightIsCalledRoundByRound) {
     startRound();
+    lastFighter = gc->player1->id();
     EXPECT_EQ(said("round_1"), 1);
     EXPECT_EQ(said("fight"), 0) << "the fight call waits for the round call";
     runSeconds(1.f);

@@ -170,13 +170,9 @@ bool Frontend::pumpEvents() {
             continue;
         }
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            // Esc is the game's own key (back in menus, pause in a fight):
+            // the window closes only by its close button or a menu's quit.
             SDL_Keycode k = e.key.keysym.sym;
-            // While the controls panel listens for a key, Escape cancels
-            // the listen (Input takes it) instead of quitting.
-            if (k == SDLK_ESCAPE && !engine_.input().capturing()) {
-                keepGoing = false;
-                continue;
-            }
             if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
                 toggleFullscreen();
                 continue;

@@ -44,8 +44,8 @@ public:
     // opened; what the libraries print meanwhile goes to the log file alone.
     bool open(const FrontendOptions& o, std::string& why);
 
-    // Handles waiting events. False once the window should close (ESC, the
-    // close button, or the device asked to quit).
+    // Handles waiting events. False once the window should close (its close
+    // button, or the device asked to quit).
     bool pumpEvents();
     void render(Engine& engine) override;
     void swap();

@@ -215,6 +215,10 @@ const UiRenderer::Picture* UiRenderer::picture(const std::string& name) {
         } else {
             log_->line("picture " + path + ": " + why + "; drawn as a plain panel");
         }
+    } else {
+        // Said once per name (the empty slot is remembered below).
+        log_->line("picture \"" + name + "\": " + (safe ? "no file " + path : std::string("not a plain name")) +
+                   "; drawn as a plain panel");
     }
     auto& slot = pictures_[name] = p;
     return slot.tex ? &slot : nullptr;

@@ -1,0 +1,18 @@
+#include "flow/fight_only_button.h"
+
+#include "match/game_controller.h"
+#include "platform/ui.h"
+#include "platform/scene.h"
+
+namespace vk {
+
+void FightOnlyButton::update() {
+    GameObject* b = button.get();
+    GameController* c = gc.get();
+    if (!b || !c) return;
+    GameObject* pause = c->pauseScreen.get();
+    const bool running = c->gameObject()->activeInHierarchy() && !c->gameOver && !(pause && pause->activeSelf());
+    if (b->activeSelf() != running) b->setActive(running);
+}
+
+}  // namespace vk

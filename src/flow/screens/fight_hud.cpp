@@ -1,0 +1,51 @@
+// What the flow adds to the fight's display: the fighters' names and icons
+// beside their bars, the pause button, and the control hints for one or two
+// players.
+#include "flow/fight_only_button.h"
+#include "flow/screens/screens.h"
+#include "match/game_controller.h"
+#include "platform/scene.h"
+
+namespace vk::screens {
+
+void buildFightHud(GameScene& g) {
+    kit::Kit& k = g.kit;
+    GameController* gc = g.gc;
+    GameObject* canvas = g.canvas;
+    gc->gameCanvas = canvas;
+
+    gc->fighter1MainGameplay = k.image("Fighter1MainGameplay", canvas, kit::at({0.f, 0.f}, {34.f, 34.f}, {22.f, 92.f}),
+                                       {0.3f, 0.3f, 0.35f, 1.f});
+    gc->fighter2MainGameplay = k.image("Fighter2MainGameplay", canvas, kit::at({1.f, 0.f}, {34.f, 34.f}, {-22.f, 92.f}),
+                                       {0.3f, 0.3f, 0.35f, 1.f});
+    gc->inGamePlayer1Name = k.text("InGamePlayer1Name", canvas, kit::at({0.f, 0.f}, {300.f, 26.f}, {400.f, 92.f}), "",
+                                   22.f, kit::kText, TextAlign::Left);
+    gc->inGamePlayer2Name = k.text("InGamePlayer2Name", canvas, kit::at({1.f, 0.f}, {300.f, 26.f}, {-400.f, 92.f}), "",
+                                   22.f, kit::kText, TextAlign::Right);
+
+    // The pause button shows while a round runs (its holder shows and hides it).
+    GameObject* holder = g.scene.createObject("PauseButtonHolder", canvas);
+    Button* pause = k.button("PauseButton", holder, kit::at({0.5f, 0.f}, {110.f, 32.f}, {0.f, 92.f}), "Pause",
+                             g.gcObject, "pauseGame");
+    pause->normalColor = {0.1f, 0.12f, 0.18f, 0.7f};
+    auto* only = holder->addComponent<FightOnlyButton>();
+    only->gc = gc;
+    only->button = pause->gameObject();
+
+    const char* one = "A/D walk  W jump  S crouch  F/G punch  H/J kick  R power  T block  Esc pause";
+    GameObject* p1 = k.panel("Player1Controls", canvas, kit::at({0.5f, 1.f}, {860.f, 26.f}, {0.f, -16.f}),
+                             {0.f, 0.f, 0.f, 0.35f});
+    k.text("Player1ControlsText", p1, kit::fill(), one, 16.f, kit::kMuted);
+    GameObject* p2 = k.panel("Player2Controls", canvas, kit::at({0.5f, 1.f}, {1000.f, 26.f}, {0.f, -16.f}),
+                             {0.f, 0.f, 0.f, 0.35f});
+    k.text("Player2ControlsText", p2, kit::fill(),
+           "P1: WASD, F/G/H/J, R     P2: arrows, keypad 1-4, keypad 5     Esc or Start: pause", 16.f, kit::kMuted);
+    p2->setActive(false);
+    gc->player1Controls = p1;
+    gc->player2Controls = p2;
+    // The survival records sit just above the control hints.
+    if (GameObject* records = canvas->findDescendant("SurvivalRecords"))
+        if (auto* img = records->getComponent<Image>()) img->rect = kit::at({0.5f, 1.f}, {620.f, 30.f}, {0.f, -50.f});
+}
+
+}  // namespace vk::screens

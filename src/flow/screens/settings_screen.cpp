@@ -1,0 +1,140 @@
+// The settings screen: three tabs (gameplay, controls, graphics and sound),
+// each change stored and applied at once by MenuController.
+#include "camera/camera_control.h"
+#include "flow/disable_for_mobile.h"
+#include "flow/disable_on_apple_tv.h"
+#include "flow/imageshow.h"
+#include "flow/menu_controller.h"
+#include "flow/only_on_apple_tv.h"
+#include "flow/screens/screens.h"
+#include "match/game_controller.h"
+#include "platform/scene.h"
+
+namespace vk::screens {
+
+namespace {
+
+GameObject* tab(GameScene& g, GameObject* parent, const std::string& name) {
+    return g.kit.panel(name, parent, kit::at({0.5f, 0.f}, {760.f, 420.f}, {0.f, 360.f}), kit::kPanel);
+}
+
+void gameplayTab(GameScene& g, MenuController* m, GameObject* window) {
+    kit::Kit& k = g.kit;
+    GameObject* mo = m->gameObject();
+    m->speedDrop = k.dropdown("SpeedDrop", window, k.row(window, "Speed", "Game speed", 60.f), {"Normal", "Fast"}, mo,
+                              "updateSpeed");
+    // The fast speed is a reward: a first completed arcade ladder unlocks it.
+    m->speedDrop->interactable = false;
+    GameObject* note = k.text("SpeedLockNote", window, kit::at({0.5f, 0.f}, {620.f, 24.f}, {0.f, 96.f}),
+                              "Complete any arcade ladder to unlock the fast speed.", 18.f, kit::kTitle)
+                           ->gameObject();
+    m->speedLockNote = note;
+    m->roundDrop = k.dropdown("RoundDrop", window, k.row(window, "Rounds", "Round wins per match", 150.f),
+                              {"2", "3", "5"}, mo, "updateRounds");
+    m->vibrationDrop = k.dropdown("VibrationDrop", window, k.row(window, "Vibration", "Vibration", 220.f), {"Off", "On"},
+                                  g.gcObject, "setVibrationMode");
+    k.button("SettingsComboListButton", window, kit::at({0.5f, 0.f}, {300.f, 52.f}, {0.f, 320.f}), "Combo list", mo,
+             "showComboList");
+}
+
+void controlsTab(GameScene& g, MenuController* m, GameObject* window) {
+    kit::Kit& k = g.kit;
+    GameObject* mo = m->gameObject();
+    k.button("ShowKeyboardControls", window, kit::at({0.5f, 0.f}, {220.f, 48.f}, {-240.f, 50.f}), "Keyboard", mo,
+             "showDesktopControls");
+    k.button("ShowTouchControls", window, kit::at({0.5f, 0.f}, {220.f, 48.f}, {0.f, 50.f}), "Touch", mo,
+             "showMobileControls");
+    k.button("HideControls", window, kit::at({0.5f, 0.f}, {220.f, 48.f}, {240.f, 50.f}), "Hide", mo, "hideControls");
+
+    GameObject* desk = k.panel("DesktopControls", window, kit::at({0.5f, 0.f}, {720.f, 300.f}, {0.f, 240.f}),
+                               {0.1f, 0.12f, 0.18f, 1.f});
+    k.lines("DesktopControlsText", desk, kit::fill(16.f),
+            {"Player 1: A / D walk (hold to run), W jump, S crouch",
+             "F high punch, G low punch, H high kick, J low kick",
+             "R power, T block, Y taunt, U super charge",
+             "Player 2: arrows, keypad 1-4 strikes, 5 power, 6 block",
+             "Pads: stick or d-pad, Y / X punches, B / A kicks,",
+             "shoulders power and block, triggers taunt and charge",
+             "Esc or Start pauses a fight; Esc, Backspace or B goes back"},
+            20.f);
+    desk->addComponent<DisableOnAppleTv>();
+    m->desktopControls = desk;
+    // The picture of the on-screen pad, with its own close button.
+    GameObject* touch = k.panel("MobileControls", window, kit::at({0.5f, 0.f}, {720.f, 300.f}, {0.f, 240.f}),
+                                {0.1f, 0.12f, 0.18f, 1.f});
+    k.lines("MobileControlsText", touch, kit::fill(16.f),
+            {"On a touch screen every menu answers a tap.",
+             "In a fight, tap the pause button at the top;",
+             "the fight's own touch pad is still to come on this edition."},
+            20.f);
+    auto* hide = touch->addComponent<imageshow>();
+    hide->image = touch;
+    k.button("CloseTouchPicture", touch, kit::at({1.f, 0.f}, {44.f, 36.f}, {-30.f, 24.f}), "X", touch, "imageHide");
+    touch->setActive(false);
+    m->mobileControls = touch;
+    // Hints for the television edition's remote, which this one does not show.
+    GameObject* remote = k.text("RemoteHint", window, kit::at({0.5f, 1.f}, {700.f, 24.f}, {0.f, -20.f}),
+                                "Use the remote's touch surface to move through the menus.", 18.f, kit::kMuted)
+                             ->gameObject();
+    remote->addComponent<OnlyOnAppleTV>();
+    GameObject* tvPad = k.text("TvPadHint", window, kit::at({0.5f, 1.f}, {700.f, 24.f}, {0.f, -44.f}),
+                               "Pair a game pad with your television box to fight.", 18.f, kit::kMuted)
+                            ->gameObject();
+    tvPad->addComponent<DisableForMobile>();
+}
+
+void graphicsTab(GameScene& g, MenuController* m, GameObject* window) {
+    kit::Kit& k = g.kit;
+    GameObject* mo = m->gameObject();
+    m->qualityDrop = k.dropdown("QualityDrop", window, k.row(window, "Quality", "Picture quality", 60.f),
+                                {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"}, mo, "updateGraphics");
+    m->fpsDrop = k.dropdown("FpsDrop", window, k.row(window, "Fps", "Frame rate", 140.f), {"30", "60"}, mo, "updateFps");
+    m->musicSlider = k.slider("MusicSlider", window, k.row(window, "Music", "Music volume", 220.f), mo, "updateMusic");
+    m->sfxSlider = k.slider("SfxSlider", window, k.row(window, "Sfx", "Effects volume", 300.f), mo, "updateSFX");
+}
+
+}  // namespace
+
+void buildSettingsScreen(GameScene& g) {
+    kit::Kit& k = g.kit;
+    GameObject* screen = k.screen("OptionsScreen", kit::kScrim);
+    g.gc->optionsScreen = screen;
+    k.title(screen, "SETTINGS");
+    auto* m = screen->addComponent<MenuController>();
+    m->cameraControl = g.camera;
+    g.menu = m;
+
+    k.button("GameplayTab", screen, kit::at({0.5f, 0.f}, {230.f, 50.f}, {-250.f, 120.f}), "Gameplay", screen,
+             "showGameplay");
+    k.button("ControlsTab", screen, kit::at({0.5f, 0.f}, {230.f, 50.f}, {0.f, 120.f}), "Controls", screen,
+             "showControls");
+    k.button("GraphicsTab", screen, kit::at({0.5f, 0.f}, {230.f, 50.f}, {250.f, 120.f}), "Picture & sound", screen,
+             "showGraphics");
+    GameObject* gameplay = tab(g, screen, "GameplayWindow");
+    GameObject* controls = tab(g, screen, "ControlsWindow");
+    GameObject* graphics = tab(g, screen, "GraphicsWindow");
+    m->gameplayWindow = gameplay;
+    m->controlsWindow = controls;
+    m->graphicsWindow = graphics;
+    gameplayTab(g, m, gameplay);
+    controlsTab(g, m, controls);
+    graphicsTab(g, m, graphics);
+    controls->setActive(false);
+    graphics->setActive(false);
+
+    // The combo list in place of the gameplay tab.
+    GameObject* list = tab(g, screen, "SettingsComboList");
+    k.text("SettingsComboListTitle", list, kit::at({0.5f, 0.f}, {700.f, 40.f}, {0.f, 30.f}), "COMBO LIST", 30.f,
+           kit::kTitle);
+    GameObject* lines = k.panel("SettingsComboLines", list, kit::fill(50.f), {0.f, 0.f, 0.f, 0.f});
+    fillComboList(g, lines);
+    k.button("SettingsComboListClose", list, kit::at({0.5f, 1.f}, {200.f, 44.f}, {0.f, -30.f}), "Close", screen,
+             "hideComboList");
+    list->setActive(false);
+    m->comboList = list;
+
+    k.button("SettingsBack", screen, kit::at({0.f, 1.f}, {180.f, 50.f}, {120.f, -50.f}), "Back", g.gcObject,
+             "goToMainMenu");
+}
+
+}  // namespace vk::screens

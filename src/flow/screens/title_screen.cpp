@@ -1,0 +1,31 @@
+// The title screen after the intro: any key, click or pad button leads to
+// the main menu.
+#include "flow/any_input.h"
+#include "flow/screens/screens.h"
+#include "platform/scene.h"
+#include "match/game_controller.h"
+
+namespace vk::screens {
+
+void buildTitleScreen(GameScene& g) {
+    kit::Kit& k = g.kit;
+    GameObject* screen = k.screen("StartScreen", {0.02f, 0.02f, 0.05f, 1.f}, 40);
+    auto* img = screen->getComponent<Image>();
+    img->raycastTarget = true;  // a click anywhere
+    k.panel("StartScreenBand", screen, kit::at({0.5f, 0.42f}, {1280.f, 200.f}), {0.12f, 0.05f, 0.05f, 0.9f});
+    k.text("StartScreenTitle", screen, kit::at({0.5f, 0.4f}, {1100.f, 130.f}), "<b>VORNAKELTRIX</b>", 110.f, kit::kTitle)
+        ->rich = true;
+    k.text("StartScreenTagline", screen, kit::at({0.5f, 0.53f}, {900.f, 40.f}), "Fourteen fighters. One ring.", 28.f,
+           kit::kText);
+    k.text("StartScreenPrompt", screen, kit::at({0.5f, 0.8f}, {900.f, 40.f}),
+           "Press any key, click, or press a pad button", 26.f, kit::kMuted);
+    auto* any = screen->addComponent<AnyInput>();
+    any->target = g.gcObject;
+    any->op = "goToMainMenu";
+    any->hideSelf = true;
+    // Hidden until the intro hands over (skipIntroVideo shows it); after a
+    // reload without the intro the main menu under it is the first thing seen.
+    g.gc->startScreen = screen;
+}
+
+}  // namespace vk::screens

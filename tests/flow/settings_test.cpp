@@ -1,0 +1,143 @@
+// The settings screen: what it shows, what a change does at once, what a
+// later start of the program finds, and what a damaged store cannot do.
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "camera/camera_control.h"
+#include "fighter/fighter_controller.h"
+#include "flow/menu_controller.h"
+#include "flow/ui_clicks.h"
+#include "flow_fixture.h"
+#include "match/game_wide_state.h"
+#include "platform/rendering.h"
+
+namespace vk::test {
+namespace {
+
+MenuController* settingsOf(GameRun& g) { return g.gc->optionsScreen->getComponent<MenuController>(); }
+float musicVolume(GameRun& g) { return g.gc->cameraControl->music.front()->volume; }
+float sfxVolume(GameRun& g) { return g.gc->cameraControl->sfx.front()->volume; }
+
+using SettingsTest = FlowTest;
+
+TEST_F(SettingsTest, AFreshStoreShowsAndAppliesTheDefaults) {
+    toMainMenu();
+    EXPECT_EQ(engine.rendering().targetFrameRate(), 60);
+    EXPECT_EQ(engine.rendering().qualityLevel(), 3);
+    click("SettingsButton");
+    MenuController* m = settingsOf(*this);
+    EXPECT_EQ(m->qualityDrop->value(), 3);
+    EXPECT_EQ(m->fpsDrop->value(), 0) << "the screen's own default is the 30 choice";
+    EXPECT_EQ(m->speedDrop->value(), 0);
+    EXPECT_EQ(m->roundDrop->value(), 0);
+    EXPECT_EQ(m->vibrationDrop->value(), 1);
+    EXPECT_FLOAT_EQ(m->musicSlider->value(), 1.f);
+    EXPECT_FLOAT_EQ(m->sfxSlider->value(), 1.f);
+    EXPECT_FLOAT_EQ(engine.shared<GameWideState>().GameSpeed, 1.3f);
+}
+
+TEST_F(SettingsTest, TheFastSpeedWaitsForACompletedLadder) {
+    for (int done : {0, 1}) {
+        engine.prefs().setInt("Difficulty1", done);
+        loadGame();
+        toMainMenu();
+        click("SettingsButton");
+        MenuController* m = settingsOf(*this);
+        EXPECT_EQ(m->speedDrop->interactable, done != 0);
+        EXPECT_EQ(m->speedLockNote->activeSelf(), done == 0);
+        if (done) {
+            choose("SpeedDrop", 1);
+            EXPECT_EQ(engine.prefs().getInt("Speed", -1), 1);
+            EXPECT_FLOAT_EQ(engine.shared<GameWideState>().GameSpeed, 2.f);
+        }
+    }
+}
+
+// A store edited by hand or damaged: every value is kept in range where the
+// game reads it.
+TEST_F(SettingsTest, OutOfRangeStoredValuesAreNeverTrusted) {
+    struct Case {
+        const char* what;
+        int quality, fps, rounds;
+        float music, sfx;
+        int appliedQuality, appliedFps, shownFps, rounds2;
+        float appliedMusic, appliedSfx;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"too high", 9, 0, -3, 7.f, nan, 3, 60, 1, 2, 1.f, 1.f},
+        {"too low", -1, 144, 42, -2.f, -0.5f, 3, 60, 1, 2, 0.f, 0.f},
+        {"in range", 1, 30, 3, 0.25f, 0.5f, 1, 30, 0, 3, 0.25f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        engine.prefs().setInt("Quality", c.quality);
+        engine.prefs().setInt("Fps", c.fps);
+        engine.prefs().setInt("TotalRounds", c.rounds);
+        engine.prefs().setFloat("Music", c.music);
+        engine.prefs().setFloat("Sfx", c.sfx);
+        loadGame();
+        toMainMenu();
+        EXPECT_EQ(engine.rendering().qualityLevel(), c.appliedQuality) << c.what;
+        EXPECT_EQ(engine.rendering().targetFrameRate(), c.appliedFps) << c.what;
+        EXPECT_FLOAT_EQ(musicVolume(*this), c.appliedMusic) << c.what;
+        EXPECT_FLOAT_EQ(sfxVolume(*this), c.appliedSfx) << c.what;
+        click("SettingsButton");
+        MenuController* m = settingsOf(*this);
+        EXPECT_EQ(m->qualityDrop->value(), c.appliedQuality) << c.what;
+        EXPECT_EQ(m->fpsDrop->value(), c.shownFps) << c.what;
+        EXPECT_FLOAT_EQ(m->musicSlider->value(), c.appliedMusic) << c.what;
+        click("SettingsBack");
+        arcadeFight(0, 0);
+        EXPECT_EQ(gc->totalRounds, c.rounds2) << c.what;
+    }
+}
+
+// Two starts of the program on one store file: what the first chose, the
+// second shows and applies.
+TEST(SettingsAcrossRestarts, ChoicesSurviveTheProgram) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vk_settings_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string store = (dir / "prefs.db").string();
+    {
+        GameRun first(store);
+        first.toMainMenu();
+        first.click("SettingsButton");
+        first.click("GraphicsTab");
+        first.choose("FpsDrop", 1);
+        EXPECT_EQ(first.engine.rendering().targetFrameRate(), 60);
+        first.choose("QualityDrop", 1);
+        EXPECT_EQ(first.engine.rendering().qualityLevel(), 1);
+        ASSERT_TRUE(dragSliderByName(first.engine, "MusicSlider", 0.25f));
+        EXPECT_NEAR(musicVolume(first), 0.25f, 0.01f) << "the music follows the slider at once";
+        first.click("GameplayTab");
+        first.choose("RoundDrop", 1);
+        first.choose("VibrationDrop", 0);
+        EXPECT_FALSE(first.engine.shared<GameWideState>().vibrateMode);
+        EXPECT_EQ(first.engine.prefs().getInt("TotalRounds", 0), 3);
+    }
+    {
+        GameRun second(store);
+        second.toMainMenu();
+        EXPECT_EQ(second.engine.rendering().targetFrameRate(), 60);
+        EXPECT_EQ(second.engine.rendering().qualityLevel(), 1);
+        EXPECT_NEAR(musicVolume(second), 0.25f, 0.01f);
+        second.click("SettingsButton");
+        MenuController* m = settingsOf(second);
+        EXPECT_EQ(m->fpsDrop->value(), 1);
+        EXPECT_EQ(m->qualityDrop->value(), 1);
+        EXPECT_EQ(m->roundDrop->value(), 1);
+        EXPECT_EQ(m->vibrationDrop->value(), 0);
+        second.click("SettingsBack");
+        second.arcadeFight(0, 0);
+        EXPECT_EQ(second.gc->totalRounds, 3);
+        EXPECT_FALSE(second.engine.shared<GameWideState>().vibrateMode) << "the round set-up keeps vibration off";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vk::test
