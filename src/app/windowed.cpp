@@ -84,6 +84,7 @@ void buildWindowedScene(Engine& engine, const Options& o) {
 #endif
 }
 
+#ifdef VK_HAVE_FRONTEND
 namespace {
 // The controller of a fight whose match is decided: its last round is over
 // and no next round is on its way. Null while there is no fight (the menus).
@@ -95,7 +96,6 @@ GameController* decidedFight(Engine& engine) {
 }
 }  // namespace
 
-#ifdef VK_HAVE_FRONTEND
 // The main loop: events, one engine frame (which plays sound and renders
 // through the front end's hooks), swap, then sleep to the target frame rate.
 // With --frames (or a window nobody sees) the clock is the fixed 1/60 s step,
