@@ -15,6 +15,7 @@
 #include "fighter/fighter_controller.h"
 #include "fighter/fighter_template.h"
 #include "match/fight_scene.h"
+#include "match/fight_templates.h"
 #include "match/game_controller.h"
 #include "match/stage_template.h"
 #include "platform/animation.h"
@@ -44,7 +45,7 @@ public:
     explicit Rig(uint64_t seed) : engine_(config(seed)) {
         Scene& s = engine_.scene();
         std::vector<std::string> fighters;
-        registerFighterTemplates(s, engine_.config().contentDir);
+        registerFightTemplates(s, engine_.config().contentDir);
         fighters = loadRoster(engine_.config().contentDir, engine_.log());
         registerStageTemplates(s);
         if (fighters.size() < 2) return;

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "fighter/fighter_template.h"
 #include "match/exhibition_driver.h"
+#include "match/fight_templates.h"
 #include "match/stage_template.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -35,7 +36,7 @@ int runExhibition(const Options& o) {
     Scene& scene = engine->scene();
 
     std::vector<std::string> fighters;
-    registerFighterTemplates(scene, engine->config().contentDir);
+    registerFightTemplates(scene, engine->config().contentDir);
     fighters = loadRoster(engine->config().contentDir, engine->log());
     if (fighters.empty()) {
         std::fprintf(stderr, "vornakeltrix: no fighters to put in the ring (see the log)\n");

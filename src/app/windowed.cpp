@@ -21,6 +21,7 @@
 #include "fighter/fighter_template.h"
 #include "match/demo_pad.h"
 #include "match/exhibition_driver.h"
+#include "match/fight_templates.h"
 #include "match/stage_template.h"
 #include "platform/scene.h"
 
@@ -43,7 +44,7 @@ int headlessFallback(const Options& o) {
 // the demo scene).
 bool buildWindowedFight(Engine& engine, const Options& o) {
     Scene& scene = engine.scene();
-    registerFighterTemplates(scene, engine.config().contentDir);
+    registerFightTemplates(scene, engine.config().contentDir);
     std::vector<std::string> fighters = loadRoster(engine.config().contentDir, engine.log());
     if (fighters.empty()) return false;
     registerStageTemplates(scene);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/game_wide_state.h"
 #include "flow/saved_keys.h"
-#include "match/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "common/game_wide_state.h"
 #include "fighter/fighter_controller.h"
 #include "flow/saved_keys.h"
-#include "match/game_wide_state.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"

@@ -4,8 +4,8 @@
 // and the beam in fighter_powers.cpp.
 #include "fighter/fighter_controller.h"
 
+#include "common/game_wide_state.h"
 #include "flow/saved_keys.h"
-#include "match/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fight_rules.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/behaviour.h"
@@ -66,7 +67,7 @@ public:
 
     bool isPlayer = false;
     Ref<Animator> animator;  // found at start on the fighter's own object
-    float health = 100.f;
+    float health = kFullHealth;
     int normalAttacksLeft = 1;
     float horizontal = 0.f;  // -1..1
     float vertical = 0.f;    // -1..1; above 0 jump, below 0 crouch
@@ -93,7 +94,7 @@ public:
     float powerImpactedPeriod = 1.f;
     float waitingTime = 0.f;
     float periodWait = 4.f;
-    ObjRef beamBall;  // carries an IncreaseBeam (vlb, ball)
+    ObjRef beamBall;  // the beam: a volumetric line with its ball (a physics body) under it
     bool punchImpacted = false;
     bool kickImpacted = false;
     float punchImpactedCounter = 0.f;  // shared by the punch, kick and hard-kick reactions

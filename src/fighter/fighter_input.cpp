@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "common/game_wide_state.h"
 #include "fighter/fighter_controller.h"
-#include "match/game_wide_state.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/input.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/game_wide_state.h"
 #include "fighter/computer_brain.h"
 #include "fighter/fighter_controller.h"
-#include "match/game_wide_state.h"
 #include "platform/engine.h"
 
 namespace vk {

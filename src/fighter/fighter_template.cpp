@@ -8,10 +8,6 @@
 #include <stdexcept>
 
 #include "fighter/fighter_controller.h"
-#include "match/detect_impact.h"
-#include "match/increase_beam.h"
-#include "match/look_at_opponent.h"
-#include "match/power_check.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/effects.h"
@@ -207,7 +203,6 @@ void makeBall(GameObject* o, float radius, Color c) {
     body->collisionDetectionMode = CollisionDetection::ContinuousDynamic;
     o->addComponent<SphereCollider>()->radius = radius;
     o->addComponent<ConstantForce>();
-    o->addComponent<PowerCheck>();
     auto* s = o->addComponent<Shape>();
     s->kind = ShapeKind::Sphere;
     s->size = Vec3(radius);
@@ -435,7 +430,7 @@ bool loadFighterData(const std::string& contentDir, const std::string& name, Log
     return true;
 }
 
-GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
+GameObject* buildFighterTemplate(Scene& scene, const FighterData& data, const FighterEquip& equip) {
     Engine& e = scene.engine();
     GameObject* root = scene.createTemplateObject(data.name);
     auto* anim = root->addComponent<Animator>();
@@ -445,7 +440,8 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
         e.log().line("fighter " + data.name + ": no animation controller \"fighter\"; it will not move");
     root->addComponent<AudioSource>();
     auto* fc = root->addComponent<FighterController>();
-    root->addComponent<LookAtOpponent>();
+    FighterParts parts;
+    parts.root = root;
 
     std::map<std::string, GameObject*> bones;
     for (const BoneDef& b : kBones) {
@@ -478,7 +474,7 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
         auto* c = o->addComponent<SphereCollider>();
         c->isTrigger = true;
         c->radius = radius;
-        o->addComponent<DetectImpact>();
+        parts.hurtVolumes.push_back(o);
     };
     hurt("HurtHead", "Head", {0.f, 0.10f, 0.06f}, 0.8f);
     hurt("HurtTorso", "Chest", {0.f, 0.06f, 0.12f}, 1.45f);
@@ -509,6 +505,7 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
     glow->loop = true;
     ball->setActive(false);
     fc->mainPowerBall = ball;
+    parts.balls.push_back(ball);
 
     GameObject* beam = scene.createTemplateObject("Beam", root);
     beam->localPosition = hands;
@@ -517,14 +514,16 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
     line->startPos = Vec3(0.f);
     line->endPos = Vec3(0.f);
     line->color = power;
-    auto* ib = beam->addComponent<IncreaseBeam>();
+    // The beam's ball is the one physics body under the beam: the fighter
+    // finds it that way when it fires and resets the beam.
     GameObject* beamBall = scene.createTemplateObject("BeamBall", beam);
     makeBall(beamBall, 0.85f, power);
     beamBall->getComponent<ConstantForce>()->relativeForce = {0.f, 0.f, 70.f};
-    ib->vlb = line;
-    ib->ball = beamBall;
     beam->setActive(false);
     fc->beamBall = beam;
+    parts.balls.push_back(beamBall);
+    parts.beam = beam;
+    parts.beamBall = beamBall;
 
     GameObject* cine = scene.createTemplateObject("Cinematic", root);
     cine->localPosition = Vec3(0.f, 1.5f, 2.6f) * kScale;
@@ -555,16 +554,17 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterData& data) {
     fc->mainPowerSound = audio.clip(data.mainPowerSound);
     fc->grunts.clear();
     for (const std::string& g : data.grunts) fc->grunts.push_back(audio.clip(g));
+    if (equip) equip(parts);
     return root;
 }
 
-void registerFighterTemplates(Scene& scene, const std::string& contentDir) {
+void registerFighterTemplates(Scene& scene, const std::string& contentDir, FighterEquip equip) {
     auto names = std::make_shared<std::vector<std::string>>(loadRoster(contentDir, scene.engine().log()));
-    scene.addTemplateLoader([names, contentDir](Scene& s, std::string_view name) -> GameObject* {
+    scene.addTemplateLoader([names, contentDir, equip = std::move(equip)](Scene& s, std::string_view name) -> GameObject* {
         if (std::find(names->begin(), names->end(), name) == names->end()) return nullptr;
         FighterData d;
         if (!loadFighterData(contentDir, std::string(name), s.engine().log(), d)) return nullptr;
-        return buildFighterTemplate(s, d);
+        return buildFighterTemplate(s, d, equip);
     });
 }
 

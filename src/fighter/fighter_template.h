@@ -5,7 +5,7 @@
 // The roster in fighter index order is data/fighters/roster.json.
 //
 // The hierarchy of a fighter (it faces +z at yaw 0, feet on its origin):
-//   <name>            FighterController, Animator, AudioSource, LookAtOpponent
+//   <name>            FighterController, Animator, AudioSource
 //     Root > Hips > Spine > Chest > Neck > Head       the rig (bones, no shapes)
 //                          Chest > UpperArmL/R > LowerArmL/R
 //            Hips > UpperLegL/R > LowerLegL/R > AnkleL/R
@@ -32,6 +32,11 @@
 //               "punch2Sound": "punch2", "jumpSound": "jump", "mainPowerSound": "main_power",
 //               "grunts": ["grunt1", "grunt2"]}}
 // Adding a fighter: a file here and its name at the end of roster.json.
+//
+// The builder gives the fighter its own behaviour and what it owns; the
+// behaviours of the fight around it (facing, hurt volumes, beam line, ball
+// checks) belong to the match, which adds them through the equip hook.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +92,18 @@ struct FighterData {
     std::vector<std::string> grunts{"grunt1", "grunt2", "grunt3"};
 };
 
+// The parts of a freshly built template that the code around the fighter
+// equips with its own behaviours. All are template objects of that fighter.
+struct FighterParts {
+    GameObject* root = nullptr;
+    std::vector<GameObject*> hurtVolumes;  // trigger spheres on the body that strikes land on
+    std::vector<GameObject*> balls;        // the main-power ball template and the beam's ball
+    GameObject* beam = nullptr;            // the beam object, with its volumetric line
+    GameObject* beamBall = nullptr;        // the ball at the head of the beam
+};
+// Called once per template as it is built, after the fighter's own parts.
+using FighterEquip = std::function<void(const FighterParts&)>;
+
 // The rig's size: a fighter stands about this tall (world units).
 float fighterHeight();
 
@@ -101,10 +118,11 @@ bool loadFighterData(const std::string& contentDir, const std::string& name, Log
 
 // Adds a template loader that builds the roster's fighters by name; names
 // outside the roster are left to other loaders. A fighter whose file is
-// missing or malformed is logged and gives no template.
-void registerFighterTemplates(Scene& scene, const std::string& contentDir);
+// missing or malformed is logged and gives no template. `equip`, when
+// given, is called on every template built.
+void registerFighterTemplates(Scene& scene, const std::string& contentDir, FighterEquip equip = {});
 
 // Builds the template from data already read (tests, tools).
-GameObject* buildFighterTemplate(Scene& scene, const FighterData& data);
+GameObject* buildFighterTemplate(Scene& scene, const FighterData& data, const FighterEquip& equip = {});
 
 }  // namespace vk

@@ -1,6 +1,6 @@
 #include "match/demo_pad.h"
 
-#include "match/game_wide_state.h"
+#include "common/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/random.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fight_rules.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/ui.h"
@@ -60,7 +61,7 @@ public:
     // Pure blue marks the streak texts' own colours as not captured yet.
     Color player1HitsColor{0.f, 0.f, 1.f, 1.f}, player2HitsColor{0.f, 0.f, 1.f, 1.f};
     int arcadePowerCountPlayer1 = 0, arcadePowerCountPlayer2 = 0;
-    float heroSurvivalHealth = 100.f;
+    float heroSurvivalHealth = kFullHealth;
     int totalSurvivedLevels = 0;
     int survivalTime = 0;
     std::string gameID;

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "camera/camera_control.h"
+#include "common/fight_rules.h"
+#include "common/game_wide_state.h"
 #include "fighter/fighter_controller.h"
 #include "flow/saved_keys.h"
 #include "match/game_controller.h"
-#include "match/game_wide_state.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
 #include "match/match_helpers.h"
@@ -93,8 +94,8 @@ void GameController::cameraFocus() {
 void GameController::updateBars() {
     FighterController* f1 = player1FighterController.get();
     FighterController* f2 = player2FighterController.get();
-    if (Image* b = healthBarPlayer1.get()) b->fillAmount = f1->health / 100.f;
-    if (Image* b = healthBarPlayer2.get()) b->fillAmount = f2->health / 100.f;
+    if (Image* b = healthBarPlayer1.get()) b->fillAmount = f1->health / kFullHealth;
+    if (Image* b = healthBarPlayer2.get()) b->fillAmount = f2->health / kFullHealth;
     if (Image* b = rushBar1.get()) b->fillAmount = getFloat(f1, "Rage");
     if (Image* b = rushBar2.get()) b->fillAmount = getFloat(f2, "Rage");
     // The texts change only with the health: no number formatting per frame.
@@ -292,7 +293,7 @@ void GameController::endRound(int winner, bool knockOut) {
     show(gameOverScreen, true);
 
     // 3. Perfect round.
-    if (winner != 0 && (f1->health == 100.f || f2->health == 100.f)) replay(perfectText.get());
+    if (winner != 0 && (f1->health == kFullHealth || f2->health == kFullHealth)) replay(perfectText.get());
 
     // 4. and 5. Wins and marks.
     if (winner == 1) {

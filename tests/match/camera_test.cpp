@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "camera/camera_control.h"
-#include "match/game_wide_state.h"
+#include "common/game_wide_state.h"
 #include "match_fixture.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
