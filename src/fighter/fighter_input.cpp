@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/game_wide_state.h"
+#include "common/timers.h"
 #include "fighter/fighter_controller.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -71,7 +72,7 @@ bool FighterController::axisPressed(std::string_view base) const {
 void FighterController::runTimer(float dt) {
     if ((horizontal > 0.5f || horizontal < -0.5f) && inState(kBaseLayer, "Idle")) {
         counterRun += dt;
-        if (counterRun >= periodRun) {
+        if (timeReached(counterRun, periodRun)) {
             setB("Running", true);
             counterRun = 0.f;
         }
@@ -213,11 +214,11 @@ void FighterController::computerInput(float dt) {
 void FighterController::evaluateBuffer(float dt) {
     forwardMovement = getF("Forward");
     blocked = keys.empty() && !(forwardMovement > 0.f) &&
-              (isPlayer || counterBrain < periodBrainSlowness / 6.f);
+              (isPlayer || timeBelow(counterBrain, periodBrainSlowness / 6.f));
 
     if (canHitAgain) return;
     counterDelay += dt;
-    if (!(counterDelay > delayInButton)) return;
+    if (!timeAbove(counterDelay, delayInButton)) return;
     counterDelay = 0.f;
     canHitAgain = true;
 

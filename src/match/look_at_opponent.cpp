@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/timers.h"
 #include "fighter/fighter_controller.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -16,7 +17,7 @@ void LookAtOpponent::fixedUpdate() {
     // 1. The opponent is looked up half a second after the fighter appears.
     if (!updateFighter) {
         counter += dt;
-        if (counter > period) {
+        if (timeAbove(counter, period)) {
             updateFighter = true;
             counter = 0.f;
             const bool side2 = me->parent() && me->parent()->name().find('2') != std::string::npos;
@@ -60,7 +61,7 @@ void LookAtOpponent::fixedUpdate() {
     // 6. Turn cooldown.
     if (!canLookAgain) {
         counter += dt;
-        if (counter > period - 0.2f) {
+        if (timeAbove(counter, period - 0.2f)) {
             canLookAgain = true;
             counter = 0.f;
         }

@@ -6,6 +6,7 @@
 #include "camera/camera_control.h"
 #include "common/fight_rules.h"
 #include "common/game_wide_state.h"
+#include "common/timers.h"
 #include "fighter/fighter_controller.h"
 #include "flow/saved_keys.h"
 #include "match/game_controller.h"
@@ -183,7 +184,7 @@ void GameController::beamStruggleTimer(float dt) {
             show(beamBackgroundEffect, true);
         }
         w.beamStruggleCounter += dt;
-        if (w.beamStruggleCounter > periodBeamStruggle) {
+        if (timeAbove(w.beamStruggleCounter, periodBeamStruggle)) {
             // Nobody broke it: a draw that knocks both back.
             w.beamStruggleCounter = 0.f;
             w.beamStruggle = false;
@@ -215,7 +216,7 @@ void GameController::beamStruggleTimer(float dt) {
 
 void GameController::roundClock(float dt) {
     count += dt;
-    if (count <= period) return;
+    if (!timeAbove(count, period)) return;
     if (gamePlayStyle == 1) ++survivalTime;
     if (Text* t = timeCounter.get()) t->text = std::to_string(gameTimeCounter);
     --gameTimeCounter;
@@ -241,11 +242,11 @@ void GameController::rageEffects() {
 void GameController::impactSlowMotion(float dt) {
     if (!slowMoImpact) return;
     slowMoCounter += dt;
-    if (slowMoCounter >= slowMoPeriod) {
+    if (timeReached(slowMoCounter, slowMoPeriod)) {
         slowMoImpact = false;
         slowMoCounter = 0.f;
         engine().time().setTimeScale(1.f);
-    } else if (slowMoCounter >= slowMoPeriod / 2.f) {
+    } else if (timeReached(slowMoCounter, slowMoPeriod / 2.f)) {
         engine().time().setTimeScale(internalSlowMoTime);
     }
 }
