@@ -51,12 +51,8 @@ void LookAtOpponent::fixedUpdate() {
         }
     }
 
-    // 5. A knocked-out fighter settles to its ground height.
-    if (own && own->health <= 0.f) {
-        Vec3 lp = me->localPosition;
-        me->localPosition = glm::mix(lp, Vec3(lp.x, own->originalY, lp.z), dt * 10.f);
-        if (anim) anim->setFloat("InAir", 0.f);
-    }
+    // 5.
+    settleKnockedOut(dt);
 
     // 6. Turn cooldown.
     if (!canLookAgain) {
@@ -66,6 +62,19 @@ void LookAtOpponent::fixedUpdate() {
             counter = 0.f;
         }
     }
+}
+
+void LookAtOpponent::settleKnockedOut(float dt) {
+    GameObject* me = gameObject();
+    FighterController* own = me->getComponent<FighterController>();
+    if (!own || own->health > 0.f) return;
+    // Only the height moves: the same position with the ground height as the
+    // goal leaves depth and width where they are.
+    float& y = me->localPosition.y;
+    y = glm::mix(y, own->originalY, dt * 10.f);
+    Animator* anim = own->animator.get();
+    if (!anim) anim = me->getComponent<Animator>();
+    if (anim) anim->setFloat("InAir", 0.f);
 }
 
 }  // namespace vk

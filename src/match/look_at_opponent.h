@@ -19,6 +19,12 @@ public:
 
     void fixedUpdate() override;
 
+    // A knocked-out fighter sinks toward its ground height and takes the
+    // grounded pose, one physics step of `dt`. The match keeps calling it
+    // after the round end has switched this behaviour off, so that a
+    // fighter knocked out in the air still comes down.
+    void settleKnockedOut(float dt);
+
     void visitRefs(RefVisitor& v) override {
         v(FighterA);
         v(FighterB);

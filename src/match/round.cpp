@@ -123,6 +123,11 @@ void GameController::fixedUpdate() {
                 setFloat(f, "Forward", 0.f);
                 setFloat(f, "InAir", 0.f);
                 f->jumping = false;
+                // The round end switched the loser's facing off at once,
+                // settling included: a fighter knocked out in the air would
+                // hang where it was hit. Its settling goes on from here.
+                auto* look = f->gameObject()->getComponent<LookAtOpponent>();
+                if (look && !look->isActiveAndEnabled()) look->settleKnockedOut(dt);
             }
         } else {
             heroSurvivalHealth = f1->health;
