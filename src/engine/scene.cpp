@@ -258,6 +258,7 @@ void Scene::eraseObject(GameObject* o) {
     auto it = std::find(creationOrder_.begin(), creationOrder_.end(), o->id_);
     if (it != creationOrder_.end()) creationOrder_.erase(it);
     objects_.erase(o->id_);  // frees o: nothing below may touch it
+    ++freedCount_;
 }
 
 void Scene::destroyNow(GameObject* obj) {
@@ -299,6 +300,7 @@ void Scene::clear() {
         }
     }
     for (ObjectId id : ids) objects_.erase(id);
+    ++freedCount_;
     behaviours_.clear();
     behavioursDirty_ = false;
     // What the callbacks asked for goes with the scene.

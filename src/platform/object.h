@@ -27,7 +27,11 @@ struct OpArg;
 using ObjectId = uint64_t;
 
 // Checked handle to an object, or (for T a component type) to the first
-// component of type T on that object.
+// component of type T on that object. A handle remembers what it found
+// until any object of the scene is freed (objects go only at the end of a
+// frame), so following one every frame costs no look-up; components are
+// never taken off a live object, and a new one goes after the others, so
+// the first of a type stays the first.
 template <class T = GameObject>
 class Ref {
 public:
@@ -41,12 +45,18 @@ public:
     bool operator==(const Ref& o) const { return id_ == o.id_ && scene_ == o.scene_; }
     ObjectId id() const { return id_; }
     Scene* scene() const { return scene_; }
-    void reset() { scene_ = nullptr; id_ = 0; }
+    void reset() {
+        scene_ = nullptr;
+        id_ = 0;
+        found_ = nullptr;
+    }
 
 private:
     friend class RefVisitor;
     Scene* scene_ = nullptr;
     ObjectId id_ = 0;
+    mutable T* found_ = nullptr;     // what get() found last
+    mutable uint64_t foundAt_ = 0;   // the scene's free count when it did
 };
 using ObjRef = Ref<GameObject>;
 
@@ -56,7 +66,10 @@ class RefVisitor {
 public:
     virtual ~RefVisitor() = default;
     template <class T>
-    void operator()(Ref<T>& r) { visit(r.scene_, r.id_); }
+    void operator()(Ref<T>& r) {
+        visit(r.scene_, r.id_);
+        r.found_ = nullptr;
+    }
     template <class T>
     void operator()(std::vector<Ref<T>>& v) { for (auto& r : v) (*this)(r); }
 

@@ -34,6 +34,9 @@ public:
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     std::vector<GameObject*> roots() const;
     size_t liveObjectCount() const;
+    // Grows whenever an object is freed: a Ref that found its target at the
+    // same count may use it again without a look-up.
+    uint64_t freedCount() const { return freedCount_; }
 
     // Destroys the object and its descendants at the end of this frame, or
     // at the end of the first frame at least `delay` scaled seconds later.
@@ -84,6 +87,7 @@ private:
 
     Engine& engine_;
     ObjectId nextId_ = 1;
+    uint64_t freedCount_ = 0;
     std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
     std::vector<ObjectId> creationOrder_;  // live objects, for ordered look-ups
     std::vector<Behaviour*> behaviours_;   // live behaviours in attach order
@@ -115,12 +119,18 @@ Ref<T>::Ref(T* p) {
 template <class T>
 T* Ref<T>::get() const {
     if (!scene_ || !id_) return nullptr;
+    if (found_ && foundAt_ == scene_->freedCount()) return found_;
     GameObject* o = scene_->find(id_);
     if (!o) return nullptr;
+    T* t;
     if constexpr (std::is_same_v<T, GameObject>)
-        return o;
+        t = o;
     else
-        return o->template getComponent<T>();
+        t = o->template getComponent<T>();
+    // Nothing found is not kept: the component may be added later.
+    found_ = t;
+    foundAt_ = scene_->freedCount();
+    return t;
 }
 
 }  // namespace vk
