@@ -74,6 +74,7 @@ private:
             out_->kinds.push_back(p.kind);
             out_->defaults.push_back(def);
         }
+        out_->indexParams();
     }
 
     int boneIndex(const std::string& name) {

@@ -2,6 +2,7 @@
 // The run-time form of an animator controller: names resolved to indices,
 // Euler keys turned into quaternions, bones numbered across all clips. Built
 // once per controller; animators only index into it.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -68,9 +69,35 @@ struct CompiledController {
     std::vector<CompiledClip> clips;
     std::vector<std::string> boneNames;
 
+    // Game code names parameters every frame, many of them: a hash table
+    // over paramNames answers without walking the map's string compares.
+    std::vector<int> paramSlots;  // open addressing, -1 free; power-of-two size
+    static uint64_t hashName(std::string_view n) {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (unsigned char ch : n) h = (h ^ ch) * 1099511628211ull;
+        return h;
+    }
+    void indexParams() {
+        size_t size = 8;
+        while (size < paramNames.size() * 2) size *= 2;
+        paramSlots.assign(size, -1);
+        for (size_t i = 0; i < paramNames.size(); ++i) {
+            size_t s = hashName(paramNames[i]) & (size - 1);
+            while (paramSlots[s] >= 0) s = (s + 1) & (size - 1);
+            paramSlots[s] = static_cast<int>(i);
+        }
+    }
     int findParam(std::string_view n) const {
-        auto it = paramIndex.find(n);
-        return it == paramIndex.end() ? -1 : it->second;
+        if (paramSlots.empty()) {
+            auto it = paramIndex.find(n);
+            return it == paramIndex.end() ? -1 : it->second;
+        }
+        const size_t mask = paramSlots.size() - 1;
+        for (size_t s = hashName(n) & mask;; s = (s + 1) & mask) {
+            const int i = paramSlots[s];
+            if (i < 0) return -1;
+            if (paramNames[static_cast<size_t>(i)] == n) return i;
+        }
     }
 };
 
