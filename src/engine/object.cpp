@@ -108,11 +108,17 @@ Mat4 GameObject::localMatrix() const {
     return glm::scale(m, localScale);
 }
 
+GameObject* GameObject::followed() const { return follow_ ? follow_->target.get() : nullptr; }
+
 Mat4 GameObject::worldMatrix() const {
+    if (follow_)
+        if (GameObject* t = followed()) return t->worldMatrix();
     return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
 }
 
 Vec3 GameObject::position() const {
+    if (follow_)
+        if (GameObject* t = followed()) return t->position();
     return parent_ ? parent_->transformPoint(localPosition) : localPosition;
 }
 
@@ -121,6 +127,8 @@ void GameObject::setPosition(const Vec3& world) {
 }
 
 Quat GameObject::rotation() const {
+    if (follow_)
+        if (GameObject* t = followed()) return t->rotation();
     return parent_ ? parent_->rotation() * localRotation : localRotation;
 }
 
@@ -145,6 +153,12 @@ void GameObject::attachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (live_) scene_->componentAttached(*raw);
+}
+
+void FollowPlacement::attached() { gameObject()->follow_ = this; }
+
+void FollowPlacement::detached() {
+    if (gameObject()->follow_ == this) gameObject()->follow_ = nullptr;
 }
 
 bool GameObject::sendMessage(std::string_view op) { return sendMessage(op, OpArg{}); }

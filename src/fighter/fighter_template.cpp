@@ -19,36 +19,6 @@
 
 namespace vk {
 
-void LookRig::follow() {
-    // Runs for every fighter every frame: compose the bone's placement up to
-    // the fighter's root with quaternions instead of inverting world
-    // matrices for each part.
-    GameObject* self = gameObject();
-    GameObject* base = self ? self->parent() : nullptr;
-    if (!base) return;
-    const Quat selfInv = glm::inverse(self->localRotation);
-    const size_t n = std::min(parts.size(), bones.size());
-    for (size_t i = 0; i < n; ++i) {
-        GameObject* p = parts[i].get();
-        GameObject* b = bones[i].get();
-        if (!p || !b) continue;
-        Vec3 pos(0.f);
-        Quat rot(1.f, 0.f, 0.f, 0.f);
-        GameObject* o = b;
-        for (; o && o != base; o = o->parent()) {
-            pos = o->localRotation * (o->localScale * pos) + o->localPosition;
-            rot = o->localRotation * rot;
-        }
-        if (o != base) {  // a bone outside this fighter: fall back to world placement
-            p->setPosition(b->position());
-            p->setRotation(b->rotation());
-            continue;
-        }
-        p->localPosition = selfInv * (pos - self->localPosition) / self->localScale;
-        p->localRotation = selfInv * rot;
-    }
-}
-
 namespace {
 
 using nlohmann::json;
@@ -157,7 +127,6 @@ Color paintOf(const FighterLook& look, Paint p) {
 GameObject* buildLook(Scene& scene, GameObject* root, const char* name, const FighterLook& look,
                       const std::map<std::string, GameObject*>& bones) {
     GameObject* lookObj = scene.createTemplateObject(name, root);
-    auto* rig = lookObj->addComponent<LookRig>();
     for (const PartDef& d : kParts) {
         GameObject* part = scene.createTemplateObject(d.name, lookObj);
         part->localPosition = restPosition(d.bone) * kScale;
@@ -174,8 +143,7 @@ GameObject* buildLook(Scene& scene, GameObject* root, const char* name, const Fi
         s->offset = d.offset * kScale;
         if (d.head) s->offset.y *= head;
         s->color = paintOf(look, d.paint);
-        rig->parts.emplace_back(part);
-        rig->bones.emplace_back(bones.at(d.bone));
+        part->addComponent<FollowPlacement>()->target = bones.at(d.bone);
     }
     return lookObj;
 }

@@ -13,6 +13,9 @@
 //       AnkleR/L:    "RightFoot", "LeftFoot"
 //       Head: "HurtHead", Chest: "HurtTorso", Hips: "HurtLegs"   hurt volumes
 //     PrimaryLook, SecondaryLook   the two looks: shapes that follow the bones
+//                                  (FollowPlacement: placed only when read, by
+//                                  the renderer, say; a look is shown or hidden
+//                                  as one object)
 //     MainPowerStart, Aura, WaveBelow   effects
 //     PowerBall                         the main-power ball template (inactive)
 //     Beam > BeamBall                   the beam and its ball (inactive)
@@ -47,24 +50,6 @@ namespace vk {
 
 class Log;
 class Scene;
-
-// Moves each of its shape objects onto its bone every late step (after the
-// animation), so a look can be switched as one object while the shapes
-// follow the one rig.
-class LookRig : public ComponentOf<LookRig, Behaviour> {
-public:
-    static constexpr const char* kTypeName = "LookRig";
-    std::vector<ObjRef> parts;  // shape objects under this look
-    std::vector<ObjRef> bones;  // the bone each part follows, same order
-
-    void onEnable() override { follow(); }
-    void lateUpdate() override { follow(); }
-    void follow();
-    void visitRefs(RefVisitor& v) override {
-        v(parts);
-        v(bones);
-    }
-};
 
 struct FighterLook {
     Color body{0.6f, 0.6f, 0.6f, 1.f};  // torso and sleeves

@@ -117,6 +117,8 @@ public:
     const char* typeName() const override { return Derived::kTypeName; }
 };
 
+class FollowPlacement;
+
 class GameObject {
 public:
     GameObject(const GameObject&) = delete;
@@ -150,7 +152,9 @@ public:
     GameObject* root();
     bool isDescendantOf(const GameObject* other) const;
 
-    // Placement. Rotation and scale of parents apply to children.
+    // Placement. Rotation and scale of parents apply to children. An object
+    // with a FollowPlacement takes its target's world placement instead of
+    // its own (its local fields are then unused).
     Vec3 localPosition{0.f};
     Quat localRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 localScale{1.f};
@@ -222,8 +226,12 @@ private:
         for (auto* ch : children_) ch->collectInChildren<T>(out, includeInactive);
     }
 
+    friend class FollowPlacement;
+    GameObject* followed() const;
+
     Scene* scene_;
     ObjectId id_;
+    const FollowPlacement* follow_ = nullptr;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -236,6 +244,22 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Gives its object the world placement of `target` (a bone, say). Meant for
+// purely visual objects, such as the shapes of a look that ride on a
+// fighter's bones: nothing is computed until the placement is read (by the
+// renderer, say), so nothing is spent on them while nothing draws. Physics
+// does not see it: colliders and bodies never sit on a following object.
+// The target must not follow the object back.
+class FollowPlacement : public ComponentOf<FollowPlacement> {
+public:
+    static constexpr const char* kTypeName = "FollowPlacement";
+    ObjRef target;
+
+    void attached() override;
+    void detached() override;
+    void visitRefs(RefVisitor& v) override { v(target); }
 };
 
 }  // namespace vk
