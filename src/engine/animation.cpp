@@ -367,15 +367,17 @@ void Animator::evaluateTransitions(int layer) {
     // Any-state first; it may interrupt a blend under way, but never
     // re-enters the state already playing (or being entered) unless allowed.
     const Playing& playing = l.inTransition ? l.next : l.current;
+    // Conditions first: both tests only read, and most transitions wait for
+    // a trigger that is not set, which is the cheaper test.
     for (auto& t : cl.anyState) {
         if (t.target == playing.state && !t.canTransitionToSelf) continue;
-        if (!exitTimeReached(t, playing, layer) || !conditionsHold(t)) continue;
+        if (!conditionsHold(t) || !exitTimeReached(t, playing, layer)) continue;
         startTransition(layer, t, true);
         return;
     }
     if (l.inTransition) return;
     for (auto& t : cl.states[l.current.state].transitions) {
-        if (!exitTimeReached(t, l.current, layer) || !conditionsHold(t)) continue;
+        if (!conditionsHold(t) || !exitTimeReached(t, l.current, layer)) continue;
         startTransition(layer, t, false);
         return;
     }
@@ -432,7 +434,9 @@ void Animator::computePose(std::vector<Quat>& out) const {
         // The base layer always counts fully.
         float lw = li == 0 ? 1.f : cl.weight;
         if (lw <= 0.f) continue;
-        layerPose_.assign(nb, kIdentity);
+        // Only entries a playing clip keys (cover >= 0) are read back, so
+        // the layer's pose needs no clearing.
+        layerPose_.resize(nb);
         cover_.assign(nb, -1.f);  // < 0: no playing clip of this layer keys the bone
         float w = 0.f;
         if (l.inTransition)

@@ -95,7 +95,10 @@ void Scene::destroy(GameObject* object, float delay) {
 }
 
 void Scene::componentAttached(Component& c) {
-    if (c.isBehaviour()) behaviours_.push_back(static_cast<Behaviour*>(&c));
+    if (c.isBehaviour()) {
+        behaviours_.push_back(static_cast<Behaviour*>(&c));
+        unstarted_.push_back(static_cast<Behaviour*>(&c));
+    }
     c.attached();
     GameObject* o = c.gameObject();
     if (o->activeInHierarchy_) {
@@ -168,7 +171,10 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
     // Register before waking, so that awake already finds every component.
     for (auto* o : all)
         for (auto& c : o->components_) {
-            if (c->isBehaviour()) behaviours_.push_back(static_cast<Behaviour*>(c.get()));
+            if (c->isBehaviour()) {
+                behaviours_.push_back(static_cast<Behaviour*>(c.get()));
+                unstarted_.push_back(static_cast<Behaviour*>(c.get()));
+            }
             c->attached();
         }
     if (parent) {
@@ -231,6 +237,7 @@ void Scene::teardown(GameObject* obj) {
         if (b->awoken_) b->onDestroy();
         engine_.scheduler().cancelAll(*b);
         std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+        if (!b->started_) std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
         behavioursDirty_ = true;
     }
     for (size_t i = 0; i < obj->components_.size(); ++i) obj->components_[i]->detached();
@@ -302,6 +309,7 @@ void Scene::clear() {
     for (ObjectId id : ids) objects_.erase(id);
     ++freedCount_;
     behaviours_.clear();
+    unstarted_.clear();
     behavioursDirty_ = false;
     // What the callbacks asked for goes with the scene.
     pendingDestroy_.clear();
@@ -311,13 +319,21 @@ void Scene::clear() {
 }
 
 void Scene::runStarts() {
-    // Index loop: a start may create objects, whose behaviours start here too.
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
+    // Only the behaviours not started yet, in attach order; those still off
+    // stay for a later frame. Index loop: a start may create objects, whose
+    // behaviours start here too.
+    size_t kept = 0;
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Behaviour* b = unstarted_[i];
+        if (!b || b->started_) continue;
+        if (!b->isActiveAndEnabled()) {
+            unstarted_[kept++] = b;
+            continue;
+        }
         b->started_ = true;
         b->start();
     }
+    unstarted_.resize(kept);
 }
 
 void Scene::compactBehaviours() {

@@ -91,6 +91,7 @@ private:
     std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
     std::vector<ObjectId> creationOrder_;  // live objects, for ordered look-ups
     std::vector<Behaviour*> behaviours_;   // live behaviours in attach order
+    std::vector<Behaviour*> unstarted_;    // those not started yet, same order (null: torn down)
     bool behavioursDirty_ = false;
     std::vector<ObjectId> pendingDestroy_;
     std::multimap<double, ObjectId> delayedDestroy_;
