@@ -38,7 +38,7 @@ Quat sampleTrack(const CompiledTrack& tr, float t) {
     size_t i = static_cast<size_t>(std::upper_bound(ts.begin(), ts.end(), t) - ts.begin());
     float span = ts[i] - ts[i - 1];
     float f = span > 0.f ? (t - ts[i - 1]) / span : 1.f;
-    return glm::slerp(tr.rotations[i - 1], tr.rotations[i], f);
+    return tr.slerpSpan(i, f);
 }
 
 // Events of `c` whose time lies in the clip-time window [a, b); a clamped

@@ -8,6 +8,27 @@
 
 namespace vk {
 
+void CompiledTrack::prepareSpans() {
+    // The first half of glm::slerp, which depends on the two keys only.
+    spans.assign(rotations.size(), Span{});
+    for (size_t i = 1; i < rotations.size(); ++i) {
+        const Quat& x = rotations[i - 1];
+        const Quat& y = rotations[i];
+        Span& s = spans[i];
+        s.to = y;
+        float cosTheta = glm::dot(x, y);
+        if (cosTheta < 0.f) {
+            s.to = -y;
+            cosTheta = -cosTheta;
+        }
+        s.linear = cosTheta > 1.f - glm::epsilon<float>();
+        if (!s.linear) {
+            s.angle = glm::acos(cosTheta);
+            s.sinAngle = glm::sin(s.angle);
+        }
+    }
+}
+
 namespace {
 
 
@@ -107,6 +128,7 @@ private:
                     t.times.push_back(k.time);
                     t.rotations.push_back(glm::normalize(quatFromEulerDeg(k.eulerDeg)));
                 }
+                t.prepareSpans();
                 cc.tracks.push_back(std::move(t));
             }
             cc.events = clip.events;

@@ -34,6 +34,26 @@ struct CompiledTrack {
     int bone = -1;
     std::vector<float> times;
     std::vector<Quat> rotations;
+    // What glm::slerp works out from the two keys of a span alone, once
+    // instead of at every sample: the second key, negated when the short way
+    // round needs it, and the angle between the two with its sine. spans[i]
+    // is the span from key i - 1 to key i (spans[0] is unused).
+    struct Span {
+        Quat to{1.f, 0.f, 0.f, 0.f};
+        bool linear = true;  // keys so close that slerp blends linearly
+        float angle = 0.f;
+        float sinAngle = 0.f;
+    };
+    std::vector<Span> spans;
+    void prepareSpans();
+    // glm::slerp(rotations[i - 1], rotations[i], a), to the bit.
+    Quat slerpSpan(size_t i, float a) const {
+        const Quat& x = rotations[i - 1];
+        const Span& s = spans[i];
+        const Quat& z = s.to;
+        if (s.linear) return Quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a), glm::mix(x.z, z.z, a));
+        return (glm::sin((1.f - a) * s.angle) * x + glm::sin(a * s.angle) * z) / s.sinAngle;
+    }
 };
 
 struct CompiledClip {
@@ -72,10 +92,19 @@ struct CompiledController {
     // Game code names parameters every frame, many of them: a hash table
     // over paramNames answers without walking the map's string compares.
     std::vector<int> paramSlots;  // open addressing, -1 free; power-of-two size
+    // Length, first, middle and last letters: enough to spread a state
+    // machine's few dozen names, and no loop over the letters.
     static uint64_t hashName(std::string_view n) {
-        uint64_t h = 1469598103934665603ull;  // FNV-1a
-        for (unsigned char ch : n) h = (h ^ ch) * 1099511628211ull;
-        return h;
+        if (n.empty()) return 0;
+        const auto at = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(n[i])); };
+        const uint64_t h = n.size() | at(0) << 8 | at(n.size() / 2) << 16 | at(n.size() - 1) << 24;
+        return (h * 0x9E3779B97F4A7C15ull) >> 40;
+    }
+    static bool sameName(const std::string& a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
     void indexParams() {
         size_t size = 8;
@@ -96,7 +125,7 @@ struct CompiledController {
         for (size_t s = hashName(n) & mask;; s = (s + 1) & mask) {
             const int i = paramSlots[s];
             if (i < 0) return -1;
-            if (paramNames[static_cast<size_t>(i)] == n) return i;
+            if (sameName(paramNames[static_cast<size_t>(i)], n)) return i;
         }
     }
 };
