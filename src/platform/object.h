@@ -228,6 +228,24 @@ private:
 
     friend class FollowPlacement;
     GameObject* followed() const;
+    // The world matrix, kept from the last time it was worked out and used
+    // again while the object's local placement and its parent's world matrix
+    // are the same to the bit: game code asks for placements many times a
+    // frame, and each ask would otherwise multiply its way up the hierarchy.
+    const Mat4& worldRef() const;
+    const Mat4& inverseWorldRef() const;
+    struct PlacementCache {
+        Vec3 position{0.f};
+        Quat rotation{1.f, 0.f, 0.f, 0.f};
+        Vec3 scale{1.f};
+        Mat4 parentWorld{1.f};
+        Mat4 world{1.f};
+        Mat4 inverse{1.f};
+        bool valid = false;
+        bool hasParent = false;
+        bool hasInverse = false;
+    };
+    mutable PlacementCache placement_;
 
     Scene* scene_;
     ObjectId id_;
