@@ -3,6 +3,7 @@
 // Euler keys turned into quaternions, bones numbered across all clips. Built
 // once per controller; animators only index into it.
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -101,8 +102,17 @@ struct CompiledController {
         return (h * 0x9E3779B97F4A7C15ull) >> 40;
     }
     static bool sameName(const std::string& a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
+        const size_t n = a.size();
+        if (n != b.size()) return false;
+        // Eight letters at a time, then the rest.
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) return false;
+        }
+        for (; i < n; ++i)
             if (a[i] != b[i]) return false;
         return true;
     }

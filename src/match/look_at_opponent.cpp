@@ -28,7 +28,7 @@ void LookAtOpponent::fixedUpdate() {
         return;
     }
 
-    FighterController* own = me->getComponent<FighterController>();
+    FighterController* own = this->own();
     Animator* anim = own ? own->animator.get() : nullptr;
     if (!anim) anim = me->getComponent<Animator>();
 
@@ -64,9 +64,14 @@ void LookAtOpponent::fixedUpdate() {
     }
 }
 
+FighterController* LookAtOpponent::own() {
+    if (!own_) own_ = gameObject()->getComponent<FighterController>();
+    return own_.get();
+}
+
 void LookAtOpponent::settleKnockedOut(float dt) {
     GameObject* me = gameObject();
-    FighterController* own = me->getComponent<FighterController>();
+    FighterController* own = this->own();
     if (!own || own->health > 0.f) return;
     // Only the height moves: the same position with the ground height as the
     // goal leaves depth and width where they are.

@@ -5,6 +5,8 @@
 
 namespace vk {
 
+class FighterController;
+
 class LookAtOpponent : public ComponentOf<LookAtOpponent, Behaviour> {
 public:
     static constexpr const char* kTypeName = "LookAtOpponent";
@@ -28,7 +30,13 @@ public:
     void visitRefs(RefVisitor& v) override {
         v(FighterA);
         v(FighterB);
+        v(own_);
     }
+
+private:
+    // The FighterController on the same object, found once.
+    FighterController* own();
+    Ref<FighterController> own_;
 };
 
 }  // namespace vk
