@@ -101,20 +101,29 @@ struct CompiledController {
         const uint64_t h = n.size() | at(0) << 8 | at(n.size() / 2) << 16 | at(n.size() - 1) << 24;
         return (h * 0x9E3779B97F4A7C15ull) >> 40;
     }
+    // Names of four letters or more compare as two words that overlap
+    // (the first and the last letters), eight letters at a time.
     static bool sameName(const std::string& a, std::string_view b) {
         const size_t n = a.size();
         if (n != b.size()) return false;
-        // Eight letters at a time, then the rest.
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            uint64_t x, y;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (x != y) return false;
+        const char* x = a.data();
+        const char* y = b.data();
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 < n; i += 8)
+                if (!sameWord<uint64_t>(x + i, y + i)) return false;
+            return sameWord<uint64_t>(x + n - 8, y + n - 8);
         }
-        for (; i < n; ++i)
-            if (a[i] != b[i]) return false;
+        if (n >= 4) return sameWord<uint32_t>(x, y) && sameWord<uint32_t>(x + n - 4, y + n - 4);
+        for (size_t i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
         return true;
+    }
+    template <class W>
+    static bool sameWord(const char* x, const char* y) {
+        W u, v;
+        std::memcpy(&u, x, sizeof(W));
+        std::memcpy(&v, y, sizeof(W));
+        return u == v;
     }
     void indexParams() {
         size_t size = 8;
