@@ -25,7 +25,10 @@ constexpr int kMaxPassesPerUpdate = 1000;
 
 double clipTime(const CompiledClip& c, double t) {
     if (c.loop) {
-        double r = std::fmod(t, static_cast<double>(c.length));
+        const double len = c.length;
+        // Within the first two passes the remainder is exact by plain
+        // subtraction, which is what fmod gives, without its cost.
+        double r = t >= 0.0 && t < len ? t : t >= len && t < 2.0 * len ? t - len : std::fmod(t, len);
         return r < 0.0 ? r + c.length : r;
     }
     return std::clamp(t, 0.0, static_cast<double>(c.length));
@@ -434,6 +437,12 @@ void Animator::computePose(std::vector<Quat>& out) const {
         // The base layer always counts fully.
         float lw = li == 0 ? 1.f : cl.weight;
         if (lw <= 0.f) continue;
+        // A layer whose playing clips key no bone changes nothing.
+        auto keysNothing = [&](const Playing& p) {
+            const int clip = cl.states[p.state].clip;
+            return clip < 0 || compiled_->clips[clip].tracks.empty();
+        };
+        if (keysNothing(l.current) && (!l.inTransition || keysNothing(l.next))) continue;
         // Only entries a playing clip keys (cover >= 0) are read back, so
         // the layer's pose needs no clearing.
         layerPose_.resize(nb);
@@ -445,6 +454,7 @@ void Animator::computePose(std::vector<Quat>& out) const {
             int clip = cl.states[p.state].clip;
             if (clip < 0) return;
             const CompiledClip& c = compiled_->clips[clip];
+            if (c.tracks.empty()) return;
             float t = static_cast<float>(clipTime(c, p.time));
             for (auto& tr : c.tracks) {
                 Quat q = sampleTrack(tr, t);
