@@ -443,6 +443,15 @@ void Animator::computePose(std::vector<Quat>& out) const {
             return clip < 0 || compiled_->clips[clip].tracks.empty();
         };
         if (keysNothing(l.current) && (!l.inTransition || keysNothing(l.next))) continue;
+        if (!l.inTransition && lw >= 1.f) {
+            // One clip at full weight (the usual case): each bone it keys
+            // takes its sample as it is, which is what the blend below comes
+            // to (cover 1, so k = lw >= 1), without the bookkeeping.
+            const CompiledClip& c = compiled_->clips[cl.states[l.current.state].clip];
+            const float t = static_cast<float>(clipTime(c, l.current.time));
+            for (auto& tr : c.tracks) out[tr.bone] = sampleTrack(tr, t);
+            continue;
+        }
         // Only entries a playing clip keys (cover >= 0) are read back, so
         // the layer's pose needs no clearing.
         layerPose_.resize(nb);
