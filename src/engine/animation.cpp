@@ -310,7 +310,8 @@ std::string Animator::nextStateName(int layer) const {
 
 // --- the state machine ------------------------------------------------------
 
-bool Animator::conditionsHold(const CompiledTransition& t) const {
+// Tested for every transition of every layer every frame: kept inline.
+inline bool Animator::conditionsHold(const CompiledTransition& t) const {
     for (auto& c : t.conditions) {
         float v = values_[c.param];
         bool ok = false;
