@@ -53,6 +53,7 @@ public:
 
 private:
     friend class RefVisitor;
+    T* look() const;  // the look-up itself, when nothing found is known good
     Scene* scene_ = nullptr;
     ObjectId id_ = 0;
     mutable T* found_ = nullptr;     // what get() found last

@@ -119,8 +119,13 @@ Ref<T>::Ref(T* p) {
 
 template <class T>
 T* Ref<T>::get() const {
-    if (!scene_ || !id_) return nullptr;
     if (found_ && foundAt_ == scene_->freedCount()) return found_;
+    return look();
+}
+
+template <class T>
+[[gnu::noinline]] T* Ref<T>::look() const {
+    if (!scene_ || !id_) return nullptr;
     GameObject* o = scene_->find(id_);
     if (!o) return nullptr;
     T* t;
