@@ -38,7 +38,15 @@ Quat sampleTrack(const CompiledTrack& tr, float t) {
     const auto& ts = tr.times;
     if (ts.size() == 1 || t <= ts.front()) return tr.rotations.front();
     if (t >= ts.back()) return tr.rotations.back();
-    size_t i = static_cast<size_t>(std::upper_bound(ts.begin(), ts.end(), t) - ts.begin());
+    // The first key after t (there is one: t is before the last). Most
+    // tracks have a handful of keys, where a walk beats a binary search.
+    size_t i;
+    if (ts.size() <= 8) {
+        i = 1;
+        while (ts[i] <= t) ++i;
+    } else {
+        i = static_cast<size_t>(std::upper_bound(ts.begin(), ts.end(), t) - ts.begin());
+    }
     float span = ts[i] - ts[i - 1];
     float f = span > 0.f ? (t - ts[i - 1]) / span : 1.f;
     return tr.slerpSpan(i, f);
