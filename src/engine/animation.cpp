@@ -210,7 +210,18 @@ void Animator::warnOnce(std::string_view name, std::string_view what) const {
         o->engine().log().line("animator on \"" + o->name() + "\": " + std::string(what));
 }
 
-int Animator::paramIndex(std::string_view name, ParamKind kind) const {
+// Every parameter set or read by name comes through here, many times a
+// frame: the common case (a known name of the right kind) is kept inline,
+// the faults out of line.
+[[gnu::always_inline]] inline int Animator::paramIndex(std::string_view name, ParamKind kind) const {
+    if (compiled_) {
+        const int i = compiled_->findParam(name);
+        if (i >= 0 && compiled_->kinds[static_cast<size_t>(i)] == kind) return i;
+    }
+    return paramFault(name, kind);
+}
+
+int Animator::paramFault(std::string_view name, ParamKind kind) const {
     if (!compiled_) {
         warnOnce(name, "no controller, parameter \"" + std::string(name) + "\" ignored");
         return -1;

@@ -135,7 +135,7 @@ struct CompiledController {
             paramSlots[s] = static_cast<int>(i);
         }
     }
-    int findParam(std::string_view n) const {
+    [[gnu::always_inline]] int findParam(std::string_view n) const {
         if (paramSlots.empty()) {
             auto it = paramIndex.find(n);
             return it == paramIndex.end() ? -1 : it->second;

@@ -176,6 +176,7 @@ private:
     void resetRuntime();
     void restartLayers();
     int paramIndex(std::string_view name, ParamKind kind) const;
+    [[gnu::noinline]] int paramFault(std::string_view name, ParamKind kind) const;  // logs, -1
     void warnOnce(std::string_view name, std::string_view what) const;
     void bindBones();
     void evaluateTransitions(int layer);
