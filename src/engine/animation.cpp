@@ -129,6 +129,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> c) {
 }
 
 void Animator::resetRuntime() {
+    ++valuesVersion_;
     if (compiled_) {
         values_ = compiled_->defaults;
         layers_.assign(compiled_->layers.size(), LayerRt{});
@@ -241,12 +242,12 @@ int Animator::paramFault(std::string_view name, ParamKind kind) const {
 
 void Animator::setTrigger(std::string_view name) {
     int i = paramIndex(name, ParamKind::Trigger);
-    if (i >= 0) values_[i] = 1.f;
+    if (i >= 0) setValue(i, 1.f);
 }
 
 void Animator::resetTrigger(std::string_view name) {
     int i = paramIndex(name, ParamKind::Trigger);
-    if (i >= 0) values_[i] = 0.f;
+    if (i >= 0) setValue(i, 0.f);
 }
 
 bool Animator::getTrigger(std::string_view name) const {
@@ -256,7 +257,7 @@ bool Animator::getTrigger(std::string_view name) const {
 
 void Animator::setBool(std::string_view name, bool v) {
     int i = paramIndex(name, ParamKind::Bool);
-    if (i >= 0) values_[i] = v ? 1.f : 0.f;
+    if (i >= 0) setValue(i, v ? 1.f : 0.f);
 }
 
 bool Animator::getBool(std::string_view name) const {
@@ -266,7 +267,7 @@ bool Animator::getBool(std::string_view name) const {
 
 void Animator::setInteger(std::string_view name, int v) {
     int i = paramIndex(name, ParamKind::Int);
-    if (i >= 0) values_[i] = static_cast<float>(v);
+    if (i >= 0) setValue(i, static_cast<float>(v));
 }
 
 int Animator::getInteger(std::string_view name) const {
@@ -276,7 +277,7 @@ int Animator::getInteger(std::string_view name) const {
 
 void Animator::setFloat(std::string_view name, float v) {
     int i = paramIndex(name, ParamKind::Float);
-    if (i >= 0) values_[i] = v;
+    if (i >= 0) setValue(i, v);
 }
 
 float Animator::getFloat(std::string_view name) const {
@@ -364,8 +365,9 @@ bool Animator::exitTimeReached(const CompiledTransition& t, const Playing& p, in
 }
 
 void Animator::startTransition(int layer, const CompiledTransition& t, bool fromAny) {
-    for (int p : t.triggers) values_[p] = 0.f;
+    for (int p : t.triggers) setValue(p, 0.f);
     LayerRt& l = layers_[layer];
+    l.quiet = false;
     // An interrupted blend continues from the state it was heading for.
     if (l.inTransition) l.current = l.next;
     Playing target{t.target, 0.0, 0.0};
@@ -387,6 +389,13 @@ void Animator::evaluateTransitions(int layer) {
     const CompiledLayer& cl = compiled_->layers[layer];
     LayerRt& l = layers_[layer];
     if (l.current.state < 0) return;
+    // Without exit times the outcome depends on the parameters and the
+    // states alone: when neither changed since a look that found nothing,
+    // this one finds nothing either.
+    const bool timed = cl.anyStateExitTime || (!l.inTransition && cl.states[l.current.state].exitTime);
+    if (!timed && l.quiet && l.quietVersion == valuesVersion_ && l.quietCurrent == l.current.state &&
+        l.quietNext == l.next.state && l.quietInTransition == l.inTransition)
+        return;
     // Any-state first; it may interrupt a blend under way, but never
     // re-enters the state already playing (or being entered) unless allowed.
     const Playing& playing = l.inTransition ? l.next : l.current;
@@ -398,12 +407,17 @@ void Animator::evaluateTransitions(int layer) {
         startTransition(layer, t, true);
         return;
     }
-    if (l.inTransition) return;
-    for (auto& t : cl.states[l.current.state].transitions) {
-        if (!conditionsHold(t) || !exitTimeReached(t, l.current, layer)) continue;
-        startTransition(layer, t, false);
-        return;
-    }
+    if (!l.inTransition)
+        for (auto& t : cl.states[l.current.state].transitions) {
+            if (!conditionsHold(t) || !exitTimeReached(t, l.current, layer)) continue;
+            startTransition(layer, t, false);
+            return;
+        }
+    l.quiet = true;
+    l.quietVersion = valuesVersion_;
+    l.quietCurrent = l.current.state;
+    l.quietNext = l.next.state;
+    l.quietInTransition = l.inTransition;
 }
 
 float Animator::advanceLayer(int layer, float d) {

@@ -68,6 +68,13 @@ public:
         clips(c);
         for (size_t li = 0; li < c.layers.size(); ++li) layer(c.layers[li], static_cast<int>(li));
         if (out->layers.empty()) fault("it has no layers: nothing will play");
+        auto timed = [](const std::vector<CompiledTransition>& ts) {
+            return std::any_of(ts.begin(), ts.end(), [](const CompiledTransition& t) { return t.hasExitTime; });
+        };
+        for (auto& l : out->layers) {
+            l.anyStateExitTime = timed(l.anyState);
+            for (auto& st : l.states) st.exitTime = timed(st.transitions);
+        }
         return out;
     }
 

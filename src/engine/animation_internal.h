@@ -70,6 +70,7 @@ struct CompiledState {
     int clip = -1;  // -1: an empty state (1 s long, no bones, no events)
     float speed = 1.f;
     std::vector<CompiledTransition> transitions;
+    bool exitTime = false;  // one of the transitions waits for an exit time
 };
 
 struct CompiledLayer {
@@ -78,6 +79,7 @@ struct CompiledLayer {
     float weight = 1.f;
     std::vector<CompiledState> states;
     std::vector<CompiledTransition> anyState;
+    bool anyStateExitTime = false;  // one of the any-state transitions waits for an exit time
 };
 
 struct CompiledController {

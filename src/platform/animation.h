@@ -13,6 +13,7 @@
 // behaviours of the animator's object, exactly once per pass of the clip,
 // also when a long step jumps over their time), bone objects get their
 // rotations, and root motion moves the object along the way it faces.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -172,7 +173,18 @@ private:
         bool fromAny = false;
         float transitionTime = 0.f;
         float transitionDuration = 0.f;
+        // The last look for a transition found none, with these parameters
+        // (valuesVersion_) and states.
+        bool quiet = false;
+        uint64_t quietVersion = 0;
+        int quietCurrent = -1, quietNext = -1;
+        bool quietInTransition = false;
     };
+    // A parameter takes a value; the version counts the changes.
+    void setValue(int i, float v) {
+        if (!(values_[static_cast<size_t>(i)] == v)) ++valuesVersion_;
+        values_[static_cast<size_t>(i)] = v;
+    }
     void resetRuntime();
     void restartLayers();
     int paramIndex(std::string_view name, ParamKind kind) const;
@@ -190,6 +202,7 @@ private:
     std::shared_ptr<const AnimatorController> controller_;
     std::shared_ptr<const CompiledController> compiled_;
     std::vector<float> values_;  // by parameter index
+    uint64_t valuesVersion_ = 0;
     std::vector<LayerRt> layers_;
     mutable std::vector<std::string> warned_;
     // Bone objects by compiled bone index; null where the bone is missing.
