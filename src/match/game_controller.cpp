@@ -257,6 +257,7 @@ void GameController::setUpRound() {
     }
     f2->health = kFullHealth;
     shownHealth1_ = shownHealth2_ = -1.f;  // new fighters: write the texts again
+    shownBalls1_ = shownBalls2_ = -1;
 
     // 15. Roles and main-power counts.
     const bool firstRound = player1Wins <= 0 && player2Wins < 1;

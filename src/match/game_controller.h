@@ -150,6 +150,7 @@ private:
     ObjRef effectOf(const std::vector<ObjRef>& list, const std::string& tag) const;
 
     float shownHealth1_ = -1.f, shownHealth2_ = -1.f;  // last health written to the texts
+    int shownBalls1_ = -1, shownBalls2_ = -1;          // last main-power counts written
 };
 
 // The flow half's operations in the controller's op table: the flow issue

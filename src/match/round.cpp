@@ -131,9 +131,18 @@ void GameController::fixedUpdate() {
             }
         } else {
             heroSurvivalHealth = f1->health;
-            if (Text* t = inGameMainPower1.get()) t->text = std::to_string(mainAttacks(f1));
-            if (Text* t = inGameMainPower2.get()) t->text = std::to_string(mainAttacks(f2));
-            const bool glow = mainAttacks(f1) >= 1;
+            // The counts are written only when they change: no number
+            // formatting every physics step.
+            const int balls1 = mainAttacks(f1), balls2 = mainAttacks(f2);
+            if (balls1 != shownBalls1_) {
+                if (Text* t = inGameMainPower1.get()) t->text = std::to_string(balls1);
+                shownBalls1_ = balls1;
+            }
+            if (balls2 != shownBalls2_) {
+                if (Text* t = inGameMainPower2.get()) t->text = std::to_string(balls2);
+                shownBalls2_ = balls2;
+            }
+            const bool glow = balls1 >= 1;
             if (powerButtonEffect && shown(powerButtonEffect) != glow) show(powerButtonEffect, glow);
             wide().DistanceBetweenPlayers = glm::distance(f1->gameObject()->position(), f2->gameObject()->position());
             beamStruggleTimer(dt);
