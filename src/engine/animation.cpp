@@ -305,7 +305,7 @@ std::string Animator::currentStateName(int layer) const {
 bool Animator::isInState(int layer, std::string_view state) const {
     if (layer < 0 || layer >= layerCount()) return false;
     int s = layers_[layer].current.state;
-    return s >= 0 && compiled_->layers[layer].states[s].name == state;
+    return s >= 0 && CompiledController::sameName(compiled_->layers[layer].states[s].name, state);
 }
 
 float Animator::normalizedTime(int layer) const {
