@@ -222,6 +222,8 @@ void Animator::warnOnce(std::string_view name, std::string_view what) const {
     return paramFault(name, kind);
 }
 
+int Animator::parameterIndex(std::string_view name, ParamKind kind) const { return paramIndex(name, kind); }
+
 int Animator::paramFault(std::string_view name, ParamKind kind) const {
     if (!compiled_) {
         warnOnce(name, "no controller, parameter \"" + std::string(name) + "\" ignored");

@@ -249,6 +249,18 @@ private:
     bool getB(std::string_view name) const;
     void setF(std::string_view name, float v);
     float getF(std::string_view name) const;
+    // The parameters the frame steps touch every frame, by index: found once
+    // per controller instead of by name each time.
+    struct FrameParams {
+        bool found = false;
+        const AnimatorController* controller = nullptr;
+        int health = -1, forward = -1, running = -1, rage = -1;
+    };
+    const FrameParams& frameParams(const Animator& a) const;
+    void setForward(float v);
+    float getForward() const;
+    void setRunning(bool v);
+    mutable FrameParams frameParams_;
     void setI(std::string_view name, int v);
     int getI(std::string_view name) const;
     bool inState(int layer, std::string_view state) const;

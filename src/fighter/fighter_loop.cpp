@@ -55,10 +55,11 @@ Vec3 slerpVec(const Vec3& a, const Vec3& b, float t) {
 }  // namespace
 
 void FighterController::update() {
-    if (!animator) return;
+    Animator* a = animator.get();
+    if (!a) return;
     const float dt = engine().time().deltaTime();
 
-    setF("Health", health);
+    a->setFloatAt(frameParams(*a).health, health);
     if (health <= 0.f) {
         disableAll();
         vertical = 0.f;
@@ -201,7 +202,7 @@ void FighterController::strikeReaction(float dt) {
 void FighterController::lateUpdate() {
     Animator* a = animator.get();
     if (!a) return;
-    const float rage = a->getFloat("Rage");
+    const float rage = a->floatAt(frameParams(*a).rage);
     const float speed = engine().shared<GameWideState>().GameSpeed;
     if (rage >= kRageThreshold && !isInRage) {
         isInRage = true;

@@ -131,6 +131,19 @@ public:
     float getFloat(std::string_view name) const;
     bool hasParameter(std::string_view name) const;
 
+    // The same by index, for code that reads or writes one parameter every
+    // frame: parameterIndex finds it once (-1, and the line above, when the
+    // controller has no parameter of that name and kind), and the index
+    // holds while controller() stays the same. A bad index does nothing.
+    int parameterIndex(std::string_view name, ParamKind kind) const;
+    void setFloatAt(int index, float v) {
+        if (index >= 0 && static_cast<size_t>(index) < values_.size()) setValue(index, v);
+    }
+    float floatAt(int index) const {
+        return index >= 0 && static_cast<size_t>(index) < values_.size() ? values_[static_cast<size_t>(index)] : 0.f;
+    }
+    void setBoolAt(int index, bool v) { setFloatAt(index, v ? 1.f : 0.f); }
+
     // Playback speed for every layer.
     float speed = 1.f;
     bool applyRootMotion = true;
