@@ -310,6 +310,7 @@ void Scene::clear() {
     ++freedCount_;
     behaviours_.clear();
     unstarted_.clear();
+    ++clears_;
     behavioursDirty_ = false;
     // What the callbacks asked for goes with the scene.
     pendingDestroy_.clear();
@@ -331,7 +332,11 @@ void Scene::runStarts() {
             continue;
         }
         b->started_ = true;
+        const uint64_t clears = clears_;
         b->start();
+        // That start cleared the scene (a scene loaded at once): the list
+        // now holds only what was built since, all of it still to start.
+        if (clears_ != clears) return;
     }
     unstarted_.resize(kept);
 }

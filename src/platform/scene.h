@@ -92,6 +92,7 @@ private:
     std::vector<ObjectId> creationOrder_;  // live objects, for ordered look-ups
     std::vector<Behaviour*> behaviours_;   // live behaviours in attach order
     std::vector<Behaviour*> unstarted_;    // those not started yet, same order (null: torn down)
+    uint64_t clears_ = 0;                  // times the scene was cleared
     bool behavioursDirty_ = false;
     std::vector<ObjectId> pendingDestroy_;
     std::multimap<double, ObjectId> delayedDestroy_;
