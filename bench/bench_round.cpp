@@ -151,6 +151,8 @@ void BM_WholeRound(benchmark::State& state) {
     state.counters["game_s_per_round"] = gameSeconds / static_cast<double>(state.iterations());
     // Real seconds a player would spend on these frames, per second of CPU.
     state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
+    // Seconds of round clock (game time) per second of CPU.
+    state.counters["x_round_clock"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
 // Arg 1: the fighters' shapes placed every frame, as drawing them would.
 BENCHMARK(BM_WholeRound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);

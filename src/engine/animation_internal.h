@@ -52,7 +52,8 @@ struct CompiledTrack {
         const Quat& x = rotations[i - 1];
         const Span& s = spans[i];
         const Quat& z = s.to;
-        if (s.linear) return Quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a), glm::mix(x.z, z.z, a));
+        if (s.linear)
+            return Quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a), glm::mix(x.z, z.z, a));
         return (glm::sin((1.f - a) * s.angle) * x + glm::sin(a * s.angle) * z) / s.sinAngle;
     }
 };

@@ -528,12 +528,13 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterData& data, const Fi
 
 void registerFighterTemplates(Scene& scene, const std::string& contentDir, FighterEquip equip) {
     auto names = std::make_shared<std::vector<std::string>>(loadRoster(contentDir, scene.engine().log()));
-    scene.addTemplateLoader([names, contentDir, equip = std::move(equip)](Scene& s, std::string_view name) -> GameObject* {
+    auto loader = [names, contentDir, equip = std::move(equip)](Scene& s, std::string_view name) -> GameObject* {
         if (std::find(names->begin(), names->end(), name) == names->end()) return nullptr;
         FighterData d;
         if (!loadFighterData(contentDir, std::string(name), s.engine().log(), d)) return nullptr;
         return buildFighterTemplate(s, d, equip);
-    });
+    };
+    scene.addTemplateLoader(std::move(loader));
 }
 
 }  // namespace vk

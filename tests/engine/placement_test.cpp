@@ -18,7 +18,9 @@ using namespace vk;
 bool sameBits(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeof(Mat4)) == 0; }
 
 // The world matrix worked out afresh from the local placements, root first.
-Mat4 fromScratch(const GameObject* o) { return o->parent() ? fromScratch(o->parent()) * o->localMatrix() : o->localMatrix(); }
+Mat4 fromScratch(const GameObject* o) {
+    return o->parent() ? fromScratch(o->parent()) * o->localMatrix() : o->localMatrix();
+}
 
 struct PlacementTest : ::testing::Test {
     std::unique_ptr<Engine> e = vktest::makeEngine();
