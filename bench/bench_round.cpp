@@ -1,9 +1,12 @@
 // Whole rounds of a fight simulated headless: both fighters on their
 // brains at difficulty 4 (a decision every 0.02 s), 60 frames per second of
 // game time. BM_WholeRound keeps both fighters alive so every round runs
-// the full clock (99 ticks); BM_ThousandRounds plays 1,000 consecutive
-// ordinary rounds in one scene, as the flow would between rounds, and
-// reports the resident memory after the first 10 and after all of them.
+// the full clock (99 ticks); with argument 1 every shape of both fighters
+// is also placed every frame, as a renderer reads them (headless, nothing
+// reads them and their placement is never computed). BM_ThousandRounds
+// plays 1,000 consecutive ordinary rounds in one scene, as the flow would
+// between rounds, and reports the resident memory after the first 10 and
+// after all of them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,12 +18,14 @@
 #include "fighter/fighter_controller.h"
 #include "fighter/fighter_template.h"
 #include "match/fight_scene.h"
+#include "match/fight_templates.h"
 #include "match/game_controller.h"
 #include "match/stage_template.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/rendering.h"
 #include "platform/scene.h"
 
 
@@ -44,7 +49,7 @@ public:
     explicit Rig(uint64_t seed) : engine_(config(seed)) {
         Scene& s = engine_.scene();
         std::vector<std::string> fighters;
-        registerFighterTemplates(s, engine_.config().contentDir);
+        registerFightTemplates(s, engine_.config().contentDir);
         fighters = loadRoster(engine_.config().contentDir, engine_.log());
         registerStageTemplates(s);
         if (fighters.size() < 2) return;
@@ -62,23 +67,25 @@ public:
     Engine& engine() { return engine_; }
 
     // Both fighters on their brains; with `endless` neither can be knocked
-    // out; with `noLooks` the shapes that follow the bones for drawing stay
-    // put (nothing draws them headless).
+    // out.
     void prepare() {
+        shapes_.clear();
         for (auto* f : {gc_->player1FighterController.get(), gc_->player2FighterController.get()}) {
             if (!f) continue;
             f->isPlayer = false;
             f->periodBrainSlowness = 0.02f;
             if (endless) f->health = 1e9f;
-            if (noLooks)
-                for (auto* look : f->gameObject()->getComponentsInChildren<LookRig>(true)) look->setEnabled(false);
+            for (Shape* s : f->gameObject()->getComponentsInChildren<Shape>()) shapes_.push_back(s->gameObject());
         }
     }
-    // Frames until the round ends (bounded); returns the frames run.
+    // Frames until the round ends (bounded); returns the frames run. With
+    // `drawn`, every shown shape of the fighters is placed after each frame.
     int playRound() {
         int n = 0;
         while (!gc_->gameOver && n < 60 * 600) {
             engine_.frame(kFrame);
+            if (drawn)
+                for (GameObject* o : shapes_) benchmark::DoNotOptimize(o->worldMatrix());
             ++n;
         }
         return n;
@@ -106,7 +113,7 @@ public:
         prepare();
     }
     bool endless = false;
-    bool noLooks = false;
+    bool drawn = false;
 
 private:
     static EngineConfig config(uint64_t seed) {
@@ -118,6 +125,7 @@ private:
     }
     Engine engine_;
     GameController* gc_ = nullptr;
+    std::vector<GameObject*> shapes_;
 };
 
 void BM_WholeRound(benchmark::State& state) {
@@ -127,7 +135,7 @@ void BM_WholeRound(benchmark::State& state) {
         return;
     }
     rig.endless = true;
-    rig.noLooks = state.range(0) != 0;
+    rig.drawn = state.range(0) != 0;
     rig.prepare();
     long frames = 0;
     double gameSeconds = 0.0;
@@ -143,8 +151,10 @@ void BM_WholeRound(benchmark::State& state) {
     state.counters["game_s_per_round"] = gameSeconds / static_cast<double>(state.iterations());
     // Real seconds a player would spend on these frames, per second of CPU.
     state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
+    // Seconds of round clock (game time) per second of CPU.
+    state.counters["x_round_clock"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
-// Arg 1: without the looks following the bones.
+// Arg 1: the fighters' shapes placed every frame, as drawing them would.
 BENCHMARK(BM_WholeRound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ThousandRounds(benchmark::State& state) {

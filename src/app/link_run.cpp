@@ -21,6 +21,7 @@
 
 #include "app/options.h"
 #include "fighter/fighter_template.h"
+#include "match/fight_templates.h"
 #include "link/axis_touch_button.h"
 #include "link/link_device_screen.h"
 #include "link/link_host_screen.h"
@@ -60,7 +61,7 @@ public:
         // The fight is set up beside the host screen, in this scene: the
         // pads' receiver lives here and must stay up for the fight.
         Scene& s = scene();
-        const std::vector<std::string> fighters = registerFighterTemplates(s, e.config().contentDir);
+        const std::vector<std::string> fighters = registerFightTemplates(s, e.config().contentDir);
         const std::vector<std::string> stages = registerStageTemplates(s);
         const int n = static_cast<int>(fighters.size());
         const int stage = stages.empty() ? -1 : options.p2 % static_cast<int>(stages.size());

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "common/game_wide_state.h"
+#include "common/timers.h"
 #include "flow/saved_keys.h"
 #include "flow/saved_settings.h"
-#include "match/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 
@@ -67,7 +68,7 @@ void CameraControl::start() {
 void CameraControl::fixedUpdate() {
     if (startZooming_) return;
     counter_ += engine().time().deltaTime();
-    if (counter_ <= period_) return;
+    if (!timeAbove(counter_, period_)) return;
     GameObject* f1 = scene().findByName("Fighter1");
     if (!f1) return;
     counter_ = 0.f;

@@ -25,7 +25,10 @@ constexpr int kMaxPassesPerUpdate = 1000;
 
 double clipTime(const CompiledClip& c, double t) {
     if (c.loop) {
-        double r = std::fmod(t, static_cast<double>(c.length));
+        const double len = c.length;
+        // Within the first two passes the remainder is exact by plain
+        // subtraction, which is what fmod gives, without its cost.
+        double r = t >= 0.0 && t < len ? t : t >= len && t < 2.0 * len ? t - len : std::fmod(t, len);
         return r < 0.0 ? r + c.length : r;
     }
     return std::clamp(t, 0.0, static_cast<double>(c.length));
@@ -35,10 +38,18 @@ Quat sampleTrack(const CompiledTrack& tr, float t) {
     const auto& ts = tr.times;
     if (ts.size() == 1 || t <= ts.front()) return tr.rotations.front();
     if (t >= ts.back()) return tr.rotations.back();
-    size_t i = static_cast<size_t>(std::upper_bound(ts.begin(), ts.end(), t) - ts.begin());
+    // The first key after t (there is one: t is before the last). Most
+    // tracks have a handful of keys, where a walk beats a binary search.
+    size_t i;
+    if (ts.size() <= 8) {
+        i = 1;
+        while (ts[i] <= t) ++i;
+    } else {
+        i = static_cast<size_t>(std::upper_bound(ts.begin(), ts.end(), t) - ts.begin());
+    }
     float span = ts[i] - ts[i - 1];
     float f = span > 0.f ? (t - ts[i - 1]) / span : 1.f;
-    return glm::slerp(tr.rotations[i - 1], tr.rotations[i], f);
+    return tr.slerpSpan(i, f);
 }
 
 // Events of `c` whose time lies in the clip-time window [a, b); a clamped
@@ -118,6 +129,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> c) {
 }
 
 void Animator::resetRuntime() {
+    ++valuesVersion_;
     if (compiled_) {
         values_ = compiled_->defaults;
         layers_.assign(compiled_->layers.size(), LayerRt{});
@@ -199,7 +211,20 @@ void Animator::warnOnce(std::string_view name, std::string_view what) const {
         o->engine().log().line("animator on \"" + o->name() + "\": " + std::string(what));
 }
 
-int Animator::paramIndex(std::string_view name, ParamKind kind) const {
+// Every parameter set or read by name comes through here, many times a
+// frame: the common case (a known name of the right kind) is kept inline,
+// the faults out of line.
+[[gnu::always_inline]] inline int Animator::paramIndex(std::string_view name, ParamKind kind) const {
+    if (compiled_) {
+        const int i = compiled_->findParam(name);
+        if (i >= 0 && compiled_->kinds[static_cast<size_t>(i)] == kind) return i;
+    }
+    return paramFault(name, kind);
+}
+
+int Animator::parameterIndex(std::string_view name, ParamKind kind) const { return paramIndex(name, kind); }
+
+int Animator::paramFault(std::string_view name, ParamKind kind) const {
     if (!compiled_) {
         warnOnce(name, "no controller, parameter \"" + std::string(name) + "\" ignored");
         return -1;
@@ -219,12 +244,12 @@ int Animator::paramIndex(std::string_view name, ParamKind kind) const {
 
 void Animator::setTrigger(std::string_view name) {
     int i = paramIndex(name, ParamKind::Trigger);
-    if (i >= 0) values_[i] = 1.f;
+    if (i >= 0) setValue(i, 1.f);
 }
 
 void Animator::resetTrigger(std::string_view name) {
     int i = paramIndex(name, ParamKind::Trigger);
-    if (i >= 0) values_[i] = 0.f;
+    if (i >= 0) setValue(i, 0.f);
 }
 
 bool Animator::getTrigger(std::string_view name) const {
@@ -234,7 +259,7 @@ bool Animator::getTrigger(std::string_view name) const {
 
 void Animator::setBool(std::string_view name, bool v) {
     int i = paramIndex(name, ParamKind::Bool);
-    if (i >= 0) values_[i] = v ? 1.f : 0.f;
+    if (i >= 0) setValue(i, v ? 1.f : 0.f);
 }
 
 bool Animator::getBool(std::string_view name) const {
@@ -244,7 +269,7 @@ bool Animator::getBool(std::string_view name) const {
 
 void Animator::setInteger(std::string_view name, int v) {
     int i = paramIndex(name, ParamKind::Int);
-    if (i >= 0) values_[i] = static_cast<float>(v);
+    if (i >= 0) setValue(i, static_cast<float>(v));
 }
 
 int Animator::getInteger(std::string_view name) const {
@@ -254,7 +279,7 @@ int Animator::getInteger(std::string_view name) const {
 
 void Animator::setFloat(std::string_view name, float v) {
     int i = paramIndex(name, ParamKind::Float);
-    if (i >= 0) values_[i] = v;
+    if (i >= 0) setValue(i, v);
 }
 
 float Animator::getFloat(std::string_view name) const {
@@ -282,7 +307,7 @@ std::string Animator::currentStateName(int layer) const {
 bool Animator::isInState(int layer, std::string_view state) const {
     if (layer < 0 || layer >= layerCount()) return false;
     int s = layers_[layer].current.state;
-    return s >= 0 && compiled_->layers[layer].states[s].name == state;
+    return s >= 0 && CompiledController::sameName(compiled_->layers[layer].states[s].name, state);
 }
 
 float Animator::normalizedTime(int layer) const {
@@ -307,7 +332,8 @@ std::string Animator::nextStateName(int layer) const {
 
 // --- the state machine ------------------------------------------------------
 
-bool Animator::conditionsHold(const CompiledTransition& t) const {
+// Tested for every transition of every layer every frame: kept inline.
+inline bool Animator::conditionsHold(const CompiledTransition& t) const {
     for (auto& c : t.conditions) {
         float v = values_[c.param];
         bool ok = false;
@@ -341,8 +367,9 @@ bool Animator::exitTimeReached(const CompiledTransition& t, const Playing& p, in
 }
 
 void Animator::startTransition(int layer, const CompiledTransition& t, bool fromAny) {
-    for (int p : t.triggers) values_[p] = 0.f;
+    for (int p : t.triggers) setValue(p, 0.f);
     LayerRt& l = layers_[layer];
+    l.quiet = false;
     // An interrupted blend continues from the state it was heading for.
     if (l.inTransition) l.current = l.next;
     Playing target{t.target, 0.0, 0.0};
@@ -364,21 +391,35 @@ void Animator::evaluateTransitions(int layer) {
     const CompiledLayer& cl = compiled_->layers[layer];
     LayerRt& l = layers_[layer];
     if (l.current.state < 0) return;
+    // Without exit times the outcome depends on the parameters and the
+    // states alone: when neither changed since a look that found nothing,
+    // this one finds nothing either.
+    const bool timed = cl.anyStateExitTime || (!l.inTransition && cl.states[l.current.state].exitTime);
+    if (!timed && l.quiet && l.quietVersion == valuesVersion_ && l.quietCurrent == l.current.state &&
+        l.quietNext == l.next.state && l.quietInTransition == l.inTransition)
+        return;
     // Any-state first; it may interrupt a blend under way, but never
     // re-enters the state already playing (or being entered) unless allowed.
     const Playing& playing = l.inTransition ? l.next : l.current;
+    // Conditions first: both tests only read, and most transitions wait for
+    // a trigger that is not set, which is the cheaper test.
     for (auto& t : cl.anyState) {
         if (t.target == playing.state && !t.canTransitionToSelf) continue;
-        if (!exitTimeReached(t, playing, layer) || !conditionsHold(t)) continue;
+        if (!conditionsHold(t) || !exitTimeReached(t, playing, layer)) continue;
         startTransition(layer, t, true);
         return;
     }
-    if (l.inTransition) return;
-    for (auto& t : cl.states[l.current.state].transitions) {
-        if (!exitTimeReached(t, l.current, layer) || !conditionsHold(t)) continue;
-        startTransition(layer, t, false);
-        return;
-    }
+    if (!l.inTransition)
+        for (auto& t : cl.states[l.current.state].transitions) {
+            if (!conditionsHold(t) || !exitTimeReached(t, l.current, layer)) continue;
+            startTransition(layer, t, false);
+            return;
+        }
+    l.quiet = true;
+    l.quietVersion = valuesVersion_;
+    l.quietCurrent = l.current.state;
+    l.quietNext = l.next.state;
+    l.quietInTransition = l.inTransition;
 }
 
 float Animator::advanceLayer(int layer, float d) {
@@ -432,7 +473,24 @@ void Animator::computePose(std::vector<Quat>& out) const {
         // The base layer always counts fully.
         float lw = li == 0 ? 1.f : cl.weight;
         if (lw <= 0.f) continue;
-        layerPose_.assign(nb, kIdentity);
+        // A layer whose playing clips key no bone changes nothing.
+        auto keysNothing = [&](const Playing& p) {
+            const int clip = cl.states[p.state].clip;
+            return clip < 0 || compiled_->clips[clip].tracks.empty();
+        };
+        if (keysNothing(l.current) && (!l.inTransition || keysNothing(l.next))) continue;
+        if (!l.inTransition && lw >= 1.f) {
+            // One clip at full weight (the usual case): each bone it keys
+            // takes its sample as it is, which is what the blend below comes
+            // to (cover 1, so k = lw >= 1), without the bookkeeping.
+            const CompiledClip& c = compiled_->clips[cl.states[l.current.state].clip];
+            const float t = static_cast<float>(clipTime(c, l.current.time));
+            for (auto& tr : c.tracks) out[tr.bone] = sampleTrack(tr, t);
+            continue;
+        }
+        // Only entries a playing clip keys (cover >= 0) are read back, so
+        // the layer's pose needs no clearing.
+        layerPose_.resize(nb);
         cover_.assign(nb, -1.f);  // < 0: no playing clip of this layer keys the bone
         float w = 0.f;
         if (l.inTransition)
@@ -441,6 +499,7 @@ void Animator::computePose(std::vector<Quat>& out) const {
             int clip = cl.states[p.state].clip;
             if (clip < 0) return;
             const CompiledClip& c = compiled_->clips[clip];
+            if (c.tracks.empty()) return;
             float t = static_cast<float>(clipTime(c, p.time));
             for (auto& tr : c.tracks) {
                 Quat q = sampleTrack(tr, t);

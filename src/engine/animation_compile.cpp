@@ -8,6 +8,27 @@
 
 namespace vk {
 
+void CompiledTrack::prepareSpans() {
+    // The first half of glm::slerp, which depends on the two keys only.
+    spans.assign(rotations.size(), Span{});
+    for (size_t i = 1; i < rotations.size(); ++i) {
+        const Quat& x = rotations[i - 1];
+        const Quat& y = rotations[i];
+        Span& s = spans[i];
+        s.to = y;
+        float cosTheta = glm::dot(x, y);
+        if (cosTheta < 0.f) {
+            s.to = -y;
+            cosTheta = -cosTheta;
+        }
+        s.linear = cosTheta > 1.f - glm::epsilon<float>();
+        if (!s.linear) {
+            s.angle = glm::acos(cosTheta);
+            s.sinAngle = glm::sin(s.angle);
+        }
+    }
+}
+
 namespace {
 
 
@@ -47,6 +68,13 @@ public:
         clips(c);
         for (size_t li = 0; li < c.layers.size(); ++li) layer(c.layers[li], static_cast<int>(li));
         if (out->layers.empty()) fault("it has no layers: nothing will play");
+        auto timed = [](const std::vector<CompiledTransition>& ts) {
+            return std::any_of(ts.begin(), ts.end(), [](const CompiledTransition& t) { return t.hasExitTime; });
+        };
+        for (auto& l : out->layers) {
+            l.anyStateExitTime = timed(l.anyState);
+            for (auto& st : l.states) st.exitTime = timed(st.transitions);
+        }
         return out;
     }
 
@@ -74,6 +102,7 @@ private:
             out_->kinds.push_back(p.kind);
             out_->defaults.push_back(def);
         }
+        out_->indexParams();
     }
 
     int boneIndex(const std::string& name) {
@@ -106,6 +135,7 @@ private:
                     t.times.push_back(k.time);
                     t.rotations.push_back(glm::normalize(quatFromEulerDeg(k.eulerDeg)));
                 }
+                t.prepareSpans();
                 cc.tracks.push_back(std::move(t));
             }
             cc.events = clip.events;

@@ -58,10 +58,6 @@ void Behaviour::setEnabled(bool e) {
     }
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject() && gameObject()->activeInHierarchy();
-}
-
 bool Behaviour::call(std::string_view op, const OpArg& arg) {
     const OpTable* t = ops();
     const OpTable::Fn* fn = t ? t->find(op) : nullptr;

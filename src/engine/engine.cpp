@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/curl_http.h"
 #include "engine/headless_device.h"
@@ -52,6 +53,13 @@ Engine::~Engine() {
     // destruction. Then the scene itself (the templates).
     if (scene_) scene_->clear();
     scene_.reset();
+}
+
+size_t Engine::nextSharedSlot() {
+    // Slots are handed out during static initialisation of the first call
+    // of each type; an atomic keeps that safe from any thread.
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 void Engine::setPreferenceStore(std::unique_ptr<PreferenceStore> prefs) {

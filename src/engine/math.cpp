@@ -39,7 +39,18 @@ Vec3 eulerDegFromQuat(const Quat& qIn) {
     return {wrap360(x * kDeg), wrap360(y * kDeg), wrap360(z * kDeg)};
 }
 
-float yawDeg(const Quat& q) { return eulerDegFromQuat(q).y; }
+float yawDeg(const Quat& qIn) {
+    // The y of eulerDegFromQuat, the same operations, without the other two.
+    Quat q = glm::normalize(qIn);
+    float sinX = 2.f * (q.w * q.x - q.y * q.z);
+    sinX = std::clamp(sinX, -1.f, 1.f);
+    float y;
+    if (std::abs(sinX) < 0.99999f)
+        y = std::atan2(2.f * (q.x * q.z + q.w * q.y), 1.f - 2.f * (q.x * q.x + q.y * q.y));
+    else
+        y = std::atan2(-2.f * (q.x * q.z - q.w * q.y), 1.f - 2.f * (q.y * q.y + q.z * q.z));
+    return wrap360(y * kDeg);
+}
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;

@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstring>
+
 #include "platform/behaviour.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -108,11 +110,50 @@ Mat4 GameObject::localMatrix() const {
     return glm::scale(m, localScale);
 }
 
-Mat4 GameObject::worldMatrix() const {
-    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+GameObject* GameObject::followed() const { return follow_ ? follow_->target.get() : nullptr; }
+
+namespace {
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const Mat4& GameObject::worldRef() const {
+    if (follow_)
+        if (GameObject* t = followed()) return t->worldRef();
+    PlacementCache& c = placement_;
+    const Mat4* parentWorld = parent_ ? &parent_->worldRef() : nullptr;
+    if (c.valid && c.hasParent == (parentWorld != nullptr) && sameBits(c.position, localPosition) &&
+        sameBits(c.rotation, localRotation) && sameBits(c.scale, localScale) &&
+        (!parentWorld || sameBits(c.parentWorld, *parentWorld)))
+        return c.world;
+    c.world = parentWorld ? *parentWorld * localMatrix() : localMatrix();
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+    c.hasParent = parentWorld != nullptr;
+    if (parentWorld) c.parentWorld = *parentWorld;
+    c.valid = true;
+    c.hasInverse = false;
+    return c.world;
 }
 
+const Mat4& GameObject::inverseWorldRef() const {
+    const Mat4& w = worldRef();
+    if (follow_ && followed()) return followed()->inverseWorldRef();
+    if (!placement_.hasInverse) {
+        placement_.inverse = glm::inverse(w);
+        placement_.hasInverse = true;
+    }
+    return placement_.inverse;
+}
+
+Mat4 GameObject::worldMatrix() const { return worldRef(); }
+
 Vec3 GameObject::position() const {
+    if (follow_)
+        if (GameObject* t = followed()) return t->position();
     return parent_ ? parent_->transformPoint(localPosition) : localPosition;
 }
 
@@ -121,6 +162,8 @@ void GameObject::setPosition(const Vec3& world) {
 }
 
 Quat GameObject::rotation() const {
+    if (follow_)
+        if (GameObject* t = followed()) return t->rotation();
     return parent_ ? parent_->rotation() * localRotation : localRotation;
 }
 
@@ -133,11 +176,11 @@ Vec3 GameObject::right() const { return rotation() * Vec3(1, 0, 0); }
 Vec3 GameObject::up() const { return rotation() * Vec3(0, 1, 0); }
 
 Vec3 GameObject::transformPoint(const Vec3& local) const {
-    return Vec3(worldMatrix() * Vec4(local, 1.f));
+    return Vec3(worldRef() * Vec4(local, 1.f));
 }
 
 Vec3 GameObject::inverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1.f));
+    return Vec3(inverseWorldRef() * Vec4(world, 1.f));
 }
 
 void GameObject::attachComponent(std::unique_ptr<Component> c) {
@@ -145,6 +188,12 @@ void GameObject::attachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (live_) scene_->componentAttached(*raw);
+}
+
+void FollowPlacement::attached() { gameObject()->follow_ = this; }
+
+void FollowPlacement::detached() {
+    if (gameObject()->follow_ == this) gameObject()->follow_ = nullptr;
 }
 
 bool GameObject::sendMessage(std::string_view op) { return sendMessage(op, OpArg{}); }

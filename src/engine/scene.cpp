@@ -42,7 +42,6 @@ GameObject* Scene::createTemplateObject(std::string name, GameObject* parent) {
     return newObject(std::move(name), parent, true);
 }
 
-GameObject* findInScene(const Scene& scene, ObjectId id) { return scene.find(id); }
 
 GameObject* Scene::find(ObjectId id) const {
     auto it = objects_.find(id);
@@ -97,7 +96,10 @@ void Scene::destroy(GameObject* object, float delay) {
 }
 
 void Scene::componentAttached(Component& c) {
-    if (c.isBehaviour()) behaviours_.push_back(static_cast<Behaviour*>(&c));
+    if (c.isBehaviour()) {
+        behaviours_.push_back(static_cast<Behaviour*>(&c));
+        unstarted_.push_back(static_cast<Behaviour*>(&c));
+    }
     c.attached();
     GameObject* o = c.gameObject();
     if (o->activeInHierarchy_) {
@@ -170,7 +172,10 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
     // Register before waking, so that awake already finds every component.
     for (auto* o : all)
         for (auto& c : o->components_) {
-            if (c->isBehaviour()) behaviours_.push_back(static_cast<Behaviour*>(c.get()));
+            if (c->isBehaviour()) {
+                behaviours_.push_back(static_cast<Behaviour*>(c.get()));
+                unstarted_.push_back(static_cast<Behaviour*>(c.get()));
+            }
             c->attached();
         }
     if (parent) {
@@ -233,6 +238,7 @@ void Scene::teardown(GameObject* obj) {
         if (b->awoken_) b->onDestroy();
         engine_.scheduler().cancelAll(*b);
         std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+        if (!b->started_) std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
         behavioursDirty_ = true;
     }
     for (size_t i = 0; i < obj->components_.size(); ++i) obj->components_[i]->detached();
@@ -260,6 +266,7 @@ void Scene::eraseObject(GameObject* o) {
     auto it = std::find(creationOrder_.begin(), creationOrder_.end(), o->id_);
     if (it != creationOrder_.end()) creationOrder_.erase(it);
     objects_.erase(o->id_);  // frees o: nothing below may touch it
+    ++freedCount_;
 }
 
 void Scene::destroyNow(GameObject* obj) {
@@ -301,7 +308,10 @@ void Scene::clear() {
         }
     }
     for (ObjectId id : ids) objects_.erase(id);
+    ++freedCount_;
     behaviours_.clear();
+    unstarted_.clear();
+    ++clears_;
     behavioursDirty_ = false;
     // What the callbacks asked for goes with the scene.
     pendingDestroy_.clear();
@@ -311,13 +321,25 @@ void Scene::clear() {
 }
 
 void Scene::runStarts() {
-    // Index loop: a start may create objects, whose behaviours start here too.
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
+    // Only the behaviours not started yet, in attach order; those still off
+    // stay for a later frame. Index loop: a start may create objects, whose
+    // behaviours start here too.
+    size_t kept = 0;
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Behaviour* b = unstarted_[i];
+        if (!b || b->started_) continue;
+        if (!b->isActiveAndEnabled()) {
+            unstarted_[kept++] = b;
+            continue;
+        }
         b->started_ = true;
+        const uint64_t clears = clears_;
         b->start();
+        // That start cleared the scene (a scene loaded at once): the list
+        // now holds only what was built since, all of it still to start.
+        if (clears_ != clears) return;
     }
+    unstarted_.resize(kept);
 }
 
 void Scene::compactBehaviours() {

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
+#include "common/game_wide_state.h"
+#include "common/timers.h"
 #include "fighter/fighter_controller.h"
 #include "flow/saved_keys.h"
-#include "match/game_wide_state.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -281,7 +282,7 @@ void FighterController::resetCompStatus() {
     compKickLow = compKickHigh = compPunchLow = compPunchHigh = false;
     // The movement timer runs on its own; a decision does not restart it.
     counter += engine().time().deltaTime();
-    if (counter > periodBrain) {
+    if (timeAbove(counter, periodBrain)) {
         compForward = compBackward = false;
         counter = 0.f;
     }
@@ -299,7 +300,7 @@ void brainTick(FighterController& fighter) {
     if (mode < 0 || mode > 4) return;
     fighter.resetCompStatus();
     fighter.counterBrain += fighter.engine().time().deltaTime();
-    if (fighter.counterBrain <= fighter.periodBrainSlowness) return;
+    if (!timeAbove(fighter.counterBrain, fighter.periodBrainSlowness)) return;
     fighter.counterBrain = 0.f;
     fighter.periodPowerDuration = std::max(fighter.periodPowerDuration - 1.f, -50.f);
     switch (mode) {

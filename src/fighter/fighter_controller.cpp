@@ -4,8 +4,8 @@
 // and the beam in fighter_powers.cpp.
 #include "fighter/fighter_controller.h"
 
+#include "common/game_wide_state.h"
 #include "flow/saved_keys.h"
-#include "match/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -144,6 +144,28 @@ void FighterController::setF(std::string_view name, float v) {
 float FighterController::getF(std::string_view name) const {
     Animator* a = animator.get();
     return a ? a->getFloat(name) : 0.f;
+}
+const FighterController::FrameParams& FighterController::frameParams(const Animator& a) const {
+    FrameParams& p = frameParams_;
+    if (!p.found || p.controller != a.controller()) {
+        p.found = true;
+        p.controller = a.controller();
+        p.health = a.parameterIndex("Health", ParamKind::Float);
+        p.forward = a.parameterIndex("Forward", ParamKind::Float);
+        p.running = a.parameterIndex("Running", ParamKind::Bool);
+        p.rage = a.parameterIndex("Rage", ParamKind::Float);
+    }
+    return p;
+}
+void FighterController::setForward(float v) {
+    if (Animator* a = animator.get()) a->setFloatAt(frameParams(*a).forward, v);
+}
+float FighterController::getForward() const {
+    Animator* a = animator.get();
+    return a ? a->floatAt(frameParams(*a).forward) : 0.f;
+}
+void FighterController::setRunning(bool v) {
+    if (Animator* a = animator.get()) a->setBoolAt(frameParams(*a).running, v);
 }
 void FighterController::setI(std::string_view name, int v) {
     if (Animator* a = animator.get()) a->setInteger(name, v);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fight_rules.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/behaviour.h"
@@ -66,7 +67,7 @@ public:
 
     bool isPlayer = false;
     Ref<Animator> animator;  // found at start on the fighter's own object
-    float health = 100.f;
+    float health = kFullHealth;
     int normalAttacksLeft = 1;
     float horizontal = 0.f;  // -1..1
     float vertical = 0.f;    // -1..1; above 0 jump, below 0 crouch
@@ -93,7 +94,7 @@ public:
     float powerImpactedPeriod = 1.f;
     float waitingTime = 0.f;
     float periodWait = 4.f;
-    ObjRef beamBall;  // carries an IncreaseBeam (vlb, ball)
+    ObjRef beamBall;  // the beam: a volumetric line with its ball (a physics body) under it
     bool punchImpacted = false;
     bool kickImpacted = false;
     float punchImpactedCounter = 0.f;  // shared by the punch, kick and hard-kick reactions
@@ -248,6 +249,18 @@ private:
     bool getB(std::string_view name) const;
     void setF(std::string_view name, float v);
     float getF(std::string_view name) const;
+    // The parameters the frame steps touch every frame, by index: found once
+    // per controller instead of by name each time.
+    struct FrameParams {
+        bool found = false;
+        const AnimatorController* controller = nullptr;
+        int health = -1, forward = -1, running = -1, rage = -1;
+    };
+    const FrameParams& frameParams(const Animator& a) const;
+    void setForward(float v);
+    float getForward() const;
+    void setRunning(bool v);
+    mutable FrameParams frameParams_;
     void setI(std::string_view name, int v);
     int getI(std::string_view name) const;
     bool inState(int layer, std::string_view state) const;

@@ -5,8 +5,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "common/game_wide_state.h"
+#include "common/timers.h"
 #include "fighter/fighter_controller.h"
-#include "match/game_wide_state.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -51,7 +52,7 @@ void FighterController::pressBuzz() {
 }
 
 void FighterController::forwardLock() {
-    setF("Forward", 0.f);
+    setForward(0.f);
     canForward = false;
 }
 
@@ -71,12 +72,12 @@ bool FighterController::axisPressed(std::string_view base) const {
 void FighterController::runTimer(float dt) {
     if ((horizontal > 0.5f || horizontal < -0.5f) && inState(kBaseLayer, "Idle")) {
         counterRun += dt;
-        if (counterRun >= periodRun) {
-            setB("Running", true);
+        if (timeReached(counterRun, periodRun)) {
+            setRunning(true);
             counterRun = 0.f;
         }
     } else {
-        setB("Running", false);
+        setRunning(false);
         counterRun = 0.f;
     }
 }
@@ -93,7 +94,7 @@ void FighterController::humanInput(float dt) {
         if (!axisPressed(strike)) continue;
         if (!buffered(strike) && inState(kBaseLayer, "Idle")) {
             buffer(strike);
-            setF("Forward", 0.f);
+            setForward(0.f);
         }
         idleReset();
         pressBuzz();
@@ -120,13 +121,13 @@ void FighterController::humanInput(float dt) {
         if (canForward && horizontal != 0.f) {
             idleReset();
             const float f = directionSign() * horizontal;
-            setF("Forward", f);
+            setForward(f);
             if (f > 0.f)
                 buffer("MoveAhead");
             else if (f < 0.f)
                 buffer("MoveBehind");
         } else {
-            if (canForward) setF("Forward", 0.f);
+            if (canForward) setForward(0.f);
             unbuffer("MoveAhead");
             unbuffer("MoveBehind");
         }
@@ -135,10 +136,10 @@ void FighterController::humanInput(float dt) {
     if (inState(kBaseLayer, "Idle") && (inState(kSecondLayer, "Init") || inState(kSecondLayer, "Crouch")) &&
         !inAnyStateTransition() && canForward) {
         if (vertical > 0.f) {
-            setF("Forward", 0.f);
+            setForward(0.f);
             buffer("Jump");
         } else if (vertical < 0.f) {
-            setF("Forward", 0.f);
+            setForward(0.f);
             buffer("Crouch");
         }
         if (vertical != 0.f) idleReset();
@@ -185,23 +186,23 @@ void FighterController::computerInput(float dt) {
         if (horizontal != 0.f) {
             idleReset();
             const float f = directionSign() * horizontal;
-            setF("Forward", f);
+            setForward(f);
             if (f > 0.f)
                 buffer("MoveAhead");
             else if (f < 0.f)
                 buffer("MoveBehind");
         }
     } else if (!compForward) {
-        setF("Forward", 0.f);
+        setForward(0.f);
     }
 
     if (inState(kBaseLayer, "Idle") && (inState(kSecondLayer, "Init") || inState(kSecondLayer, "Crouch")) &&
         !inAnyStateTransition() && (compJump || compCrouch)) {
         if (vertical > 0.f) {
-            setF("Forward", 0.f);
+            setForward(0.f);
             buffer("Jump");
         } else if (vertical < 0.f) {
-            setF("Forward", 0.f);
+            setForward(0.f);
             buffer("Crouch");
         }
         idleReset();
@@ -211,13 +212,13 @@ void FighterController::computerInput(float dt) {
 // --- buffer evaluation ---------------------------------------------------------------
 
 void FighterController::evaluateBuffer(float dt) {
-    forwardMovement = getF("Forward");
+    forwardMovement = getForward();
     blocked = keys.empty() && !(forwardMovement > 0.f) &&
-              (isPlayer || counterBrain < periodBrainSlowness / 6.f);
+              (isPlayer || timeBelow(counterBrain, periodBrainSlowness / 6.f));
 
     if (canHitAgain) return;
     counterDelay += dt;
-    if (!(counterDelay > delayInButton)) return;
+    if (!timeAbove(counterDelay, delayInButton)) return;
     counterDelay = 0.f;
     canHitAgain = true;
 

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/game_wide_state.h"
+#include "common/timers.h"
 #include "fighter/computer_brain.h"
 #include "fighter/fighter_controller.h"
-#include "match/game_wide_state.h"
 #include "platform/engine.h"
 
 namespace vk {
@@ -54,10 +55,11 @@ Vec3 slerpVec(const Vec3& a, const Vec3& b, float t) {
 }  // namespace
 
 void FighterController::update() {
-    if (!animator) return;
+    Animator* a = animator.get();
+    if (!a) return;
     const float dt = engine().time().deltaTime();
 
-    setF("Health", health);
+    a->setFloatAt(frameParams(*a).health, health);
     if (health <= 0.f) {
         disableAll();
         vertical = 0.f;
@@ -79,7 +81,7 @@ void FighterController::update() {
 
     if (!canForward) {
         counterForward += dt;
-        if (counterForward > periodForward) {
+        if (timeAbove(counterForward, periodForward)) {
             canForward = true;
             counterForward = 0.f;
         }
@@ -111,14 +113,14 @@ void FighterController::jumpArc(float dt) {
     const float h = horizontal;
     if (jumpUp) {
         const Vec3 p = self->localPosition;
-        if (counterJump > kJumpWait && counterJump < kJumpRiseEnd * P) {
+        if (timeAbove(counterJump, kJumpWait) && timeBelow(counterJump, kJumpRiseEnd * P)) {
             // The stick steers the rise; what it held early carries the fall.
-            if (counterJump < kJumpForwardCapture) jumpForwardZ = s * h;
+            if (timeBelow(counterJump, kJumpForwardCapture)) jumpForwardZ = s * h;
             pullToward({p.x, originalY + kJumpHeight, p.z + s * h}, kJumpPullRate, dt);
             setF("InAir", 1.f);
-        } else if (counterJump > kJumpRiseEnd * P && counterJump < kJumpFallEnd * P) {
+        } else if (timeAbove(counterJump, kJumpRiseEnd * P) && timeBelow(counterJump, kJumpFallEnd * P)) {
             pullToward({p.x, originalY, p.z + jumpForwardZ}, kJumpPullRate, dt);
-        } else if (counterJump > kJumpFallEnd * P) {
+        } else if (timeAbove(counterJump, kJumpFallEnd * P)) {
             jumpUp = false;
             jumpDown = true;
         }
@@ -128,7 +130,7 @@ void FighterController::jumpArc(float dt) {
         pullToward({p.x, originalY, p.z}, kLandingPullRate, dt);
         setF("InAir", 0.f);
     }
-    if (counterJump > P) {
+    if (timeAbove(counterJump, P)) {
         jumping = false;
         counterJump = 0.f;
         jumpDown = false;
@@ -144,11 +146,11 @@ void FighterController::groundReturn(float dt) {
 
 void FighterController::idleTimer(float dt) {
     waitingTime += dt;
-    if (waitingTime > periodWait && waitingTime < periodWait + kLongWaitWindow) {
+    if (timeAbove(waitingTime, periodWait) && timeBelow(waitingTime, periodWait + kLongWaitWindow)) {
         setB("LongWait", true);
         GameObject* beam = beamBall.get();
         if (!engine().shared<GameWideState>().beamStruggle && beam && beam->activeSelf()) disableBeam();
-    } else if (waitingTime > periodWait + kLongWaitEnd) {
+    } else if (timeAbove(waitingTime, periodWait + kLongWaitEnd)) {
         waitingTime = 0.f;
         setB("LongWait", false);
     }
@@ -189,7 +191,7 @@ void FighterController::strikeReaction(float dt) {
         self->localPosition = slerpVec(pos, target, std::min(1.f, r.k * dt));
         float& c = this->*r.timer;
         c += dt;
-        if (c > this->*r.length) {
+        if (timeAbove(c, this->*r.length)) {
             this->*r.flag = false;
             c = 0.f;
         }
@@ -200,7 +202,7 @@ void FighterController::strikeReaction(float dt) {
 void FighterController::lateUpdate() {
     Animator* a = animator.get();
     if (!a) return;
-    const float rage = a->getFloat("Rage");
+    const float rage = a->floatAt(frameParams(*a).rage);
     const float speed = engine().shared<GameWideState>().GameSpeed;
     if (rage >= kRageThreshold && !isInRage) {
         isInRage = true;

@@ -1,7 +1,6 @@
 // Strike volumes, main-power balls, the beam and the ground wave.
+#include "common/game_wide_state.h"
 #include "fighter/fighter_controller.h"
-#include "match/game_wide_state.h"
-#include "match/increase_beam.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -32,16 +31,16 @@ struct BeamParts {
     SphereCollider* collider = nullptr;
 };
 
+// The beam object carries the line; the ball at its head is the physics
+// body under it (the match's IncreaseBeam keeps the line's end on that ball).
 BeamParts beamParts(const ObjRef& beamBall) {
     BeamParts p;
     GameObject* beam = beamBall.get();
     if (!beam) return p;
-    auto* ib = beam->getComponent<IncreaseBeam>();
-    if (!ib) return p;
-    p.line = ib->vlb.get();
-    p.ball = ib->ball.get();
-    if (p.ball) {
-        p.body = p.ball->getComponent<Rigidbody>();
+    p.line = beam->getComponent<VolumetricLine>();
+    p.body = beam->getComponentInChildren<Rigidbody>(true);
+    if (p.body) {
+        p.ball = p.body->gameObject();
         p.force = p.ball->getComponent<ConstantForce>();
         p.collider = p.ball->getComponent<SphereCollider>();
     }

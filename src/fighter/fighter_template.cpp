@@ -9,10 +9,6 @@
 
 #include "fighter/fighter_controller.h"
 #include "fighter/state_machine_check.h"
-#include "match/detect_impact.h"
-#include "match/increase_beam.h"
-#include "match/look_at_opponent.h"
-#include "match/power_check.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/content_file.h"
@@ -24,36 +20,6 @@
 #include "platform/scene.h"
 
 namespace vk {
-
-void LookRig::follow() {
-    // Runs for every fighter every frame: compose the bone's placement up to
-    // the fighter's root with quaternions instead of inverting world
-    // matrices for each part.
-    GameObject* self = gameObject();
-    GameObject* base = self ? self->parent() : nullptr;
-    if (!base) return;
-    const Quat selfInv = glm::inverse(self->localRotation);
-    const size_t n = std::min(parts.size(), bones.size());
-    for (size_t i = 0; i < n; ++i) {
-        GameObject* p = parts[i].get();
-        GameObject* b = bones[i].get();
-        if (!p || !b) continue;
-        Vec3 pos(0.f);
-        Quat rot(1.f, 0.f, 0.f, 0.f);
-        GameObject* o = b;
-        for (; o && o != base; o = o->parent()) {
-            pos = o->localRotation * (o->localScale * pos) + o->localPosition;
-            rot = o->localRotation * rot;
-        }
-        if (o != base) {  // a bone outside this fighter: fall back to world placement
-            p->setPosition(b->position());
-            p->setRotation(b->rotation());
-            continue;
-        }
-        p->localPosition = selfInv * (pos - self->localPosition) / self->localScale;
-        p->localRotation = selfInv * rot;
-    }
-}
 
 namespace {
 
@@ -163,7 +129,6 @@ Color paintOf(const FighterLook& look, Paint p) {
 GameObject* buildLook(Scene& scene, GameObject* root, const char* name, const FighterLook& look,
                       const std::map<std::string, GameObject*>& bones) {
     GameObject* lookObj = scene.createTemplateObject(name, root);
-    auto* rig = lookObj->addComponent<LookRig>();
     for (const PartDef& d : kParts) {
         GameObject* part = scene.createTemplateObject(d.name, lookObj);
         part->localPosition = restPosition(d.bone) * kScale;
@@ -180,8 +145,7 @@ GameObject* buildLook(Scene& scene, GameObject* root, const char* name, const Fi
         s->offset = d.offset * kScale;
         if (d.head) s->offset.y *= head;
         s->color = paintOf(look, d.paint);
-        rig->parts.emplace_back(part);
-        rig->bones.emplace_back(bones.at(d.bone));
+        part->addComponent<FollowPlacement>()->target = bones.at(d.bone);
     }
     return lookObj;
 }
@@ -209,7 +173,6 @@ void makeBall(GameObject* o, float radius, Color c) {
     body->collisionDetectionMode = CollisionDetection::ContinuousDynamic;
     o->addComponent<SphereCollider>()->radius = radius;
     o->addComponent<ConstantForce>();
-    o->addComponent<PowerCheck>();
     auto* s = o->addComponent<Shape>();
     s->kind = ShapeKind::Sphere;
     s->size = Vec3(radius);
@@ -459,7 +422,7 @@ bool loadFighterData(const std::string& contentDir, const std::string& name, Log
     return true;
 }
 
-GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data) {
+GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data, const FighterEquip& equip) {
     Engine& e = scene.engine();
     GameObject* root = scene.createTemplateObject(data.name);
     auto* anim = root->addComponent<Animator>();
@@ -469,7 +432,8 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data) {
         e.log().line("fighter " + data.name + ": no animation controller \"fighter\"; it will not move");
     root->addComponent<AudioSource>();
     auto* fc = root->addComponent<FighterController>();
-    root->addComponent<LookAtOpponent>();
+    FighterParts parts;
+    parts.root = root;
 
     std::map<std::string, GameObject*> bones;
     for (const BoneDef& b : kBones) {
@@ -502,7 +466,7 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data) {
         auto* c = o->addComponent<SphereCollider>();
         c->isTrigger = true;
         c->radius = radius;
-        o->addComponent<DetectImpact>();
+        parts.hurtVolumes.push_back(o);
     };
     hurt("HurtHead", "Head", {0.f, 0.10f, 0.06f}, 0.8f);
     hurt("HurtTorso", "Chest", {0.f, 0.06f, 0.12f}, 1.45f);
@@ -533,6 +497,7 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data) {
     glow->loop = true;
     ball->setActive(false);
     fc->mainPowerBall = ball;
+    parts.balls.push_back(ball);
 
     GameObject* beam = scene.createTemplateObject("Beam", root);
     beam->localPosition = hands;
@@ -541,14 +506,16 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data) {
     line->startPos = Vec3(0.f);
     line->endPos = Vec3(0.f);
     line->color = power;
-    auto* ib = beam->addComponent<IncreaseBeam>();
+    // The beam's ball is the one physics body under the beam: the fighter
+    // finds it that way when it fires and resets the beam.
     GameObject* beamBall = scene.createTemplateObject("BeamBall", beam);
     makeBall(beamBall, 0.85f, power);
     beamBall->getComponent<ConstantForce>()->relativeForce = {0.f, 0.f, 70.f};
-    ib->vlb = line;
-    ib->ball = beamBall;
     beam->setActive(false);
     fc->beamBall = beam;
+    parts.balls.push_back(beamBall);
+    parts.beam = beam;
+    parts.beamBall = beamBall;
 
     GameObject* cine = scene.createTemplateObject("Cinematic", root);
     cine->localPosition = Vec3(0.f, 1.5f, 2.6f) * kScale;
@@ -579,15 +546,16 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data) {
     fc->mainPowerSound = audio.clip(data.mainPowerSound);
     fc->grunts.clear();
     for (const std::string& g : data.grunts) fc->grunts.push_back(audio.clip(g));
+    if (equip) equip(parts);
     return root;
 }
 
-std::vector<std::string> registerFighterTemplates(Scene& scene, const std::string& contentDir) {
+std::vector<std::string> registerFighterTemplates(Scene& scene, const std::string& contentDir, FighterEquip equip) {
     auto names = std::make_shared<std::vector<std::string>>(loadRoster(contentDir, scene.engine().log()));
     // Whether the shared state machine lets a fighter act: checked (and its
     // faults said) once, for the first fighter asked for.
     auto machine = std::make_shared<std::optional<bool>>();
-    scene.addTemplateLoader([names, machine, contentDir](Scene& s, std::string_view name) -> GameObject* {
+    auto loader = [names, machine, contentDir, equip = std::move(equip)](Scene& s, std::string_view name) -> GameObject* {
         if (std::find(names->begin(), names->end(), name) == names->end()) return nullptr;
         Log& log = s.engine().log();
         if (!machine->has_value()) {
@@ -599,8 +567,9 @@ std::vector<std::string> registerFighterTemplates(Scene& scene, const std::strin
         if (!**machine) return nullptr;
         FighterFile d;
         if (!loadFighterData(contentDir, std::string(name), log, d)) return nullptr;
-        return buildFighterTemplate(s, d);
-    });
+        return buildFighterTemplate(s, d, equip);
+    };
+    scene.addTemplateLoader(std::move(loader));
     return *names;
 }
 

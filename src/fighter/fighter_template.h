@@ -5,7 +5,7 @@
 // The roster in fighter index order is data/fighters/roster.json.
 //
 // The hierarchy of a fighter (it faces +z at yaw 0, feet on its origin):
-//   <name>            FighterController, Animator, AudioSource, LookAtOpponent
+//   <name>            FighterController, Animator, AudioSource
 //     Root > Hips > Spine > Chest > Neck > Head       the rig (bones, no shapes)
 //                          Chest > UpperArmL/R > LowerArmL/R
 //            Hips > UpperLegL/R > LowerLegL/R > AnkleL/R
@@ -13,6 +13,9 @@
 //       AnkleR/L:    "RightFoot", "LeftFoot"
 //       Head: "HurtHead", Chest: "HurtTorso", Hips: "HurtLegs"   hurt volumes
 //     PrimaryLook, SecondaryLook   the two looks: shapes that follow the bones
+//                                  (FollowPlacement: placed only when read, by
+//                                  the renderer, say; a look is shown or hidden
+//                                  as one object)
 //     MainPowerStart, Aura, WaveBelow   effects
 //     PowerBall                         the main-power ball template (inactive)
 //     Beam > BeamBall                   the beam and its ball (inactive)
@@ -32,6 +35,11 @@
 //               "punch2Sound": "punch2", "jumpSound": "jump", "mainPowerSound": "main_power",
 //               "grunts": ["grunt1", "grunt2"]}}
 // Adding a fighter: a file here and its name at the end of roster.json.
+//
+// The builder gives the fighter its own behaviour and what it owns; the
+// behaviours of the fight around it (facing, hurt volumes, beam line, ball
+// checks) belong to the match, which adds them through the equip hook.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,24 +50,6 @@ namespace vk {
 
 class Log;
 class Scene;
-
-// Moves each of its shape objects onto its bone every late step (after the
-// animation), so a look can be switched as one object while the shapes
-// follow the one rig.
-class LookRig : public ComponentOf<LookRig, Behaviour> {
-public:
-    static constexpr const char* kTypeName = "LookRig";
-    std::vector<ObjRef> parts;  // shape objects under this look
-    std::vector<ObjRef> bones;  // the bone each part follows, same order
-
-    void onEnable() override { follow(); }
-    void lateUpdate() override { follow(); }
-    void follow();
-    void visitRefs(RefVisitor& v) override {
-        v(parts);
-        v(bones);
-    }
-};
 
 struct FighterLook {
     Color body{0.6f, 0.6f, 0.6f, 1.f};  // torso and sleeves
@@ -87,6 +77,18 @@ struct FighterFile {
     std::vector<std::string> grunts{"grunt1", "grunt2", "grunt3"};
 };
 
+// The parts of a freshly built template that the code around the fighter
+// equips with its own behaviours. All are template objects of that fighter.
+struct FighterParts {
+    GameObject* root = nullptr;
+    std::vector<GameObject*> hurtVolumes;  // trigger spheres on the body that strikes land on
+    std::vector<GameObject*> balls;        // the main-power ball template and the beam's ball
+    GameObject* beam = nullptr;            // the beam object, with its volumetric line
+    GameObject* beamBall = nullptr;        // the ball at the head of the beam
+};
+// Called once per template as it is built, after the fighter's own parts.
+using FighterEquip = std::function<void(const FighterParts&)>;
+
 // The rig's size: a fighter stands about this tall (world units).
 float fighterHeight();
 
@@ -102,11 +104,13 @@ bool loadFighterData(const std::string& contentDir, const std::string& name, Log
 // Adds a template loader that builds the roster's fighters by name; names
 // outside the roster are left to other loaders. A fighter whose file is
 // missing or malformed, or whose state machine would leave it frozen, is
-// logged and gives no template. Returns the roster (read once, so its faults
-// are said once).
-std::vector<std::string> registerFighterTemplates(Scene& scene, const std::string& contentDir);
+// logged and gives no template. `equip`, when given, is called on every
+// template built. Returns the roster (read once, so its faults are said
+// once).
+std::vector<std::string> registerFighterTemplates(Scene& scene, const std::string& contentDir,
+                                                  FighterEquip equip = {});
 
 // Builds the template from data already read (tests, tools).
-GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data);
+GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data, const FighterEquip& equip = {});
 
 }  // namespace vk

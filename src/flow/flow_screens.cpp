@@ -7,7 +7,7 @@
 #include "flow/saved_keys.h"
 #include "flow/saved_settings.h"
 #include "match/game_controller.h"
-#include "match/game_wide_state.h"
+#include "common/game_wide_state.h"
 #include "match/match_helpers.h"
 #include "online/online_player_data.h"
 #include "platform/adverts.h"

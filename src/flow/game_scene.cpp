@@ -2,6 +2,7 @@
 
 #include "camera/camera_control.h"
 #include "fighter/fighter_template.h"
+#include "match/fight_templates.h"
 #include "flow/any_input.h"
 #include "flow/game_manager.h"
 #include "flow/screens/screens.h"
@@ -121,7 +122,7 @@ void buildStartupScene(Scene& scene) {
 
 void registerGameScenes(Scene& scene) {
     Engine& e = scene.engine();
-    registerFighterTemplates(scene, e.config().contentDir);
+    registerFightTemplates(scene, e.config().contentDir);
     registerStageTemplates(scene);
     scene.registerScene(kStartupSceneIndex, [](Scene& s) { buildStartupScene(s); });
     // The content is read again at each load: a reload is also how a

@@ -3,7 +3,7 @@
 #include "camera/camera_control.h"
 #include "flow/saved_keys.h"
 #include "flow/saved_settings.h"
-#include "match/game_wide_state.h"
+#include "common/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"

@@ -1,6 +1,7 @@
 #include "match/demo_pad.h"
 
-#include "match/game_wide_state.h"
+#include "common/game_wide_state.h"
+#include "common/timers.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -93,7 +94,7 @@ void DemoPad::update() {
     if (index_ >= plan_.size()) choose(engine().shared<GameWideState>().DistanceBetweenPlayers < closeDistance);
     apply(&plan_[index_], toward);
     time_ += engine().time().deltaTime();
-    if (time_ >= plan_[index_].duration) {
+    if (timeReached(time_, plan_[index_].duration)) {
         time_ = 0.f;
         ++index_;
     }

@@ -1,5 +1,6 @@
 #include "match/detect_impact.h"
 
+#include "common/timers.h"
 #include "match/game_controller.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -31,21 +32,21 @@ void DetectImpact::lateUpdate() {
     const float dt = engine().time().deltaTime();
     if (gotHurt) {
         counter += dt;
-        if (counter > period) {
+        if (timeAbove(counter, period)) {
             // The chain window closed without a further strike.
             gotHurt = false;
             counter = 0.f;
             readyForAnotherHit = true;
             gotPunchedTimes = 0;
             gotKickedTimes = 0;
-        } else if (!readyForAnotherHit && counter > period / 4.f) {
+        } else if (!readyForAnotherHit && timeAbove(counter, period / 4.f)) {
             readyForAnotherHit = true;
             counter = 0.f;
         }
     }
     if (recovering) {
         counter += dt;
-        if (counter > periodRecovery) recovering = false;
+        if (timeAbove(counter, periodRecovery)) recovering = false;
     }
 }
 

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "camera/camera_control.h"
+#include "common/fight_rules.h"
+#include "common/game_wide_state.h"
 #include "fighter/fighter_controller.h"
 #include "flow/saved_keys.h"
 #include "flow/saved_settings.h"
-#include "match/game_wide_state.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
 #include "match/match_helpers.h"
@@ -215,15 +216,12 @@ void GameController::setUpRound() {
     f2->gc = this;
 
     // 11. Layers and tags; a fighter's own balls and parts never touch it.
-    setChildObjsLayer(p1, 8, i);
-    setChildObjsLayer(p2, 9, currentStage);
-    setChildObjsLayer(f1->mainPowerBall.get(), 10, i);
-    setChildObjsLayer(f2->mainPowerBall.get(), 11, currentStage);
+    setChildObjsLayer(p1, kFighter1Layer, i);
+    setChildObjsLayer(p2, kFighter2Layer, currentStage);
+    setChildObjsLayer(f1->mainPowerBall.get(), kFighter1BallLayer, i);
+    setChildObjsLayer(f2->mainPowerBall.get(), kFighter2BallLayer, currentStage);
     PhysicsWorld& ph = e.physics();
-    ph.ignoreLayerCollision(8, 10);
-    ph.ignoreLayerCollision(9, 11);
-    ph.ignoreLayerCollision(8, 8);
-    ph.ignoreLayerCollision(9, 9);
+    for (const auto& [a, b] : kNeverColliding) ph.ignoreLayerCollision(a, b);
 
     // 12. Behaviours; the beams' balls on the ball layers.
     player1FighterController = f1;
@@ -233,8 +231,8 @@ void GameController::setUpRound() {
         IncreaseBeam* ib = b ? b->getComponent<IncreaseBeam>() : nullptr;
         return ib ? ib->ball.get() : nullptr;
     };
-    setChildObjsLayer(beamBallOf(f1), 10, i);
-    setChildObjsLayer(beamBallOf(f2), 11, currentStage);
+    setChildObjsLayer(beamBallOf(f1), kFighter1BallLayer, i);
+    setChildObjsLayer(beamBallOf(f2), kFighter2BallLayer, currentStage);
 
     Animator* a1 = animatorOf(f1);
     Animator* a2 = animatorOf(f2);
@@ -256,12 +254,13 @@ void GameController::setUpRound() {
     // 14. Health; survival carries fighter 1's health from level to level.
     if (gamePlayStyle == 1) {
         totalRounds = 1;
-        f1->health = totalSurvivedLevels < 1 ? 100.f : std::min(100.f, heroSurvivalHealth + 10.f);
+        f1->health = totalSurvivedLevels < 1 ? kFullHealth : std::min(kFullHealth, heroSurvivalHealth + 10.f);
     } else {
-        f1->health = 100.f;
+        f1->health = kFullHealth;
     }
-    f2->health = 100.f;
+    f2->health = kFullHealth;
     shownHealth1_ = shownHealth2_ = -1.f;  // new fighters: write the texts again
+    shownBalls1_ = shownBalls2_ = -1;
 
     // 15. Roles and main-power counts.
     const bool firstRound = player1Wins <= 0 && player2Wins < 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "common/fight_rules.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/ui.h"
@@ -62,7 +63,7 @@ public:
     // Pure blue marks the streak texts' own colours as not captured yet.
     Color player1HitsColor{0.f, 0.f, 1.f, 1.f}, player2HitsColor{0.f, 0.f, 1.f, 1.f};
     int arcadePowerCountPlayer1 = 0, arcadePowerCountPlayer2 = 0;
-    float heroSurvivalHealth = 100.f;
+    float heroSurvivalHealth = kFullHealth;
     int totalSurvivedLevels = 0;
     int survivalTime = 0;
     std::string gameID;
@@ -268,6 +269,7 @@ private:
     void hideLockBoxes();
     ObjRef lockBoxOf(int fighter, bool twoPlayers) const;
     void endClosingSequence();
+    int shownBalls1_ = -1, shownBalls2_ = -1;          // last main-power counts written
 };
 
 // The flow half's operations in the controller's op table (src/flow).

@@ -3,11 +3,12 @@
 // and the impact slow motion.
 #include <string>
 
+#include "common/fight_rules.h"
+#include "common/game_wide_state.h"
 #include "fighter/fighter_controller.h"
 #include "match/detect_impact.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
-#include "match/game_wide_state.h"
 #include "online/online_player_data.h"
 #include "platform/animation.h"
 #include "platform/device.h"
@@ -85,7 +86,7 @@ void GameController::resolveStrike(Collider& c, DetectImpact& h, bool kick) {
     FighterController* f1 = player1FighterController.get();
     FighterController* f2 = player2FighterController.get();
     const int hurtLayer = h.gameObject()->layer();
-    if (!f1 || !f2 || (hurtLayer != 8 && hurtLayer != 9)) return;
+    if (!f1 || !f2 || (hurtLayer != kFighter1Layer && hurtLayer != kFighter2Layer)) return;
 
     // Open the strike.
     slowMoImpact = true;
@@ -94,7 +95,7 @@ void GameController::resolveStrike(Collider& c, DetectImpact& h, bool kick) {
     h.readyForAnotherHit = false;
     c.gameObject()->setActive(false);
 
-    const bool victimIsP1 = hurtLayer == 8;
+    const bool victimIsP1 = hurtLayer == kFighter1Layer;
     FighterController* v = victimIsP1 ? f1 : f2;
     FighterController* a = victimIsP1 ? f2 : f1;
     const Ref<Text>& attackerSide = victimIsP1 ? player2CounterText : player1CounterText;
@@ -215,8 +216,10 @@ void GameController::resolvePowerHit(Collider& c, DetectImpact& h) {
     GameObject* ball = c.gameObject();
     const int hurtLayer = h.gameObject()->layer();
     // Only the other fighter's balls hurt.
-    if (!((hurtLayer == 8 && ball->layer() == 11) || (hurtLayer == 9 && ball->layer() == 10))) return;
-    const bool victimIsP1 = hurtLayer == 8;
+    if (!((hurtLayer == kFighter1Layer && ball->layer() == kFighter2BallLayer) ||
+          (hurtLayer == kFighter2Layer && ball->layer() == kFighter1BallLayer)))
+        return;
+    const bool victimIsP1 = hurtLayer == kFighter1Layer;
     FighterController* v = victimIsP1 ? f1 : f2;
     FighterController* a = victimIsP1 ? f2 : f1;
     GameWideState& w = wide();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/timers.h"
 #include "fighter/fighter_controller.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -16,7 +17,7 @@ void LookAtOpponent::fixedUpdate() {
     // 1. The opponent is looked up half a second after the fighter appears.
     if (!updateFighter) {
         counter += dt;
-        if (counter > period) {
+        if (timeAbove(counter, period)) {
             updateFighter = true;
             counter = 0.f;
             const bool side2 = me->parent() && me->parent()->name().find('2') != std::string::npos;
@@ -27,7 +28,7 @@ void LookAtOpponent::fixedUpdate() {
         return;
     }
 
-    FighterController* own = me->getComponent<FighterController>();
+    FighterController* own = this->own();
     Animator* anim = own ? own->animator.get() : nullptr;
     if (!anim) anim = me->getComponent<Animator>();
 
@@ -50,21 +51,35 @@ void LookAtOpponent::fixedUpdate() {
         }
     }
 
-    // 5. A knocked-out fighter settles to its ground height.
-    if (own && own->health <= 0.f) {
-        Vec3 lp = me->localPosition;
-        me->localPosition = glm::mix(lp, Vec3(lp.x, own->originalY, lp.z), dt * 10.f);
-        if (anim) anim->setFloat("InAir", 0.f);
-    }
+    // 5.
+    settleKnockedOut(dt);
 
     // 6. Turn cooldown.
     if (!canLookAgain) {
         counter += dt;
-        if (counter > period - 0.2f) {
+        if (timeAbove(counter, period - 0.2f)) {
             canLookAgain = true;
             counter = 0.f;
         }
     }
+}
+
+FighterController* LookAtOpponent::own() {
+    if (!own_) own_ = gameObject()->getComponent<FighterController>();
+    return own_.get();
+}
+
+void LookAtOpponent::settleKnockedOut(float dt) {
+    GameObject* me = gameObject();
+    FighterController* own = this->own();
+    if (!own || own->health > 0.f) return;
+    // Only the height moves: the same position with the ground height as the
+    // goal leaves depth and width where they are.
+    float& y = me->localPosition.y;
+    y = glm::mix(y, own->originalY, dt * 10.f);
+    Animator* anim = own->animator.get();
+    if (!anim) anim = me->getComponent<Animator>();
+    if (anim) anim->setFloat("InAir", 0.f);
 }
 
 }  // namespace vk

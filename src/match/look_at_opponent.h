@@ -5,6 +5,8 @@
 
 namespace vk {
 
+class FighterController;
+
 class LookAtOpponent : public ComponentOf<LookAtOpponent, Behaviour> {
 public:
     static constexpr const char* kTypeName = "LookAtOpponent";
@@ -19,10 +21,22 @@ public:
 
     void fixedUpdate() override;
 
+    // A knocked-out fighter sinks toward its ground height and takes the
+    // grounded pose, one physics step of `dt`. The match keeps calling it
+    // after the round end has switched this behaviour off, so that a
+    // fighter knocked out in the air still comes down.
+    void settleKnockedOut(float dt);
+
     void visitRefs(RefVisitor& v) override {
         v(FighterA);
         v(FighterB);
+        v(own_);
     }
+
+private:
+    // The FighterController on the same object, found once.
+    FighterController* own();
+    Ref<FighterController> own_;
 };
 
 }  // namespace vk

@@ -1,6 +1,7 @@
 #include "match/power_check.h"
 
-#include "match/game_wide_state.h"
+#include "common/fight_rules.h"
+#include "common/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -8,7 +9,7 @@ namespace vk {
 
 void PowerCheck::touched(const GameObject& other) {
     const int l = other.layer();
-    if ((l != 10 && l != 11) || l == gameObject()->layer()) return;
+    if ((l != kFighter1BallLayer && l != kFighter2BallLayer) || l == gameObject()->layer()) return;
     GameWideState& w = engine().shared<GameWideState>();
     if (w.beamStruggle) return;
     w.beamStruggleCounter = 0.f;

@@ -10,8 +10,8 @@ public:
     void onCollisionEnter(const Collision& collision) override;
     void onTriggerEnter(Collider& other) override;
 
-    // The other object of a contact: a ball of the other fighter (layer 10
-    // or 11, not this ball's layer) starts the struggle unless one runs.
+    // The other object of a contact: a ball of the other fighter (on a ball
+    // layer, not this ball's own) starts the struggle unless one runs.
     void touched(const GameObject& other);
 };
 

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "camera/camera_control.h"
+#include "common/fight_rules.h"
+#include "common/game_wide_state.h"
+#include "common/timers.h"
 #include "fighter/fighter_controller.h"
 #include "flow/saved_keys.h"
 #include "match/game_controller.h"
-#include "match/game_wide_state.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
 #include "match/match_helpers.h"
@@ -93,8 +95,8 @@ void GameController::cameraFocus() {
 void GameController::updateBars() {
     FighterController* f1 = player1FighterController.get();
     FighterController* f2 = player2FighterController.get();
-    if (Image* b = healthBarPlayer1.get()) b->fillAmount = f1->health / 100.f;
-    if (Image* b = healthBarPlayer2.get()) b->fillAmount = f2->health / 100.f;
+    if (Image* b = healthBarPlayer1.get()) b->fillAmount = f1->health / kFullHealth;
+    if (Image* b = healthBarPlayer2.get()) b->fillAmount = f2->health / kFullHealth;
     if (Image* b = rushBar1.get()) b->fillAmount = getFloat(f1, "Rage");
     if (Image* b = rushBar2.get()) b->fillAmount = getFloat(f2, "Rage");
     // The texts change only with the health: no number formatting per frame.
@@ -121,12 +123,26 @@ void GameController::fixedUpdate() {
                 setFloat(f, "Forward", 0.f);
                 setFloat(f, "InAir", 0.f);
                 f->jumping = false;
+                // The round end switched the loser's facing off at once,
+                // settling included: a fighter knocked out in the air would
+                // hang where it was hit. Its settling goes on from here.
+                auto* look = f->gameObject()->getComponent<LookAtOpponent>();
+                if (look && !look->isActiveAndEnabled()) look->settleKnockedOut(dt);
             }
         } else {
             heroSurvivalHealth = f1->health;
-            if (Text* t = inGameMainPower1.get()) t->text = std::to_string(mainAttacks(f1));
-            if (Text* t = inGameMainPower2.get()) t->text = std::to_string(mainAttacks(f2));
-            const bool glow = mainAttacks(f1) >= 1;
+            // The counts are written only when they change: no number
+            // formatting every physics step.
+            const int balls1 = mainAttacks(f1), balls2 = mainAttacks(f2);
+            if (balls1 != shownBalls1_) {
+                if (Text* t = inGameMainPower1.get()) t->text = std::to_string(balls1);
+                shownBalls1_ = balls1;
+            }
+            if (balls2 != shownBalls2_) {
+                if (Text* t = inGameMainPower2.get()) t->text = std::to_string(balls2);
+                shownBalls2_ = balls2;
+            }
+            const bool glow = balls1 >= 1;
             if (powerButtonEffect && shown(powerButtonEffect) != glow) show(powerButtonEffect, glow);
             wide().DistanceBetweenPlayers = glm::distance(f1->gameObject()->position(), f2->gameObject()->position());
             beamStruggleTimer(dt);
@@ -182,7 +198,7 @@ void GameController::beamStruggleTimer(float dt) {
             show(beamBackgroundEffect, true);
         }
         w.beamStruggleCounter += dt;
-        if (w.beamStruggleCounter > periodBeamStruggle) {
+        if (timeAbove(w.beamStruggleCounter, periodBeamStruggle)) {
             // Nobody broke it: a draw that knocks both back.
             w.beamStruggleCounter = 0.f;
             w.beamStruggle = false;
@@ -214,7 +230,7 @@ void GameController::beamStruggleTimer(float dt) {
 
 void GameController::roundClock(float dt) {
     count += dt;
-    if (count <= period) return;
+    if (!timeAbove(count, period)) return;
     if (gamePlayStyle == 1) ++survivalTime;
     if (Text* t = timeCounter.get()) t->text = std::to_string(gameTimeCounter);
     --gameTimeCounter;
@@ -240,11 +256,11 @@ void GameController::rageEffects() {
 void GameController::impactSlowMotion(float dt) {
     if (!slowMoImpact) return;
     slowMoCounter += dt;
-    if (slowMoCounter >= slowMoPeriod) {
+    if (timeReached(slowMoCounter, slowMoPeriod)) {
         slowMoImpact = false;
         slowMoCounter = 0.f;
         engine().time().setTimeScale(1.f);
-    } else if (slowMoCounter >= slowMoPeriod / 2.f) {
+    } else if (timeReached(slowMoCounter, slowMoPeriod / 2.f)) {
         engine().time().setTimeScale(internalSlowMoTime);
     }
 }
@@ -292,7 +308,7 @@ void GameController::endRound(int winner, bool knockOut) {
     show(gameOverScreen, true);
 
     // 3. Perfect round.
-    if (winner != 0 && (f1->health == 100.f || f2->health == 100.f)) replay(perfectText.get());
+    if (winner != 0 && (f1->health == kFullHealth || f2->health == kFullHealth)) replay(perfectText.get());
 
     // 4. and 5. Wins and marks.
     if (winner == 1) {

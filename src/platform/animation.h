@@ -13,6 +13,7 @@
 // behaviours of the animator's object, exactly once per pass of the clip,
 // also when a long step jumps over their time), bone objects get their
 // rotations, and root motion moves the object along the way it faces.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -130,6 +131,19 @@ public:
     float getFloat(std::string_view name) const;
     bool hasParameter(std::string_view name) const;
 
+    // The same by index, for code that reads or writes one parameter every
+    // frame: parameterIndex finds it once (-1, and the line above, when the
+    // controller has no parameter of that name and kind), and the index
+    // holds while controller() stays the same. A bad index does nothing.
+    int parameterIndex(std::string_view name, ParamKind kind) const;
+    void setFloatAt(int index, float v) {
+        if (index >= 0 && static_cast<size_t>(index) < values_.size()) setValue(index, v);
+    }
+    float floatAt(int index) const {
+        return index >= 0 && static_cast<size_t>(index) < values_.size() ? values_[static_cast<size_t>(index)] : 0.f;
+    }
+    void setBoolAt(int index, bool v) { setFloatAt(index, v ? 1.f : 0.f); }
+
     // Playback speed for every layer.
     float speed = 1.f;
     bool applyRootMotion = true;
@@ -172,10 +186,22 @@ private:
         bool fromAny = false;
         float transitionTime = 0.f;
         float transitionDuration = 0.f;
+        // The last look for a transition found none, with these parameters
+        // (valuesVersion_) and states.
+        bool quiet = false;
+        uint64_t quietVersion = 0;
+        int quietCurrent = -1, quietNext = -1;
+        bool quietInTransition = false;
     };
+    // A parameter takes a value; the version counts the changes.
+    void setValue(int i, float v) {
+        if (!(values_[static_cast<size_t>(i)] == v)) ++valuesVersion_;
+        values_[static_cast<size_t>(i)] = v;
+    }
     void resetRuntime();
     void restartLayers();
     int paramIndex(std::string_view name, ParamKind kind) const;
+    [[gnu::noinline]] int paramFault(std::string_view name, ParamKind kind) const;  // logs, -1
     void warnOnce(std::string_view name, std::string_view what) const;
     void bindBones();
     void evaluateTransitions(int layer);
@@ -189,6 +215,7 @@ private:
     std::shared_ptr<const AnimatorController> controller_;
     std::shared_ptr<const CompiledController> compiled_;
     std::vector<float> values_;  // by parameter index
+    uint64_t valuesVersion_ = 0;
     std::vector<LayerRt> layers_;
     mutable std::vector<std::string> warned_;
     // Bone objects by compiled bone index; null where the bone is missing.

@@ -142,7 +142,7 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
     // Enabled and on an object active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
     virtual void awake() {}
     virtual void onEnable() {}

@@ -59,10 +59,14 @@ public:
     // Every live effect, active or not, in attach order (for drawing).
     const std::vector<Effect*>& all() const { return effects_; }
     Engine& engine() const { return engine_; }
+    // An effect's object became active in the hierarchy, or stopped being.
+    void activeChanged(Effect* e, bool active);
 
 private:
     Engine& engine_;
     std::vector<Effect*> effects_;
+    // Those on an active object: the only ones that age, and far fewer.
+    std::vector<Effect*> active_;
 };
 
 }  // namespace vk

@@ -23,8 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/log.h"
@@ -127,13 +126,15 @@ public:
     void setFrameObserver(std::function<void(FrameStage)> observer) { observer_ = std::move(observer); }
 
     // Game-wide shared objects that outlive scene reloads (the match-wide
-    // values, say), made on first use. One per type per engine.
+    // values, say), made on first use. One per type per engine. Fighters
+    // read them every frame: each type gets a slot number once per program,
+    // and a read is an index into this engine's slots.
     template <class T>
     T& shared() {
-        auto it = shared_.find(std::type_index(typeid(T)));
-        if (it == shared_.end())
-            it = shared_.emplace(std::type_index(typeid(T)), std::make_shared<T>()).first;
-        return *static_cast<T*>(it->second.get());
+        static const size_t slot = nextSharedSlot();
+        if (slot >= shared_.size()) shared_.resize(slot + 1);
+        if (!shared_[slot]) shared_[slot] = std::make_shared<T>();
+        return *static_cast<T*>(shared_[slot].get());
     }
 
 private:
@@ -154,7 +155,8 @@ private:
     std::unique_ptr<Http> http_;  // results are shared states: tasks awaiting them may outlive it
     std::unique_ptr<Adverts> adverts_;
     std::unique_ptr<RatingPrompt> rating_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+    static size_t nextSharedSlot();
+    std::vector<std::shared_ptr<void>> shared_;  // by slot
     std::function<void(FrameStage)> observer_;
     // After the scene: behaviours close their sockets before the facility goes.
     std::unique_ptr<Network> network_;

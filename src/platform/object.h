@@ -27,7 +27,11 @@ struct OpArg;
 using ObjectId = uint64_t;
 
 // Checked handle to an object, or (for T a component type) to the first
-// component of type T on that object.
+// component of type T on that object. A handle remembers what it found
+// until any object of the scene is freed (objects go only at the end of a
+// frame), so following one every frame costs no look-up; components are
+// never taken off a live object, and a new one goes after the others, so
+// the first of a type stays the first.
 template <class T = GameObject>
 class Ref {
 public:
@@ -41,12 +45,19 @@ public:
     bool operator==(const Ref& o) const { return id_ == o.id_ && scene_ == o.scene_; }
     ObjectId id() const { return id_; }
     Scene* scene() const { return scene_; }
-    void reset() { scene_ = nullptr; id_ = 0; }
+    void reset() {
+        scene_ = nullptr;
+        id_ = 0;
+        found_ = nullptr;
+    }
 
 private:
     friend class RefVisitor;
+    T* look() const;  // the look-up itself, when nothing found is known good
     Scene* scene_ = nullptr;
     ObjectId id_ = 0;
+    mutable T* found_ = nullptr;     // what get() found last
+    mutable uint64_t foundAt_ = 0;   // the scene's free count when it did
 };
 using ObjRef = Ref<GameObject>;
 
@@ -56,7 +67,10 @@ class RefVisitor {
 public:
     virtual ~RefVisitor() = default;
     template <class T>
-    void operator()(Ref<T>& r) { visit(r.scene_, r.id_); }
+    void operator()(Ref<T>& r) {
+        visit(r.scene_, r.id_);
+        r.found_ = nullptr;
+    }
     template <class T>
     void operator()(std::vector<Ref<T>>& v) { for (auto& r : v) (*this)(r); }
 
@@ -104,6 +118,8 @@ public:
     const char* typeName() const override { return Derived::kTypeName; }
 };
 
+class FollowPlacement;
+
 class GameObject {
 public:
     GameObject(const GameObject&) = delete;
@@ -137,7 +153,9 @@ public:
     GameObject* root();
     bool isDescendantOf(const GameObject* other) const;
 
-    // Placement. Rotation and scale of parents apply to children.
+    // Placement. Rotation and scale of parents apply to children. An object
+    // with a FollowPlacement takes its target's world placement instead of
+    // its own (its local fields are then unused).
     Vec3 localPosition{0.f};
     Quat localRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 localScale{1.f};
@@ -209,8 +227,30 @@ private:
         for (auto* ch : children_) ch->collectInChildren<T>(out, includeInactive);
     }
 
+    friend class FollowPlacement;
+    GameObject* followed() const;
+    // The world matrix, kept from the last time it was worked out and used
+    // again while the object's local placement and its parent's world matrix
+    // are the same to the bit: game code asks for placements many times a
+    // frame, and each ask would otherwise multiply its way up the hierarchy.
+    const Mat4& worldRef() const;
+    const Mat4& inverseWorldRef() const;
+    struct PlacementCache {
+        Vec3 position{0.f};
+        Quat rotation{1.f, 0.f, 0.f, 0.f};
+        Vec3 scale{1.f};
+        Mat4 parentWorld{1.f};
+        Mat4 world{1.f};
+        Mat4 inverse{1.f};
+        bool valid = false;
+        bool hasParent = false;
+        bool hasInverse = false;
+    };
+    mutable PlacementCache placement_;
+
     Scene* scene_;
     ObjectId id_;
+    const FollowPlacement* follow_ = nullptr;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -225,34 +265,25 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-// Scene::find, for the handle below: with its look-up in object.h every file
-// that uses a Ref gets the same code, whether or not it includes the scene's
-// header (an optimised build may otherwise leave a file with no copy at all).
-GameObject* findInScene(const Scene& scene, ObjectId id);
+// Gives its object the world placement of `target` (a bone, say). Meant for
+// purely visual objects, such as the shapes of a look that ride on a
+// fighter's bones: nothing is computed until the placement is read (by the
+// renderer, say), so nothing is spent on them while nothing draws. Physics
+// does not see it: colliders and bodies never sit on a following object.
+// The target must not follow the object back.
+class FollowPlacement : public ComponentOf<FollowPlacement> {
+public:
+    static constexpr const char* kTypeName = "FollowPlacement";
+    ObjRef target;
 
-template <class T>
-Ref<T>::Ref(T* p) {
-    if (!p) return;
-    if constexpr (std::is_same_v<T, GameObject>) {
-        scene_ = &p->scene();
-        id_ = p->id();
-    } else {
-        GameObject* o = p->gameObject();
-        if (!o) return;
-        scene_ = &o->scene();
-        id_ = o->id();
-    }
-}
-
-template <class T>
-T* Ref<T>::get() const {
-    if (!scene_ || !id_) return nullptr;
-    GameObject* o = findInScene(*scene_, id_);
-    if (!o) return nullptr;
-    if constexpr (std::is_same_v<T, GameObject>)
-        return o;
-    else
-        return o->template getComponent<T>();
-}
+    void attached() override;
+    void detached() override;
+    void visitRefs(RefVisitor& v) override { v(target); }
+};
 
 }  // namespace vk
+
+// Ref's members need the whole Scene. Every file that sees a Ref sees them
+// (scene.h includes this header first, so either order works): an optimised
+// build may otherwise leave a file that calls Ref::get with no copy of it.
+#include "platform/scene.h"

@@ -16,6 +16,10 @@
 
 namespace vk {
 
+// Declared here too: object.h includes this header at its end, which can
+// bring it in before behaviour.h has finished.
+class Behaviour;
+
 class Scene {
 public:
     explicit Scene(Engine& engine);
@@ -34,6 +38,9 @@ public:
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     std::vector<GameObject*> roots() const;
     size_t liveObjectCount() const;
+    // Grows whenever an object is freed: a Ref that found its target at the
+    // same count may use it again without a look-up.
+    uint64_t freedCount() const { return freedCount_; }
 
     // Destroys the object and its descendants at the end of this frame, or
     // at the end of the first frame at least `delay` scaled seconds later.
@@ -84,9 +91,12 @@ private:
 
     Engine& engine_;
     ObjectId nextId_ = 1;
+    uint64_t freedCount_ = 0;
     std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
     std::vector<ObjectId> creationOrder_;  // live objects, for ordered look-ups
     std::vector<Behaviour*> behaviours_;   // live behaviours in attach order
+    std::vector<Behaviour*> unstarted_;    // those not started yet, same order (null: torn down)
+    uint64_t clears_ = 0;                  // times the scene was cleared
     bool behavioursDirty_ = false;
     std::vector<ObjectId> pendingDestroy_;
     std::multimap<double, ObjectId> delayedDestroy_;
@@ -97,5 +107,41 @@ private:
     int pendingScene_ = -1;
     bool clearing_ = false;
 };
+
+template <class T>
+Ref<T>::Ref(T* p) {
+    if (!p) return;
+    if constexpr (std::is_same_v<T, GameObject>) {
+        scene_ = &p->scene();
+        id_ = p->id();
+    } else {
+        GameObject* o = p->gameObject();
+        if (!o) return;
+        scene_ = &o->scene();
+        id_ = o->id();
+    }
+}
+
+template <class T>
+T* Ref<T>::get() const {
+    if (found_ && foundAt_ == scene_->freedCount()) return found_;
+    return look();
+}
+
+template <class T>
+[[gnu::noinline]] T* Ref<T>::look() const {
+    if (!scene_ || !id_) return nullptr;
+    GameObject* o = scene_->find(id_);
+    if (!o) return nullptr;
+    T* t;
+    if constexpr (std::is_same_v<T, GameObject>)
+        t = o;
+    else
+        t = o->template getComponent<T>();
+    // Nothing found is not kept: the component may be added later.
+    found_ = t;
+    foundAt_ = scene_->freedCount();
+    return t;
+}
 
 }  // namespace vk

@@ -9,6 +9,7 @@
 
 #include "fighter/fighter_controller.h"
 #include "fighter/fighter_template.h"
+#include "match/fight_templates.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -40,7 +41,7 @@ class ContentTest : public ::testing::Test {
 protected:
     ContentTest() : engine(contentConfig()) {
         engine.prefs().setInt("GameMode", 7);  // no computer brain drives anyone here
-        registerFighterTemplates(engine.scene(), engine.config().contentDir);
+        registerFightTemplates(engine.scene(), engine.config().contentDir);
         roster = loadRoster(engine.config().contentDir, engine.log());
     }
 

@@ -3,10 +3,11 @@
 // contacts, with the match taking the health off.
 #include <functional>
 
+#include "common/game_wide_state.h"
 #include "content_fixture.h"
 #include "match/fight_scene.h"
+#include "match/fight_templates.h"
 #include "match/game_controller.h"
-#include "match/game_wide_state.h"
 #include "match/stage_template.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
@@ -18,7 +19,7 @@ class FightContentTest : public ::testing::Test {
 protected:
     FightContentTest() : engine(contentConfig()) {
         registerStageTemplates(engine.scene());
-        registerFighterTemplates(engine.scene(), engine.config().contentDir);
+        registerFightTemplates(engine.scene(), engine.config().contentDir);
         names = loadRoster(engine.config().contentDir, engine.log());
         fs = buildFightScene(engine.scene(), {names, loadStageList(engine)});
         engine.prefs().setInt("GameMode", 7);  // the computer stands still

@@ -53,6 +53,28 @@ TEST_F(SceneTest, StartRunsOnceAtTheFirstActivationOnly) {
     EXPECT_EQ(j.count("update"), 1u);
 }
 
+// Loads scene 1 at once from its start, as start-up code may.
+class LoadsAScene : public vk::ComponentOf<LoadsAScene, vk::Behaviour> {
+public:
+    static constexpr const char* kTypeName = "LoadsAScene";
+    void start() override { scene().loadSceneNow(1); }
+};
+
+TEST_F(SceneTest, EveryBehaviourBuiltByAStartThatLoadsASceneStarts) {
+    scene.registerScene(1, [this](vk::Scene&) {
+        for (const char* name : {"A", "B", "C", "D"}) probe(name, nullptr, name);
+    });
+    // Behaviours still waiting to start, on hidden objects, ahead of the loader.
+    for (const char* name : {"Hidden1", "Hidden2", "Hidden3"}) {
+        GameObject* o = scene.createObject(name);
+        o->setActive(false);
+        o->addComponent<Probe>();
+    }
+    scene.createObject("Loader")->addComponent<LoadsAScene>();
+    e->runFrames(2);
+    for (const char* name : {"A", "B", "C", "D"}) EXPECT_EQ(j.count(std::string(name) + ".start"), 1u) << name;
+}
+
 TEST_F(SceneTest, DeactivatingAParentDisablesTheBehavioursBelow) {
     Probe* parent = probe("Screen", nullptr, "screen");
     probe("Button", parent->gameObject(), "button");

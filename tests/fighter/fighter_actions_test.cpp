@@ -1,7 +1,7 @@
 // Start-up, the single actions and combos called directly (as animation
 // events and controls do), trigger resets, sounds and grunts.
+#include "common/game_wide_state.h"
 #include "fighter_fixture.h"
-#include "match/game_wide_state.h"
 #include "platform/audio.h"
 
 namespace vk::test {

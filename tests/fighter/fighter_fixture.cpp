@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fighter/fighter_template.h"
+#include "match/fight_templates.h"
 #include "match/look_at_opponent.h"
 #include "platform/audio.h"
 #include "platform/input.h"
@@ -35,7 +36,7 @@ FighterTest::FighterTest() : engine(testConfig()) {
     anchor2->localPosition = Vec3(0.f, 0.f, 8.f);
     anchor2->localRotation = quatFromYawDeg(180.f);
 
-    registerFighterTemplates(s, engine.config().contentDir);
+    registerFightTemplates(s, engine.config().contentDir);
     std::vector<std::string> roster = loadRoster(engine.config().contentDir, engine.log());
     if (!roster.empty()) fighterTemplate = s.loadTemplate(roster.front());
     if (!fighterTemplate) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/game_wide_state.h"
 #include "engine/headless_device.h"
 #include "fighter_fixture.h"
-#include "match/game_wide_state.h"
 #include "platform/input.h"
 
 namespace vk::test {

@@ -1,8 +1,8 @@
 // The frame step's body work and timers, and the late step's rage mode.
 #include <vector>
 
+#include "common/game_wide_state.h"
 #include "fighter_fixture.h"
-#include "match/game_wide_state.h"
 
 namespace vk::test {
 namespace {

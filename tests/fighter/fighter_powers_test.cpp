@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/game_wide_state.h"
 #include "fighter_fixture.h"
-#include "match/game_wide_state.h"
 #include "match/increase_beam.h"
 #include "platform/effects.h"
 #include "platform/physics.h"

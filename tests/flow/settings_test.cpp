@@ -11,7 +11,7 @@
 #include "flow/menu_controller.h"
 #include "flow/ui_clicks.h"
 #include "flow_fixture.h"
-#include "match/game_wide_state.h"
+#include "common/game_wide_state.h"
 #include "platform/rendering.h"
 
 namespace vk::test {

@@ -8,6 +8,7 @@
 
 #include "fighter/fighter_controller.h"
 #include "fighter/fighter_template.h"
+#include "match/fight_templates.h"
 #include "flow/saved_keys.h"
 #include "link/axis_touch_button.h"
 #include "link/link_device_screen.h"
@@ -31,7 +32,7 @@ struct FightHost {
     FightHost(std::unique_ptr<Engine> engine, const LinkPorts& ports, bool withPads) : e(std::move(engine)) {
         Scene& s = e->scene();
         registerStageTemplates(s);
-        registerFighterTemplates(s, e->config().contentDir);
+        registerFightTemplates(s, e->config().contentDir);
         std::vector<std::string> names = loadRoster(e->config().contentDir, e->log());
         EXPECT_GE(names.size(), 2u);
         FightScene fs = buildFightScene(s, {names, loadStageList(*e)});

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "camera/camera_control.h"
-#include "match/game_wide_state.h"
+#include "common/game_wide_state.h"
 #include "match_fixture.h"
 #include "platform/prefs.h"
 #include "platform/rendering.h"
@@ -64,10 +64,10 @@ TEST_F(CameraTest, FramingStartsOnlyAfterMoreThanHalfASecondWithTheAnchors) {
     GameObject* a2 = engine.scene().createObject("Fighter2");
     GameObject* p1 = engine.scene().createObject("P1", a1);
     GameObject* p2 = engine.scene().createObject("P2", a2);
-    // One physics step per frame of 0.02 s.
-    for (int i = 0; i < 24; ++i) engine.frame(0.02f);
+    // One physics step per frame of 0.02 s. 25 steps are exactly 0.5 s,
+    // which is not more than 0.5 s; the 26th step starts the framing.
+    for (int i = 0; i < 25; ++i) engine.frame(0.02f);
     EXPECT_FALSE(cc->startZooming());
-    engine.frame(0.02f);
     engine.frame(0.02f);
     EXPECT_TRUE(cc->startZooming());
     ASSERT_EQ(cc->targets.size(), 2u);

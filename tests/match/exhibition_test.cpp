@@ -256,7 +256,7 @@ TEST_F(BrokenContentRun, AFightItsContentCannotMakeIsRefusedWithItsCause) {
 TEST_F(BrokenContentRun, ABrokenFighterKeepsItsPlaceSoTheOthersKeepTheirIndices) {
     write("fighters/Corvin.json", R"({"displayName": 5})");
     Engine engine(EngineConfig{1, (root / "data").string(), false});
-    const auto fighters = registerFighterTemplates(engine.scene(), engine.config().contentDir);
+    const auto fighters = loadRoster(engine.config().contentDir, engine.log());
     ASSERT_GE(fighters.size(), 14u);
     EXPECT_EQ(fighters[2], "Corvin");
     std::string why;

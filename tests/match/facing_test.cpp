@@ -120,5 +120,25 @@ TEST_F(FacingTest, KnockedOutFighterSinksToTheGround) {
     EXPECT_FLOAT_EQ(anim(f2()).getFloat("InAir"), 0.f);
 }
 
+TEST_F(FacingTest, FighterKnockedOutInTheAirComesDownAfterTheRoundEnds) {
+    runSeconds(0.6f);
+    // Fighter 2 high in a jump (the arc held still) when its health runs out.
+    f2().jumping = true;
+    f2().counterJump = -100.f;
+    f2().gameObject()->localPosition.y = 2.f;
+    anim(f2()).setFloat("InAir", 1.f);
+    const Vec3 at = f2().gameObject()->localPosition;
+    f2().health = 0.f;
+    step();
+    ASSERT_TRUE(gc->gameOver);
+    ASSERT_FALSE(look(f2()).enabled()) << "the round end switches the loser's facing off at once";
+    runSeconds(1.f);
+    const Vec3 now = f2().gameObject()->localPosition;
+    EXPECT_NEAR(now.y, f2().originalY, 0.01f);
+    EXPECT_FLOAT_EQ(now.x, at.x);
+    EXPECT_FLOAT_EQ(now.z, at.z) << "it sinks straight down";
+    EXPECT_FLOAT_EQ(anim(f2()).getFloat("InAir"), 0.f);
+}
+
 }  // namespace
 }  // namespace vk::test

@@ -2,6 +2,7 @@
 
 #include "fighter/fighter_template.h"
 #include "match/detect_impact.h"
+#include "match/fight_templates.h"
 #include "match/stage_template.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -18,7 +19,7 @@ EngineConfig testConfig() {
 
 std::vector<std::string> registerContent(Engine& engine) {
     registerStageTemplates(engine.scene());
-    registerFighterTemplates(engine.scene(), engine.config().contentDir);
+    registerFightTemplates(engine.scene(), engine.config().contentDir);
     return loadRoster(engine.config().contentDir, engine.log());
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/game_wide_state.h"
 #include "fighter/fighter_controller.h"
 #include "match/fight_scene.h"
 #include "match/game_controller.h"
-#include "match/game_wide_state.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/scene.h"

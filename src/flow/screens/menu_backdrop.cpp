@@ -21,10 +21,10 @@ namespace {
 const Vec3 kSpot{120.f, 0.f, 0.f};
 
 // The fighter only stands and breathes here: everything that would fight,
-// face an opponent or take hits stays off; its looks still follow the rig.
+// face an opponent or take hits stays off (its animator and looks are not
+// behaviours: they go on).
 void makeIdle(GameObject* fighter) {
-    for (Behaviour* b : fighter->getComponentsInChildren<Behaviour>(true))
-        if (!dynamic_cast<LookRig*>(b)) b->setEnabled(false);
+    for (Behaviour* b : fighter->getComponentsInChildren<Behaviour>(true)) b->setEnabled(false);
 }
 }  // namespace
 

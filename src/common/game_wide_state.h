@@ -1,9 +1,11 @@
 #pragma once
 // The game-wide values of GameController that other behaviours read
-// (fighters, power balls, the settings screen). They belong to the whole
-// program, not to one scene: they live as a shared object of the engine
-// (engine.shared<GameWideState>()), so a scene reload keeps them and a test
-// gets fresh ones with a fresh engine.
+// (fighters, power balls, the camera, the settings screen). They belong to
+// the whole program, not to one scene: they live as a shared object of the
+// engine (engine.shared<GameWideState>()), so a scene reload keeps them and
+// a test gets fresh ones with a fresh engine. They sit here, outside
+// src/match, because the fighters read them and the fighter code must not
+// depend on the match.
 
 namespace vk {
 
