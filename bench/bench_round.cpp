@@ -62,16 +62,14 @@ public:
     Engine& engine() { return engine_; }
 
     // Both fighters on their brains; with `endless` neither can be knocked
-    // out; with `noLooks` the shapes that follow the bones for drawing stay
-    // put (nothing draws them headless).
+    // out. (The looks cost nothing here: their meshes are skinned by the
+    // front end's shaders, and never built when nothing draws.)
     void prepare() {
         for (auto* f : {gc_->player1FighterController.get(), gc_->player2FighterController.get()}) {
             if (!f) continue;
             f->isPlayer = false;
             f->periodBrainSlowness = 0.02f;
             if (endless) f->health = 1e9f;
-            if (noLooks)
-                for (auto* look : f->gameObject()->getComponentsInChildren<LookRig>(true)) look->setEnabled(false);
         }
     }
     // Frames until the round ends (bounded); returns the frames run.
@@ -106,7 +104,6 @@ public:
         prepare();
     }
     bool endless = false;
-    bool noLooks = false;
 
 private:
     static EngineConfig config(uint64_t seed) {
@@ -127,7 +124,6 @@ void BM_WholeRound(benchmark::State& state) {
         return;
     }
     rig.endless = true;
-    rig.noLooks = state.range(0) != 0;
     rig.prepare();
     long frames = 0;
     double gameSeconds = 0.0;
@@ -144,8 +140,7 @@ void BM_WholeRound(benchmark::State& state) {
     // Real seconds a player would spend on these frames, per second of CPU.
     state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
 }
-// Arg 1: without the looks following the bones.
-BENCHMARK(BM_WholeRound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WholeRound)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ThousandRounds(benchmark::State& state) {
     for (auto _ : state) {
