@@ -220,7 +220,7 @@ struct Body {
     Color bottom() const { return look.trim; }
 
     void torso() {
-        const float sh = st.shoulders * bulk, wa = st.waist * bulk, hp = st.hips * bulk;
+        const float sh = st.shoulders * bulk * 1.06f, wa = st.waist * bulk, hp = st.hips * bulk;
         const bool bare = st.top == "bare" || st.top.empty();
         const bool armor = st.top == "armor";
         const Color up = bare ? look.skin : top();
@@ -259,7 +259,8 @@ struct Body {
 
     void arm(float side) {
         const int ua = side > 0 ? UArmL : UArmR, la = side > 0 ? LArmL : LArmR;
-        const float t = st.arms * bulk, x = 0.21f * side;
+        // Limbs a little heavier than life: a drawn fighter, read from afar.
+        const float t = st.arms * bulk * 1.22f, x = 0.21f * side;
         auto bw = [&](float y) { return chain(y, {{1.49f, Chest, ua, 0.035f}, {1.19f, ua, la, 0.045f}}); };
         // Where the sleeve ends and what the forearm wears.
         float sleeve = 1.5f;  // none
@@ -277,7 +278,7 @@ struct Body {
         for (const P& p : prof) {
             Color c = look.skin;
             float k = 1.f;
-            if (p.y >= sleeve) {
+            if (p.y >= sleeve && st.top != "bare" && !st.top.empty()) {
                 c = top();
                 if (flare && p.y < 1.4f) k = 1.25f;
             } else if (wrap > 0.f && p.y < wrap) {
@@ -296,12 +297,12 @@ struct Body {
                       : st.gloves == "wraps"                            ? look.accent
                                                                         : look.skin;
         float fr = st.gloves == "gloves" ? 1.3f : st.gloves == "gauntlets" ? 1.15f : 1.f;
-        m.ellipsoid({x, 0.885f, 0.012f}, Vec3(0.048f, 0.056f, 0.056f) * fr * std::max(0.85f, t), fistC, only(la), 10, 7);
+        m.ellipsoid({x, 0.885f, 0.012f}, Vec3(0.05f, 0.058f, 0.06f) * fr * std::clamp(t, 0.95f, 1.3f), fistC, only(la), 10, 7);
     }
 
     void leg(float side) {
         const int ul = side > 0 ? ULegL : ULegR, ll = side > 0 ? LLegL : LLegR, an = side > 0 ? AnkL : AnkR;
-        const float t = st.legs * bulk, x = 0.10f * side;
+        const float t = st.legs * bulk * 1.12f, x = 0.10f * side;
         auto bw = [&](float y) {
             return chain(y, {{0.93f, Hips, ul, 0.05f}, {0.47f, ul, ll, 0.05f}, {0.05f, ll, an, 0.03f}});
         };
@@ -319,7 +320,7 @@ struct Body {
             float r = p.r * t;
             Color c = bottom();
             if (tights) r *= 0.93f;
-            if (hakama && p.y < 0.8f) r = std::max(r, (0.095f + (0.8f - p.y) * 0.12f) * t);
+            if (hakama && p.y < 0.8f) r = std::max(r, (0.095f + (0.8f - p.y) * 0.11f) * std::min(t, 1.2f));
             if (p.y < trouserEnd) c = look.skin;
             if (bootTop > 0.f && p.y <= bootTop) {
                 c = look.shoes;
@@ -367,18 +368,23 @@ struct Body {
         m.tube(rings, {1, 0, 0}, {0, 0, 1}, 16, true, true);
 
         auto onFace = [&](Vec3 dir, float depth) { return c + glm::normalize(dir) * R * depth; };
-        const Color white{0.96f, 0.96f, 0.94f, 1.f}, iris{0.08f, 0.07f, 0.08f, 1.f};
-        const Color lip = scaled(look.skin, 0.62f);
-        const Color browC = st.hair == "none" || st.hair.empty() ? scaled(look.skin, 0.45f) : scaled(look.hair, 0.8f);
+        // Face details carry no ink line (alpha 0 tells the outline pass):
+        // a ring round each eye would read as goggles.
+        const Color white{0.96f, 0.96f, 0.94f, 0.f}, iris{0.08f, 0.07f, 0.08f, 0.f};
+        Color lip = scaled(look.skin, 0.62f), browC = st.hair == "none" || st.hair.empty() ? scaled(look.skin, 0.45f)
+                                                                                              : scaled(look.hair, 0.8f);
+        lip.a = browC.a = 0.f;
+        Color nose = look.skin;
+        nose.a = 0.f;
         // Ears and nose shape the profile the side camera sees.
         for (float s : {-1.f, 1.f}) m.ellipsoid(onFace({s, -0.05f, -0.05f}, 0.97f), Vec3(0.014f, 0.028f, 0.02f) * hs,
                                                 look.skin, only(Head), 8, 5);
-        m.ellipsoid(onFace({0.f, -0.08f, 1.f}, 1.0f), Vec3(0.013f, 0.022f, 0.02f) * hs, look.skin, only(Head), 8, 5);
+        m.ellipsoid(onFace({0.f, -0.08f, 1.f}, 1.0f), Vec3(0.013f, 0.022f, 0.02f) * hs, nose, only(Head), 8, 5);
         float tilt = st.face == "fierce" ? 0.32f : st.face == "stern" ? 0.15f : st.face == "cheerful" ? -0.18f : 0.f;
         for (float s : {-1.f, 1.f}) {
             Vec3 eye = onFace({0.42f * s, 0.08f, 0.9f}, 0.9f);
-            m.ellipsoid(eye, Vec3(0.021f, 0.016f, 0.018f) * hs, white, only(Head), 8, 5);
-            m.ellipsoid(onFace({0.44f * s, 0.075f, 0.9f}, 1.0f), Vec3(0.011f, 0.013f, 0.009f) * hs, iris, only(Head),
+            m.ellipsoid(eye, Vec3(0.017f, 0.013f, 0.015f) * hs, white, only(Head), 8, 5);
+            m.ellipsoid(onFace({0.44f * s, 0.072f, 0.9f}, 0.985f), Vec3(0.01f, 0.011f, 0.008f) * hs, iris, only(Head),
                         6, 4);
             Mat4 rot = glm::rotate(Mat4(1.f), -tilt * s, Vec3(0, 0, 1));
             m.ellipsoid(onFace({0.42f * s, 0.33f, 0.86f}, 1.0f), Vec3(0.027f, 0.0075f, 0.012f) * hs, browC,
@@ -409,7 +415,7 @@ struct Body {
         const Color h = look.hair;
         const float hs = look.head;
         auto cap = [&](float grow) {
-            m.ellipsoid(c + Vec3(0.f, 0.028f, -0.016f) * hs, Vec3(R.x * 1.08f, R.y * 0.95f, R.z * 1.1f) * grow, h,
+            m.ellipsoid(c + Vec3(0.f, 0.034f, -0.02f) * hs, Vec3(R.x * 1.14f, R.y * 0.98f, R.z * 1.16f) * grow, h,
                         only(Head), 14, 8);
         };
         if (k == "short") {

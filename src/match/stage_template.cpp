@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "match/stage_look.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -147,6 +148,7 @@ GameObject* buildStage(Scene& scene, const std::string& name, const json& j, con
             if (l.contains("intensity") && l["intensity"].is_number()) li->intensity = l["intensity"].get<float>();
         }
     }
+    applyStageLook(root, j, path, e.log());
     return root;
 }
 }  // namespace
