@@ -829,9 +829,11 @@ void SceneRenderer::effectSprites(Effect& e, const Vec3& right, const Vec3& up, 
             // heavy hits and dust thrown up from the floor below.
             const float big = 1.f + strength;
             float ease = 1.f - (1.f - t) * (1.f - t);
-            float fr = size * (0.55f + 0.6f * t) * big;
+            float fr = size * (0.45f + 0.5f * t) * big;
             quad(c, right * fr, up * fr, Color{1.f, 0.97f, 0.85f, 1.f}, std::max(0.f, 1.f - t * 4.f), 0.f, sprites);
             quad(c, right * fr * 1.4f, up * fr * 1.4f, e.color, std::max(0.f, 1.f - t * 2.5f) * 0.8f, 0.f, sprites);
+            // The same flash painted over, so it reads on a white floor too.
+            quad(c, right * fr * 0.8f, up * fr * 0.8f, e.color, std::max(0.f, 1.f - t * 3.f) * 0.75f, 0.f, banners);
             const int n = static_cast<int>(q.particles * std::max(0.f, e.sparks) * (0.7f + strength));
             for (int i = 0; i < n; ++i) {
                 float th = hash01(seed + i * 3) * 2.f * pi, ph = std::acos(2.f * hash01(seed + i * 3 + 1) - 1.f);
@@ -845,8 +847,9 @@ void SceneRenderer::effectSprites(Effect& e, const Vec3& right, const Vec3& up, 
                 along /= len;
                 Vec3 side = glm::normalize(glm::cross(along, glm::cross(right, up)));
                 float l = size * 0.35f * (1.f - t) * speed;
-                float w = size * 0.05f * (1.f - 0.5f * t);
-                quad(p, along * l, side * w, e.color, 1.f - t, 2.f, sprites);
+                float w = size * 0.06f * (1.f - 0.5f * t);
+                // Blended, not added: a spark must show over snow and sand too.
+                quad(p, along * l, side * w, e.color, 1.f - t, 2.f, banners);
             }
             if (strength >= 0.45f || e.dust > 0.f) {
                 float r = size * (0.4f + 1.6f * t) * big;
