@@ -246,7 +246,7 @@ struct Body {
             if (armor && p.y > 1.15f) k *= 1.06f;
             rings.push_back({{0.f, p.y, p.dz}, p.rx * k, p.rz * k, c, bw(p.y), 2.6f});
         }
-        m.tube(rings, {1, 0, 0}, {0, 0, 1}, 18, true, true);
+        m.tube(rings, {1, 0, 0}, {0, 0, 1}, 14, true, true);
 
         // Neck.
         const Color neckC = look.skin;
@@ -254,7 +254,7 @@ struct Body {
         for (float y : {1.46f, 1.53f, 1.60f, 1.67f})
             neck.push_back({{0.f, y, 0.005f}, 0.052f * std::max(0.8f, st.arms * bulk), 0.05f, neckC,
                             chain(y, {{1.61f, Head, Neck, 0.03f}, {1.52f, Neck, Chest, 0.03f}})});
-        m.tube(neck, {1, 0, 0}, {0, 0, 1}, 10, false, false);
+        m.tube(neck, {1, 0, 0}, {0, 0, 1}, 8, false, false);
     }
 
     void arm(float side) {
@@ -290,14 +290,14 @@ struct Body {
             if (p.y >= sleeve && sleeve > 0.95f && sleeve < 1.5f && &p != &prof[9] && (&p + 1)->y < sleeve)
                 rings.push_back({{x, sleeve - 0.005f, 0.f}, p.r * t * k * 1.08f, p.r * t * k * 1.08f, top(), bw(sleeve)});
         }
-        m.tube(rings, {1, 0, 0}, {0, 0, 1}, 12, true, true);
+        m.tube(rings, {1, 0, 0}, {0, 0, 1}, 10, true, true);
 
         // The fist, at the end of the forearm where the strike volume sits.
         Color fistC = st.gloves == "gloves" || st.gloves == "gauntlets" ? look.trim
                       : st.gloves == "wraps"                            ? look.accent
                                                                         : look.skin;
         float fr = st.gloves == "gloves" ? 1.3f : st.gloves == "gauntlets" ? 1.15f : 1.f;
-        m.ellipsoid({x, 0.885f, 0.012f}, Vec3(0.05f, 0.058f, 0.06f) * fr * std::clamp(t, 0.95f, 1.3f), fistC, only(la), 10, 7);
+        m.ellipsoid({x, 0.885f, 0.012f}, Vec3(0.05f, 0.058f, 0.06f) * fr * std::clamp(t, 0.95f, 1.3f), fistC, only(la), 8, 6);
     }
 
     void leg(float side) {
@@ -332,7 +332,7 @@ struct Body {
             if (shorts && p.y > trouserEnd && (&p + 1)->y < trouserEnd)
                 rings.push_back({{x, trouserEnd + 0.005f, 0.f}, r * 1.06f, r * 1.06f, bottom(), bw(trouserEnd)});
         }
-        m.tube(rings, {1, 0, 0}, {0, 0, 1}, 12, false, true);
+        m.tube(rings, {1, 0, 0}, {0, 0, 1}, 10, false, true);
 
         // The foot, along +z from the heel; the sole is the floor.
         const bool bare = st.boots == "bare";
@@ -346,7 +346,7 @@ struct Body {
         std::vector<Ring> foot;
         for (const F& f : fp)
             foot.push_back({{x, f.y, f.z}, f.w * fw * std::max(0.9f, t), f.h, footC, only(an), 3.f});
-        m.tube(foot, {1, 0, 0}, {0, 1, 0}, 10, true, true);
+        m.tube(foot, {1, 0, 0}, {0, 1, 0}, 8, true, true);
     }
 
     // The head: a lathe from chin to crown, the face on its front (+z).
@@ -365,7 +365,7 @@ struct Body {
             float dz = y < 0.f ? -y * 0.012f : -y * 0.01f;
             rings.push_back({c + Vec3(0, y * R.y, dz), w * R.x * jaw, w * R.z, look.skin, only(Head)});
         }
-        m.tube(rings, {1, 0, 0}, {0, 0, 1}, 16, true, true);
+        m.tube(rings, {1, 0, 0}, {0, 0, 1}, 14, true, true);
 
         auto onFace = [&](Vec3 dir, float depth) { return c + glm::normalize(dir) * R * depth; };
         // Face details carry no ink line (alpha 0 tells the outline pass):
@@ -378,20 +378,20 @@ struct Body {
         nose.a = 0.f;
         // Ears and nose shape the profile the side camera sees.
         for (float s : {-1.f, 1.f}) m.ellipsoid(onFace({s, -0.05f, -0.05f}, 0.97f), Vec3(0.014f, 0.028f, 0.02f) * hs,
-                                                look.skin, only(Head), 8, 5);
-        m.ellipsoid(onFace({0.f, -0.08f, 1.f}, 1.0f), Vec3(0.013f, 0.022f, 0.02f) * hs, nose, only(Head), 8, 5);
+                                                look.skin, only(Head), 6, 4);
+        m.ellipsoid(onFace({0.f, -0.08f, 1.f}, 1.0f), Vec3(0.013f, 0.022f, 0.02f) * hs, nose, only(Head), 6, 4);
         float tilt = st.face == "fierce" ? 0.32f : st.face == "stern" ? 0.15f : st.face == "cheerful" ? -0.18f : 0.f;
         for (float s : {-1.f, 1.f}) {
             Vec3 eye = onFace({0.42f * s, 0.08f, 0.9f}, 0.9f);
-            m.ellipsoid(eye, Vec3(0.017f, 0.013f, 0.015f) * hs, white, only(Head), 8, 5);
+            m.ellipsoid(eye, Vec3(0.017f, 0.013f, 0.015f) * hs, white, only(Head), 6, 4);
             m.ellipsoid(onFace({0.44f * s, 0.072f, 0.9f}, 0.985f), Vec3(0.01f, 0.011f, 0.008f) * hs, iris, only(Head),
-                        6, 4);
+                        5, 3);
             Mat4 rot = glm::rotate(Mat4(1.f), -tilt * s, Vec3(0, 0, 1));
             m.ellipsoid(onFace({0.42f * s, 0.33f, 0.86f}, 1.0f), Vec3(0.027f, 0.0075f, 0.012f) * hs, browC,
-                        only(Head), 8, 4, rot);
+                        only(Head), 6, 3, rot);
         }
         float smile = st.face == "cheerful" ? 1.4f : st.face == "fierce" ? 0.9f : 1.f;
-        m.ellipsoid(onFace({0.f, -0.5f, 0.86f}, 0.99f), Vec3(0.025f * smile, 0.006f, 0.01f) * hs, lip, only(Head), 8, 4);
+        m.ellipsoid(onFace({0.f, -0.5f, 0.86f}, 0.99f), Vec3(0.025f * smile, 0.006f, 0.01f) * hs, lip, only(Head), 6, 3);
         beard(c, R);
         hair(c, R);
     }
@@ -416,7 +416,7 @@ struct Body {
         const float hs = look.head;
         auto cap = [&](float grow) {
             m.ellipsoid(c + Vec3(0.f, 0.034f, -0.02f) * hs, Vec3(R.x * 1.14f, R.y * 0.98f, R.z * 1.16f) * grow, h,
-                        only(Head), 14, 8);
+                        only(Head), 12, 7);
         };
         if (k == "short") {
             cap(1.f);

@@ -97,6 +97,8 @@ out vec4 v_col;
 out vec2 v_uv;
 out float v_fog;
 out vec4 v_light;
+out vec4 v_terms;
+out float v_spec;
 void main() {
 #ifdef SKIN
     mat4 m = u_bones[int(a_bone.x + 0.5)] * a_w + u_bones[int(a_bone.y + 0.5)] * (1.0 - a_w);
@@ -135,6 +137,22 @@ void main() {
     v_fog = 0.0;
 #endif
     v_light = u_lightVp * w;
+#if defined(SKIN) && defined(PASS_PIXEL)
+    // The fighters' light is worked out per vertex (their meshes are dense)
+    // and only banded per pixel: they cover much of the picture, and a
+    // software rasteriser pays for every instruction of every pixel.
+    vec3 nn = normalize(n);
+    vec3 vv = normalize(u_camPos - w.xyz);
+    vec3 h = normalize(vv - u_lightDir[0]);
+    float sp = max(dot(nn, h), 0.0);
+    sp *= sp; sp *= sp; sp *= sp; sp *= sp; sp *= sp;
+    v_terms = vec4(dot(nn, -u_lightDir[0]), max(dot(nn, -u_lightDir[1]), 0.0), 1.0 - max(dot(nn, vv), 0.0),
+                   nn.y * 0.5 + 0.5);
+    v_spec = sp * 0.22;
+#else
+    v_terms = vec4(0.0);
+    v_spec = 0.0;
+#endif
 #ifdef PASS_DEPTH
     gl_Position = v_light;
 #else
@@ -151,6 +169,8 @@ in vec4 v_col;
 in vec2 v_uv;
 in float v_fog;
 in vec4 v_light;
+in vec4 v_terms;
+in float v_spec;
 uniform sampler2D u_tex;
 uniform vec3 u_fogColor;
 uniform sampler2DShadow u_shadowTex;
@@ -170,14 +190,22 @@ void main() {
 #elif defined(PASS_RECEIVER)
     // Four compared taps (each filtered two by two by the sampler).
     vec3 lc = v_light.xyz / v_light.w * 0.5 + 0.5;
-    float k = 1.0 / 1024.0;
-    float lit = texture(u_shadowTex, lc + vec3(-k, -k, 0.0)) + texture(u_shadowTex, lc + vec3(k, -k, 0.0)) +
-                texture(u_shadowTex, lc + vec3(-k, k, 0.0)) + texture(u_shadowTex, lc + vec3(k, k, 0.0));
-    vec2 e = abs(lc.xy - 0.5) * 2.0;
-    float fade = clamp((1.0 - max(e.x, e.y)) * 6.0, 0.0, 1.0);
-    o_color = vec4(0.0, 0.0, 0.02, (1.0 - lit * 0.25) * 0.55 * fade);
+#ifdef SOFT
+    float k = 1.0 / 2048.0;
+    float lit = (texture(u_shadowTex, lc + vec3(-k, -k, 0.0)) + texture(u_shadowTex, lc + vec3(k, -k, 0.0)) +
+                 texture(u_shadowTex, lc + vec3(-k, k, 0.0)) + texture(u_shadowTex, lc + vec3(k, k, 0.0))) * 0.25;
+#else
+    float lit = texture(u_shadowTex, lc);
+#endif
+    o_color = vec4(0.0, 0.0, 0.02, (1.0 - lit) * 0.55);
 #elif defined(SKIN)
-    o_color = vec4(shade(normalize(v_nrm), v_world, v_col.rgb), 1.0);
+    // Two soft bands of the key light (lit and shade), the fill, a rim.
+    vec3 a = v_col.rgb;
+    float d = clamp(v_terms.x * 4.0 + 0.3, 0.0, 1.0) * 0.62 + max(v_terms.x, 0.0) * 0.2;
+    float rim = v_terms.z * v_terms.z * v_terms.z;
+    vec3 c = mix(u_ground, u_sky, v_terms.w) * a + u_lightCol[0] * (a * d + vec3(v_spec)) + u_lightCol[1] * (a * v_terms.y);
+    c += rim * 0.3 * (u_lightCol[0] * 0.5 + a * 0.5);
+    o_color = vec4(c, 1.0);
 #else
     o_color = vec4(shade(normalize(v_nrm), v_world, v_col.rgb), v_col.a);
 #endif
@@ -345,8 +373,8 @@ struct Gathered {
 QualitySettings qualitySettings(int level) {
     // scale, msaa, particles, planar along the light, shadow map, bloom, outline
     static const QualitySettings table[6] = {
-        {0.5f, 0, 6, false, 0, false, false},     {0.75f, 0, 10, true, 0, false, true},
-        {1.f, 0, 14, true, 0, true, true},        {1.f, 0, 20, true, 1024, true, true},
+        {0.5f, 0, 6, false, 0, false, false},     {0.75f, 0, 10, true, 0, false, false},
+        {1.f, 0, 14, true, 0, true, false},       {1.f, 0, 20, true, 1024, true, false},
         {1.f, 2, 24, true, 2048, true, true},     {1.f, 4, 32, true, 2048, true, true},
     };
     return table[std::clamp(level, 0, 5)];
@@ -362,7 +390,8 @@ bool SceneRenderer::init(std::string& why) {
                                    "#define SKIN\n#define PASS_PLANAR\n",
                                    "#define SKIN\n#define PASS_DEPTH\n",
                                    "#define SKIN\n#define PASS_OUTLINE\n",
-                                   "#define PASS_RECEIVER\n"};
+                                   "#define PASS_RECEIVER\n",
+                                   "#define PASS_RECEIVER\n#define SOFT\n"};
     for (int k = 0; k < kPasses; ++k) {
         std::string head = std::string("#version 330 core\n") + passes[k] + kLighting;
         std::string vs = head + kLitVs, fs = head + kLitFs;
@@ -615,7 +644,8 @@ void SceneRenderer::drawSky(const Sky& sky, const Vec3& camPos, const Vec3& fwd,
         const FlatVertex &a = v[r * 2], &b = v[r * 2 + 1], &c = v[r * 2 + 2], &d = v[r * 2 + 3];
         tri.insert(tri.end(), {a, b, d, a, d, c});
     }
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(flatProgram_);
     const Mat4 id(1.f);
@@ -636,7 +666,7 @@ void SceneRenderer::drawSky(const Sky& sky, const Vec3& camPos, const Vec3& fwd,
         Vec3 sd = glm::normalize(rot * sky.sunDirection);
         Vec3 c = camPos + sd * far;
         float r = far * std::tan(glm::radians(sky.sunSize));
-        quad(c, right * r * 5.f, up * r * 5.f, sky.sunColor, 0.35f, 0.f, skySprites);
+        quad(c, right * r * 3.f, up * r * 3.f, sky.sunColor, 0.4f, 0.f, skySprites);
         quad(c, right * r * 1.6f, up * r * 1.6f, sky.sunColor, 1.f, 0.f, skySprites);
         quad(c, right * r, up * r, Color{1.f, 1.f, 0.97f, 1.f}, 1.f, 0.f, skySprites);
     }
@@ -1074,8 +1104,13 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     }
 
     // Sprites first (CPU only): the bloom needs them before the picture.
-    std::vector<SpriteVertex> sprites, banners, skySprites;
+    std::vector<SpriteVertex> sprites, banners, skySprites, glow;
     sprites.reserve(2048);
+    // What blooms: the powers (balls, beams, auras, charges and their
+    // impacts), not the stage's lamps: a fight without powers pays nothing.
+    auto blooms = [&](size_t from) {
+        if (q.bloom) glow.insert(glow.end(), sprites.begin() + static_cast<long>(from), sprites.end());
+    };
     for (size_t i = 0; i < shapes.size(); ++i) {
         Shape* s = shapes[i];
         if (!s->emissive || s->kind == ShapeKind::Plane) continue;
@@ -1083,8 +1118,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         float sc = worldScale(models[i]);
         float r = (s->kind == ShapeKind::Box ? glm::length(s->size) * 0.5f : std::max(s->size.x, s->size.y * 0.5f)) * sc;
         float rr = r * 2.6f;
+        const size_t from = sprites.size();
         quad(c, right * rr, up * rr, s->color, 0.55f, 0.f, sprites);
+        if (!stageRoot || s->gameObject()->root() != stageRoot) blooms(from);
     }
+    const size_t linesFrom = sprites.size();
     for (VolumetricLine* l : g.lines) {
         GameObject* o = l->gameObject();
         Vec3 a = o->transformPoint(l->startPos), b = o->transformPoint(l->endPos);
@@ -1104,12 +1142,15 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         quad(a, right * w * 1.2f, up * w * 1.2f, l->color, 0.9f, 0.f, sprites);
         quad(b, right * w * 1.4f, up * w * 1.4f, l->color, 0.9f, 0.f, sprites);
     }
+    blooms(linesFrom);
     for (Effect* e : g.effects) {
         if (!e->playing() || isPanelEffect(*e)) continue;  // the UI draws those
         // A hit that started an effect this frame gives it its strength.
         auto& st = effectStrength_[e];
         if (st.first != e->plays()) st = {e->plays(), e->age() < 0.05f ? pres.impactFlash : 0.f};
+        const size_t from = sprites.size();
         effectSprites(*e, right, up, ground, q, sprites, banners);
+        if (e->kind == EffectKind::Aura || e->kind == EffectKind::Glow || e->kind == EffectKind::Ring) blooms(from);
     }
     if (effectStrength_.size() > 256) {
         // Forget effects no longer drawn (their objects may be gone).
@@ -1119,7 +1160,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         effectStrength_.swap(keep);
     }
 
-    if (q.bloom) bloomPass(sprites, width, height, targetFbo);
+    if (q.bloom) bloomPass(glow, width, height, targetFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo));
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -1133,15 +1174,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         glUniform3f(p.camPos, camPos.x, camPos.y, camPos.z);
         glUniform3f(p.sky, ambSky.r, ambSky.g, ambSky.b);
         glUniform3f(p.ground, ambGround.r, ambGround.g, ambGround.b);
-    }
-
-    // The sky and what stands on its horizon.
-    if (g.sky) {
-        drawSky(*g.sky, camPos, fwd, up, fovY, aspect, skySprites);
-        flushSprites(skySprites, true);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        drawSkyline(*g.sky);
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -1237,6 +1269,15 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         ++lastShapes_;
     }
 
+    // The sky and what stands on its horizon, after the opaque scene: only
+    // the pixels nothing covers get painted.
+    if (g.sky) {
+        drawSkyline(*g.sky);
+        drawSky(*g.sky, camPos, fwd, up, fovY, aspect, skySprites);
+        flushSprites(skySprites, true);
+        current = -1;
+    }
+
     // Shadows. With a shadow map: depth from the key light around the
     // fighters, read back on the ground beneath them. Without: every
     // caster squashed onto the ground (along the light, or straight down at
@@ -1271,16 +1312,26 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
                 drawShape(*shapes[i], models[i], false);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo));
         glViewport(0, 0, width, height);
-        // The ground beneath the fighters reads the map.
-        use(Receiver);
+        // The ground beneath the fighters reads the map, only where their
+        // shadows can fall: round their feet, stretched along the light.
+        use(q.shadowMap >= 2048 ? SoftReceiver : Receiver);
         glUniformMatrix4fv(pu->lightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
         glActiveTexture(GL_TEXTURE0);
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (const SkinDraw& d : skins) {
+            Vec2 p(d.bones[1][3].x, d.bones[1][3].z);
+            lo = glm::min(lo, p - Vec2(4.5f)), hi = glm::max(hi, p + Vec2(4.5f));
+        }
+        const float reach = std::min(14.f, 7.5f / std::max(0.2f, -castDir.y));
+        const Vec2 along = Vec2(castDir.x, castDir.z) * reach;
+        lo = glm::min(lo, lo + along), hi = glm::max(hi, hi + along);
+        lo = glm::max(lo, Vec2(centre.x, centre.z) - Vec2(half)), hi = glm::min(hi, Vec2(centre.x, centre.z) + Vec2(half));
         Shape receiver;
         receiver.kind = ShapeKind::Plane;
-        receiver.size = {half * 2.4f, 0.f, half * 2.4f};
-        Mat4 at = glm::translate(Mat4(1.f), Vec3(centre.x, ground + 0.02f, centre.z) + Vec3(castDir.x, 0.f, castDir.z) * 6.f);
+        receiver.size = {std::max(0.1f, hi.x - lo.x), 0.f, std::max(0.1f, hi.y - lo.y)};
+        Mat4 at = glm::translate(Mat4(1.f), Vec3((lo.x + hi.x) * 0.5f, ground + 0.02f, (lo.y + hi.y) * 0.5f));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

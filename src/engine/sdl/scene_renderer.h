@@ -71,7 +71,9 @@ private:
               flatten = -1, bones = -1, tex = -1, texScale = -1, fog = -1, fogColor = -1, lightVp = -1,
               shadowTex = -1, outline = -1;
     };
-    enum Pass { Pixel, Vertex, Planar, Pattern, Depth, SkinPixel, SkinPlanar, SkinDepth, SkinOutline, Receiver, kPasses };
+    enum Pass {
+        Pixel, Vertex, Planar, Pattern, Depth, SkinPixel, SkinPlanar, SkinDepth, SkinOutline, Receiver, SoftReceiver, kPasses
+    };
 
     void quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Color& col, float alpha, float kind,
               std::vector<SpriteVertex>& out);
