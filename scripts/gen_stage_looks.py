@@ -8,7 +8,9 @@ is. Standard library only, deterministic. Run from anywhere:
 
 Stage files are laid out for a viewer on the +x side: the far side of the
 fighting line (x = 0, along z) is negative x, and props stay there (x <= -9)
-so that the line itself stays clear. Light rotations are Euler degrees
+so that the line itself stays clear; lamps and braziers stand out towards the
+ends (|z| >= 20) so that the middle of the picture, where the fighters meet,
+stays uncluttered. Light rotations are Euler degrees
 (pitch down, yaw); a light shines along its forward.
 """
 import json
@@ -31,7 +33,7 @@ def pillars(color, cap, x=-10.0, zs=(-16, 16), h=9.0, r=0.8):
     return out
 
 
-def lanterns(post, light, x=-9.5, zs=(-22, -8, 8, 22), h=4.5):
+def lanterns(post, light, x=-9.5, zs=(-24, 24), h=4.5):
     out = []
     for i, z in enumerate(zs):
         out.append({"name": "LanternPost%d" % i, "shape": "capsule", "size": [0.18, h, 0.18], "position": [x, h / 2, z],
@@ -41,7 +43,7 @@ def lanterns(post, light, x=-9.5, zs=(-22, -8, 8, 22), h=4.5):
     return out
 
 
-def braziers(stone, fire, x=-11.0, zs=(-14, 14)):
+def braziers(stone, fire, x=-11.0, zs=(-22, 22)):
     out = []
     for i, z in enumerate(zs):
         out.append({"name": "Brazier%d" % i, "shape": "box", "size": [1.6, 2.2, 1.6], "position": [x, 1.1, z],
@@ -127,21 +129,21 @@ STAGES = {
         floor=floor((0.46, 0.34, 0.24), "planks", (0.24, 0.16, 0.1), 6),
         lights=lights((1.0, 0.66, 0.5), (30, -80, 0), (0.45, 0.4, 0.7)),
         props=crates((0.45, 0.32, 0.2), [(-11, -6, 2.0, 15), (-12, -3.5, 1.4, 40), (-13, 18, 2.4, 5)])
-        + lanterns((0.15, 0.12, 0.1), (1, 0.75, 0.4), zs=(-20, 10))),
+        + lanterns((0.15, 0.12, 0.1), (1, 0.75, 0.4), zs=(-22, 26))),
     "StageIronFoundry": dict(
         sky=sky((0.12, 0.1, 0.1), (0.55, 0.32, 0.2), (0.2, 0.17, 0.16), fog=(45, 150)),
         skyline=[layer("chimneys", (0.1, 0.08, 0.08), 180, 45, 3), layer("chimneys", (0.22, 0.15, 0.13), 300, 60, 8)],
         floor=floor((0.36, 0.36, 0.38), "plates", (0.14, 0.14, 0.15), 5),
         lights=lights((1.0, 0.58, 0.28), (35, -65, 0), (0.35, 0.45, 0.6), fill_i=0.45),
         props=crates((0.3, 0.3, 0.33), [(-11, -14, 2.2, 0), (-11, -11.5, 1.6, 20)])
-        + braziers((0.2, 0.2, 0.22), (1, 0.45, 0.1), zs=(6, 20))),
+        + braziers((0.2, 0.2, 0.22), (1, 0.45, 0.1), zs=(20, 28))),
     "StageSkyMonastery": dict(
         sky=sky((0.2, 0.42, 0.85), (0.78, 0.88, 1.0), (0.72, 0.78, 0.86), sun=((-1, 0.6, 0.3), (1, 1, 0.9), 2.5), fog=(70, 175)),
         skyline=[layer("mountains", (0.62, 0.7, 0.86), 330, 70, 11), layer("pagodas", (0.45, 0.35, 0.32), 180, 28, 4)],
         floor=floor((0.74, 0.68, 0.58), "tiles", (0.45, 0.38, 0.3), 8),
         lights=lights((1.0, 1.0, 0.94), (55, -45, 0), (0.6, 0.7, 0.9)),
         props=pillars((0.78, 0.7, 0.6), (0.6, 0.2, 0.15), x=-11, zs=(-18, 18))
-        + lanterns((0.4, 0.2, 0.15), (1, 0.85, 0.5), zs=(-8, 8))),
+        + lanterns((0.4, 0.2, 0.15), (1, 0.85, 0.5), zs=(-26, 26))),
     "StageNeonAlley": dict(
         sky=sky((0.05, 0.03, 0.12), (0.35, 0.12, 0.4), (0.06, 0.05, 0.1), stars=0.25, fog=(40, 140)),
         skyline=[layer("city", (0.1, 0.06, 0.16), 160, 50, 2), layer("city", (0.2, 0.1, 0.3), 260, 75, 9)],
@@ -167,7 +169,7 @@ STAGES = {
         skyline=[layer("hills", (0.55, 0.55, 0.7), 300, 30, 2), layer("trees", (0.3, 0.42, 0.3), 150, 20, 8)],
         floor=floor((0.36, 0.55, 0.3), "grass", (0.24, 0.4, 0.2), 6),
         lights=lights((1.0, 0.9, 0.95), (45, -55, 0), (0.7, 0.55, 0.8)),
-        props=lanterns((0.35, 0.2, 0.25), (1, 0.6, 0.8), zs=(-22, -10, 10, 22))
+        props=lanterns((0.35, 0.2, 0.25), (1, 0.6, 0.8), zs=(-28, -21, 21, 28))
         + rocks((0.5, 0.48, 0.46), [(-13, -4, 1.6), (-12, 4, 1.0)])),
     "StageVoidRift": dict(
         sky=sky((0.02, 0.0, 0.05), (0.3, 0.1, 0.4), (0.05, 0.03, 0.08), stars=1.0, fog=(45, 150)),
@@ -188,14 +190,14 @@ STAGES = {
         floor=floor((0.2, 0.12, 0.1), "stone", (0.9, 0.3, 0.05), 6),
         lights=lights((1.0, 0.5, 0.2), (30, -60, 0), (0.6, 0.15, 0.05), fill_i=0.5),
         props=rocks((0.14, 0.08, 0.07), [(-12, -18, 2.8), (-11, 14, 2.0)])
-        + braziers((0.12, 0.07, 0.06), (1, 0.35, 0.05), zs=(-6, 24))),
+        + braziers((0.12, 0.07, 0.06), (1, 0.35, 0.05), zs=(-24, 24))),
     "StageThroneOfAsh": dict(
         sky=sky((0.12, 0.11, 0.12), (0.5, 0.44, 0.4), (0.26, 0.24, 0.23), fog=(50, 160)),
         skyline=[layer("spires", (0.15, 0.13, 0.14), 170, 45, 6), layer("domes", (0.24, 0.21, 0.21), 280, 50, 2)],
         floor=floor((0.32, 0.3, 0.3), "checker", (0.12, 0.11, 0.11), 8),
         lights=lights((1.0, 0.82, 0.66), (45, -50, 0), (0.45, 0.4, 0.45)),
         props=pillars((0.3, 0.28, 0.28), (0.15, 0.13, 0.13), x=-12, zs=(-18, 18), h=11)
-        + braziers((0.2, 0.18, 0.18), (1, 0.55, 0.25), zs=(-8, 8))),
+        + braziers((0.2, 0.18, 0.18), (1, 0.55, 0.25), zs=(-24, 24))),
 }
 
 

@@ -455,7 +455,8 @@ struct Body {
                         14, 8);
             m.ellipsoid(c + Vec3(0.f, 0.14f, -0.02f) * hs, Vec3(0.032f, 0.05f, 0.032f) * hs, h, only(Head), 8, 6);
         } else if (k == "afro") {
-            m.ellipsoid(c + Vec3(0.f, 0.045f, -0.02f) * hs, Vec3(0.15f, 0.14f, 0.15f) * hs, h, only(Head), 16, 10);
+            // Set back and up so that the face stays clear.
+            m.ellipsoid(c + Vec3(0.f, 0.06f, -0.05f) * hs, Vec3(0.145f, 0.13f, 0.13f) * hs, h, only(Head), 14, 9);
         } else if (k == "braid") {
             cap(1.f);
             for (int i = 0; i < 5; ++i) {
