@@ -68,18 +68,17 @@ void RoundIntroCue::activeChanged(bool active) {
     if (active) engine().rendering().cueRoundIntro(seconds);
 }
 
-void SkinnedMesh::setBuilder(std::function<SkinMeshData()> make) {
+void SkinnedMesh::setBuilder(std::function<SkinMeshData(int)> make) {
     lazy_ = std::make_shared<Lazy>();
     lazy_->make = std::move(make);
 }
 
-std::shared_ptr<const SkinMeshData> SkinnedMesh::data() const {
+std::shared_ptr<const SkinMeshData> SkinnedMesh::data(int detail) const {
     if (!lazy_) return nullptr;
-    if (!lazy_->data && lazy_->make) {
-        lazy_->data = std::make_shared<const SkinMeshData>(lazy_->make());
-        lazy_->make = nullptr;  // built once; the copies share it
-    }
-    return lazy_->data;
+    const int d = std::clamp(detail, 0, 1);
+    // Built once per detail; the copies share it.
+    if (!lazy_->data[d] && lazy_->make) lazy_->data[d] = std::make_shared<const SkinMeshData>(lazy_->make(d));
+    return lazy_->data[d];
 }
 
 void SkinnedMesh::skinMatrices(std::vector<Mat4>& out) const {

@@ -56,13 +56,15 @@ struct Ring {
 
 class MeshBuilder {
 public:
-    explicit MeshBuilder(float scale) : s_(scale) {}
+    MeshBuilder(float scale, bool coarse) : s_(scale), coarse_(coarse) {}
+    bool coarse() const { return coarse_; }
 
     // Rings joined into a tube, closed at either end by a fan; a change of
     // colour between two rings gets a seam of its own so the colours do not
     // smear. `arc` below 1 leaves the front open (coat tails).
     void tube(const std::vector<Ring>& rings, Vec3 u, Vec3 v, int segs, bool capStart, bool capEnd, float arc = 1.f) {
         if (rings.size() < 2) return;
+        if (coarse_) segs = std::max(5, segs * 3 / 5);
         const bool open = arc < 0.999f;
         const int cols = open ? segs + 1 : segs;
         // Wind the sides so that their faces look outwards whichever way the rings run.
@@ -91,6 +93,7 @@ public:
     // An ellipsoid with radii along the given axes (rotated by `rot`).
     void ellipsoid(Vec3 c, Vec3 radii, Color col, Bw bw, int segs = 10, int rows = 7, const Mat4& rot = Mat4(1.f)) {
         const float pi = 3.14159265f;
+        if (coarse_) segs = std::max(5, segs * 3 / 5), rows = std::max(3, rows * 3 / 5);
         const uint32_t first = static_cast<uint32_t>(v_.size());
         flip_ = false;
         for (int j = 0; j <= rows; ++j) {
@@ -203,6 +206,7 @@ private:
     }
 
     float s_;
+    bool coarse_ = false;
     bool flip_ = false;
     std::vector<SkinVertex> v_;
     std::vector<uint32_t> idx_;
@@ -368,6 +372,12 @@ struct Body {
         m.tube(rings, {1, 0, 0}, {0, 0, 1}, 14, true, true);
 
         auto onFace = [&](Vec3 dir, float depth) { return c + glm::normalize(dir) * R * depth; };
+        if (m.coarse()) {
+            // A shadow or a far-off fighter has no face to show.
+            beard(c, R);
+            hair(c, R);
+            return;
+        }
         // Face details carry no ink line (alpha 0 tells the outline pass):
         // a ring round each eye would read as goggles.
         const Color white{0.96f, 0.96f, 0.94f, 0.f}, iris{0.08f, 0.07f, 0.08f, 0.f};
@@ -605,11 +615,11 @@ void readLookStyle(const json& j, const std::string& where, LookStyle& out, Log&
     }
 }
 
-SkinMeshData makeFighterMesh(const FighterLook& look, const std::vector<Vec3>& rest) {
+SkinMeshData makeFighterMesh(const FighterLook& look, const std::vector<Vec3>& rest, int detail) {
     // The profiles below are in metres of a rig whose head sits 1.61 up.
     const size_t head = 5;
     const float scale = rest.size() > head && rest[head].y > 0.f ? rest[head].y / 1.61f : 1.f;
-    MeshBuilder m(scale);
+    MeshBuilder m(scale, detail > 0);
     Body b{look, look.style, m, look.bulk};
     b.torso();
     b.arm(1.f);
@@ -640,7 +650,7 @@ GameObject* buildFighterLook(Scene& scene, GameObject* root, const char* name, c
         for (GameObject* o = b; o && o != root; o = o->parent()) p = o->localRotation * (o->localScale * p) + o->localPosition;
         rest.push_back(p);
     }
-    mesh->setBuilder([look, rest] { return makeFighterMesh(look, rest); });
+    mesh->setBuilder([look, rest](int detail) { return makeFighterMesh(look, rest, detail); });
     return obj;
 }
 

@@ -29,8 +29,9 @@ void readLookStyle(const nlohmann::json& j, const std::string& where, LookStyle&
                    const std::string& path);
 
 // The mesh of a look over bones at these rest positions (fighter-root
-// space, in lookBoneNames() order).
-SkinMeshData makeFighterMesh(const FighterLook& look, const std::vector<Vec3>& restPositions);
+// space, in lookBoneNames() order). Detail 1 is the coarse mesh for shadows
+// and the fastest quality level: fewer sides, no face.
+SkinMeshData makeFighterMesh(const FighterLook& look, const std::vector<Vec3>& restPositions, int detail = 0);
 
 // Makes the look object `name` under the fighter's root: a SkinnedMesh on
 // the given bones whose geometry is built on first draw.

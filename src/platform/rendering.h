@@ -79,10 +79,12 @@ public:
     std::vector<ObjRef> bones;  // index = SkinVertex::bone
     bool castShadow = true;
 
-    void setBuilder(std::function<SkinMeshData()> make);
+    // `make(detail)`: detail 0 is the mesh as seen, 1 a coarse one for
+    // shadows and the fastest quality level (same bones, no small details).
+    void setBuilder(std::function<SkinMeshData(int detail)> make);
     // The geometry (built now if it was not yet); null without a builder.
-    std::shared_ptr<const SkinMeshData> data() const;
-    bool built() const { return lazy_ && lazy_->data; }
+    std::shared_ptr<const SkinMeshData> data(int detail = 0) const;
+    bool built() const { return lazy_ && (lazy_->data[0] || lazy_->data[1]); }
     // Per bone: its world placement times its inverse bind (missing bones
     // keep the bind pose of the mesh's parent).
     void skinMatrices(std::vector<Mat4>& out) const;
@@ -92,8 +94,8 @@ public:
 
 private:
     struct Lazy {
-        std::function<SkinMeshData()> make;
-        std::shared_ptr<const SkinMeshData> data;
+        std::function<SkinMeshData(int)> make;
+        std::shared_ptr<const SkinMeshData> data[2];
     };
     std::shared_ptr<Lazy> lazy_;
 };

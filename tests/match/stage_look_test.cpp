@@ -44,7 +44,11 @@ TEST(StageLooks, EveryStageHasItsOwnSkyFloorAndLightWithTheFightingLineClear) {
         // the fighters move, nor between it and the camera (negative x).
         for (Shape* s : stage->getComponentsInChildren<Shape>()) {
             if (s->gameObject() == stage->child("Floor") || s->gameObject() == back) continue;
-            EXPECT_GT(s->gameObject()->position().x, 6.f) << s->gameObject()->name();
+            const Vec3 at = s->gameObject()->position();
+            EXPECT_GT(at.x, 6.f) << s->gameObject()->name();
+            // And what stands below head height keeps to the ends, out of the
+            // middle of the picture where the fighters meet.
+            if (at.y < 8.f) EXPECT_GE(std::abs(at.z), 18.f) << s->gameObject()->name();
         }
         engine.scene().destroy(stage);
         engine.runFrames(1);

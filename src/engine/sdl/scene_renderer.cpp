@@ -233,31 +233,41 @@ void main() {
 // 4 shadow blob, 5 puff (dust: soft, no white core). Polynomials only:
 // glows cover much of the screen, and a software rasteriser evaluates every
 // branch for every pixel.
-const char* kSpriteFs = R"(#version 330 core
+const char* kSpriteFs = R"(
 in vec2 v_uv;
 in vec4 v_col;
 flat in int v_kind;
 uniform float u_cover;
 out vec4 o_color;
 void main() {
+    // One program per kind: a software rasteriser runs every line of a
+    // shader for every pixel, so each kind computes only its own shape.
     vec2 p = v_uv * 2.0 - 1.0;
     float r2 = dot(p, p);
-    float disc = max(1.0 - r2, 0.0);
-    disc *= disc;
+    vec3 c = v_col.rgb;
+#if KIND == 0 || KIND == 5
+    float a = max(1.0 - r2, 0.0);
+    a *= a;
+#if KIND == 0
+    c = mix(c, vec3(1.0), a * a * 0.35);
+#endif
+#elif KIND == 1
     float t = (sqrt(r2) - 0.82) * 11.0;
-    float ring = max(1.0 - t * t, 0.0);
-    ring *= ring;
+    float a = max(1.0 - t * t, 0.0);
+    a *= a;
+#elif KIND == 2
     float across = p.y * p.y;
-    float beam = max(1.0 - across, 0.0);
-    beam *= beam;
-    float core = max(1.0 - across * 12.0, 0.0);
+    float a = max(1.0 - across, 0.0);
+    a *= a;
+    c = mix(c, vec3(1.0), max(1.0 - across * 12.0, 0.0));
+#elif KIND == 3
     vec2 edge = clamp((vec2(1.0) - abs(p)) * vec2(5.0, 2.5), 0.0, 1.0);
-    float band = edge.x * edge.y;
-    float bandCore = max(1.0 - across * 16.0, 0.0);
-    float a = v_kind == 0 ? disc : v_kind == 1 ? ring : v_kind == 2 ? beam : v_kind == 3 ? band
-            : v_kind == 5 ? disc : max(1.0 - sqrt(r2), 0.0);
-    float white = v_kind == 0 ? disc * disc * 0.35 : v_kind == 2 ? core : v_kind == 3 ? bandCore * 0.5 : 0.0;
-    vec3 c = v_kind == 4 ? vec3(0.0) : mix(v_col.rgb, vec3(1.0), white);
+    float a = edge.x * edge.y;
+    c = mix(c, vec3(1.0), max(1.0 - p.y * p.y * 16.0, 0.0) * 0.5);
+#else
+    float a = max(1.0 - sqrt(r2), 0.0);
+    c = vec3(0.0);
+#endif
     // Premultiplied: glows add their light but also cover part of what is
     // behind (u_cover), so they keep their colour over a bright sky.
     float k = a * v_col.a;
@@ -371,11 +381,11 @@ struct Gathered {
 }  // namespace
 
 QualitySettings qualitySettings(int level) {
-    // scale, msaa, particles, planar along the light, shadow map, bloom, outline
+    // scale, msaa, particles, planar along the light, shadow map, bloom, outline, coarse fighters
     static const QualitySettings table[6] = {
-        {0.5f, 0, 6, false, 0, false, false},     {0.75f, 0, 10, true, 0, false, false},
-        {1.f, 0, 14, true, 0, true, false},       {1.f, 0, 20, true, 1024, true, false},
-        {1.f, 2, 24, true, 2048, true, true},     {1.f, 4, 32, true, 2048, true, true},
+        {0.5f, 0, 6, false, 0, false, false, true},     {0.75f, 0, 10, true, 0, false, false, false},
+        {1.f, 0, 14, true, 0, true, false, false},      {1.f, 0, 20, true, 1024, true, false, false},
+        {1.f, 2, 24, true, 2048, true, true, false},    {1.f, 4, 32, true, 2048, true, true, false},
     };
     return table[std::clamp(level, 0, 5)];
 }
@@ -411,13 +421,20 @@ bool SceneRenderer::init(std::string& why) {
         if (p.tex >= 0) glUniform1i(p.tex, 0);
         if (p.shadowTex >= 0) glUniform1i(p.shadowTex, 1);
     }
-    spriteProgram_ = buildProgram(kSpriteVs, kSpriteFs, why);
+    for (int k = 0; k < kSpriteKinds; ++k) {
+        std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + kSpriteFs;
+        spritePrograms_[k] = buildProgram(kSpriteVs, fs.c_str(), why);
+        if (!spritePrograms_[k]) return false;
+        spriteViewProjs_[k] = glGetUniformLocation(spritePrograms_[k], "u_viewProj");
+        spriteCovers_[k] = glGetUniformLocation(spritePrograms_[k], "u_cover");
+    }
+    spriteProgram_ = spritePrograms_[0];
     flatProgram_ = buildProgram(kFlatVs, kFlatFs, why);
     blurProgram_ = buildProgram(kScreenVs, kBlurFs, why);
     copyProgram_ = buildProgram(kScreenVs, kCopyFs, why);
-    if (!spriteProgram_ || !flatProgram_ || !blurProgram_ || !copyProgram_) return false;
-    spriteViewProj_ = glGetUniformLocation(spriteProgram_, "u_viewProj");
-    spriteCover_ = glGetUniformLocation(spriteProgram_, "u_cover");
+    if (!flatProgram_ || !blurProgram_ || !copyProgram_) return false;
+    spriteViewProj_ = spriteViewProjs_[0];
+    spriteCover_ = spriteCovers_[0];
     flatViewProj_ = glGetUniformLocation(flatProgram_, "u_viewProj");
     blurDir_ = glGetUniformLocation(blurProgram_, "u_dir");
     copyScale_ = glGetUniformLocation(copyProgram_, "u_scale");
@@ -497,7 +514,10 @@ void SceneRenderer::release() {
         if (*a) glDeleteVertexArrays(1, a), *a = 0;
     for (auto& p : prog_)
         if (p.program) glDeleteProgram(p.program), p.program = 0;
-    for (GLuint* p : {&spriteProgram_, &flatProgram_, &blurProgram_, &copyProgram_})
+    for (GLuint& p : spritePrograms_)
+        if (p) glDeleteProgram(p), p = 0;
+    spriteProgram_ = 0;
+    for (GLuint* p : {&flatProgram_, &blurProgram_, &copyProgram_})
         if (*p) glDeleteProgram(*p), *p = 0;
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -524,20 +544,36 @@ void SceneRenderer::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Co
 
 void SceneRenderer::flushSprites(std::vector<SpriteVertex>& sprites, bool additive) {
     if (sprites.empty()) return;
-    glUseProgram(spriteProgram_);
-    glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj_));
+    // Grouped by kind (quads stay whole: six vertices each), one draw per kind.
+    const size_t quads = sprites.size() / 6;
+    std::vector<SpriteVertex> sorted;
+    sorted.reserve(sprites.size());
+    int first[kSpriteKinds + 1] = {};
+    for (int k = 0; k < kSpriteKinds; ++k) {
+        first[k] = static_cast<int>(sorted.size());
+        for (size_t q = 0; q < quads; ++q)
+            if (std::clamp(static_cast<int>(sprites[q * 6].kind + 0.5f), 0, kSpriteKinds - 1) == k)
+                sorted.insert(sorted.end(), sprites.begin() + static_cast<long>(q * 6),
+                              sprites.begin() + static_cast<long>(q * 6 + 6));
+    }
+    first[kSpriteKinds] = static_cast<int>(sorted.size());
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteVertex)), sprites.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sorted.size() * sizeof(SpriteVertex)), sorted.data(),
                  GL_STREAM_DRAW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUniform1f(spriteCover_, additive ? 0.45f : 1.f);
     glDepthMask(GL_FALSE);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites.size()));
+    for (int k = 0; k < kSpriteKinds; ++k) {
+        if (first[k + 1] == first[k]) continue;
+        glUseProgram(spritePrograms_[k]);
+        glUniformMatrix4fv(spriteViewProjs_[k], 1, GL_FALSE, glm::value_ptr(viewProj_));
+        glUniform1f(spriteCovers_[k], additive ? 0.45f : 1.f);
+        glDrawArrays(GL_TRIANGLES, first[k], first[k + 1] - first[k]);
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    lastSprites_ += static_cast<int>(sprites.size() / 6);
+    lastSprites_ += static_cast<int>(quads);
     sprites.clear();
 }
 
@@ -789,9 +825,10 @@ void SceneRenderer::bloomPass(const std::vector<SpriteVertex>& glow, int width, 
     glClearColor(0.f, 0.f, 0.f, 0.f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(spriteProgram_);
-    glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj_));
-    glUniform1f(spriteCover_, 0.f);
+    // Glow is light only (a soft disc of each sprite's colour is enough at this size).
+    glUseProgram(spritePrograms_[0]);
+    glUniformMatrix4fv(spriteViewProjs_[0], 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniform1f(spriteCovers_[0], 0.f);
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glow.size() * sizeof(SpriteVertex)), glow.data(),
@@ -1054,16 +1091,19 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     const Color ambGround = g.sky ? g.sky->ambientGround : Color{0.2f, 0.17f, 0.15f, 1.f};
 
     // Skinned meshes: their bone matrices once per frame (and their GPU copy).
+    // Shadows take the coarse mesh; so does the fastest level.
     struct SkinDraw {
         SkinnedMesh* mesh;
         SkinGpu* gpu;
+        SkinGpu* coarse;
         std::vector<Mat4> bones;
     };
     std::vector<SkinDraw> skins;
     for (SkinnedMesh* m : g.skins) {
-        SkinGpu* gpu = skinGpu(m->data());
-        if (!gpu) continue;
-        SkinDraw d{m, gpu, {}};
+        SkinGpu* coarse = skinGpu(m->data(1));
+        SkinGpu* gpu = q.coarseFighters ? coarse : skinGpu(m->data(0));
+        if (!gpu || !coarse) continue;
+        SkinDraw d{m, gpu, coarse, {}};
         m->skinMatrices(d.bones);
         d.bones.resize(kMaxBones, d.bones.empty() ? Mat4(1.f) : d.bones.front());
         skins.push_back(std::move(d));
@@ -1165,7 +1205,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    for (auto& p : prog_) {
+    for (int k = 0; k < kPasses; ++k) {
+        const bool used = (k != SkinOutline || q.outline) && (k != Receiver || (q.shadowMap > 0 && q.shadowMap < 2048)) &&
+                          (k != SoftReceiver || q.shadowMap >= 2048) && ((k != Depth && k != SkinDepth) || q.shadowMap);
+        if (!used) continue;
+        Program& p = prog_[k];
         glUseProgram(p.program);
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
         glUniform3fv(p.lightDir, 4, dirs);
@@ -1221,6 +1265,10 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     auto drawSkin = [&](const SkinDraw& d) {
         glBindVertexArray(d.gpu->vao);
         glDrawElements(GL_TRIANGLES, d.gpu->count, GL_UNSIGNED_INT, nullptr);
+    };
+    auto drawShadowSkin = [&](const SkinDraw& d) {
+        glBindVertexArray(d.coarse->vao);
+        glDrawElements(GL_TRIANGLES, d.coarse->count, GL_UNSIGNED_INT, nullptr);
     };
 
     // Opaque pass: the fighters (near the camera) first so that depth
@@ -1303,7 +1351,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         for (const SkinDraw& d : skins) {
             if (!d.mesh->castShadow) continue;
             bonesOf(d);
-            drawSkin(d);
+            drawShadowSkin(d);
         }
         use(Depth);
         glUniformMatrix4fv(pu->lightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
@@ -1352,7 +1400,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         for (const SkinDraw& d : skins) {
             if (!d.mesh->castShadow) continue;
             bonesOf(d);
-            drawSkin(d);
+            drawShadowSkin(d);
         }
     }
     use(Planar);

@@ -33,6 +33,7 @@ struct QualitySettings {
     int shadowMap = 0;             // size of the shadow map; 0 keeps the planar shadows
     bool bloom = false;            // glow around beams, balls, auras (at a quarter of the size)
     bool outline = false;          // ink lines round the fighters
+    bool coarseFighters = false;   // the fighters' coarse mesh (the one shadows use)
 };
 QualitySettings qualitySettings(int level);
 
@@ -91,6 +92,9 @@ private:
                        std::vector<SpriteVertex>& add, std::vector<SpriteVertex>& blend);
 
     Program prog_[kPasses];
+    static constexpr int kSpriteKinds = 6;
+    GLuint spritePrograms_[kSpriteKinds] = {};
+    GLint spriteViewProjs_[kSpriteKinds] = {}, spriteCovers_[kSpriteKinds] = {};
     GLuint spriteProgram_ = 0, flatProgram_ = 0, blurProgram_ = 0, copyProgram_ = 0;
     GLint spriteViewProj_ = -1, spriteCover_ = -1, flatViewProj_ = -1, blurDir_ = -1, copyScale_ = -1;
     Mesh sphere_, capsule_, box_, plane_, grid_;
