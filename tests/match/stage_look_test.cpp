@@ -48,7 +48,9 @@ TEST(StageLooks, EveryStageHasItsOwnSkyFloorAndLightWithTheFightingLineClear) {
             EXPECT_GT(at.x, 6.f) << s->gameObject()->name();
             // And what stands below head height keeps to the ends, out of the
             // middle of the picture where the fighters meet.
-            if (at.y < 8.f) EXPECT_GE(std::abs(at.z), 18.f) << s->gameObject()->name();
+            if (at.y < 8.f) {
+                EXPECT_GE(std::abs(at.z), 18.f) << s->gameObject()->name();
+            }
         }
         engine.scene().destroy(stage);
         engine.runFrames(1);
