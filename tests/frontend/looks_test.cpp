@@ -1,8 +1,8 @@
 // What the fight looks like, checked on real pictures: this test binary
 // runs itself again under a virtual display, where the front end draws each
 // fighter alone (their outlines must differ), each stage alone (their
-// backdrops must differ) and a landed punch (its spark must show where the
-// view puts the contact).
+// backdrops must differ), a landed punch (its spark must show where the
+// view puts the contact) and a knock-out's held picture.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -246,6 +246,36 @@ TEST(LooksUnderDisplay, DISABLED_APunchSparksWhereTheViewPutsTheContact) {
                                                   << ", the contact is at " << sx << ", " << sy;
 }
 
+TEST(LooksUnderDisplay, DISABLED_AKnockOutHoldsThePictureForAMoment) {
+    Engine engine(displayConfig());
+    sdl::Frontend fe(engine);
+    ASSERT_TRUE(open(fe));
+    Scene& scene = engine.scene();
+    sideCamera(scene, {-20.f, 0.f, 0.f}, 30.f);
+    // A white block in the middle of the view.
+    GameObject* block = scene.createObject("Block");
+    auto* shape = block->addComponent<Shape>();
+    shape->kind = ShapeKind::Box;
+    shape->size = Vec3(4.f);
+    shape->color = {1.f, 1.f, 1.f, 1.f};
+    shape->emissive = true;
+    engine.runFrames(2, 1.f / 60.f);
+    auto centre = [&] {
+        Frame f = grab(fe);
+        return f.sum(f.w / 2, f.h / 2);
+    };
+    ASSERT_GT(centre(), 600) << "the block is drawn";
+
+    // The blow lands: the picture of this frame is held though the block goes.
+    engine.rendering().cueImpact(4.f);
+    engine.runFrames(1, 1.f / 60.f);
+    block->setActive(false);
+    engine.runFrames(12, 1.f / 60.f);  // past the flash, still held
+    EXPECT_GT(centre(), 300) << "the held picture still shows the block";
+    engine.runFrames(30, 1.f / 60.f);
+    EXPECT_LT(centre(), 100) << "the hold is over: the block is gone";
+}
+
 bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 std::string slurp(const fs::path& p) {
@@ -270,7 +300,7 @@ TEST(Looks, FightersStagesAndSparksOnScreen) {
     int rc = std::system(cmd.c_str());
     std::string out = slurp(log);
     EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 3 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 4 tests"), std::string::npos) << out;
     fs::remove_all(dir, ec);
 }
 
