@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -529,7 +530,7 @@ void SceneRenderer::release() {
         bloomFbo_[i] = bloomTex_[i] = 0;
     }
     bloomW_ = bloomH_ = 0;
-    skylineOf_ = nullptr;
+    skylineKey_ = 0;
 }
 
 void SceneRenderer::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Color& col, float alpha, float kind,
@@ -720,7 +721,20 @@ void SceneRenderer::drawSky(const Sky& sky, const Vec3& camPos, const Vec3& fwd,
 
 void SceneRenderer::drawSkyline(const Sky& sky) {
     if (sky.layers.empty()) return;
-    if (skylineOf_ != &sky || skylineLayers_ != sky.layers.size()) {
+    // Known by what it holds, not where it lives: a new stage may take the
+    // old one's place in memory.
+    uint64_t key = 1469598103934665603ull;
+    auto mixIn = [&](float v) {
+        uint32_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        key = (key ^ b) * 1099511628211ull;
+    };
+    for (const SkylineLayer& l : sky.layers)
+        for (float v : {static_cast<float>(l.kind), l.color.r, l.color.g, l.color.b, l.distance, l.height,
+                        static_cast<float>(l.seed)})
+            mixIn(v);
+    for (float v : {sky.horizon.r, sky.horizon.g, sky.horizon.b}) mixIn(v);
+    if (skylineKey_ != key) {
         // Far layers first, so nearer silhouettes stand in front of them.
         std::vector<const SkylineLayer*> order;
         for (const SkylineLayer& l : sky.layers) order.push_back(&l);
@@ -746,8 +760,7 @@ void SceneRenderer::drawSkyline(const Sky& sky) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tri.size() * sizeof(FlatVertex)), tri.data(),
                      GL_STATIC_DRAW);
         skylineCount_ = static_cast<GLsizei>(tri.size());
-        skylineOf_ = &sky;
-        skylineLayers_ = sky.layers.size();
+        skylineKey_ = key;
     }
     // Layers are laid out in the space of the stage (the sky's parent).
     const GameObject* o = sky.gameObject();

@@ -102,9 +102,8 @@ private:
     Mat4 viewProj_{1.f};
     std::map<const SkinMeshData*, SkinGpu> skins_;
     std::map<std::tuple<int, uint32_t, uint32_t>, GLuint> patterns_;
-    // The skyline of the stage now shown, made once per sky.
-    const Sky* skylineOf_ = nullptr;
-    size_t skylineLayers_ = 0;
+    // The skyline of the stage now shown, made once per sky (by its content).
+    uint64_t skylineKey_ = 0;
     GLsizei skylineCount_ = 0;
     GLuint skylineVao_ = 0, skylineVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
