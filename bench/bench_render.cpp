@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +53,14 @@ void BM_FightFrame(benchmark::State& state) {
     engine.runFrames(2);
     glFinish();
     std::vector<double> ms;
+    // CPU time of every thread (the rasteriser's too): what a frame costs
+    // whatever else the machine is doing, where wall time swings with load.
+    auto processCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    };
+    const double cpu0 = processCpu();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         engine.frame(1.f / 60.f);
@@ -67,11 +76,13 @@ void BM_FightFrame(benchmark::State& state) {
                            (state.range(1) ? "" : "_empty") + ".png";
         if (!fe.saveScreenshot(file, why)) std::fprintf(stderr, "%s: %s\n", file.c_str(), why.c_str());
     }
+    const double cpuPerFrame = ms.empty() ? 0.0 : (processCpu() - cpu0) / static_cast<double>(ms.size());
     std::sort(ms.begin(), ms.end());
     auto pct = [&](double p) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))]; };
     state.counters["median_ms"] = pct(0.5);
     state.counters["p99_ms"] = pct(0.99);
     state.counters["fps_median"] = pct(0.5) > 0 ? 1000.0 / pct(0.5) : 0.0;
+    state.counters["all_threads_cpu_ms"] = cpuPerFrame;
 }
 BENCHMARK(BM_FightFrame)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1}})->Args({3, 0})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 

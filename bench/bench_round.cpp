@@ -67,25 +67,21 @@ public:
     Engine& engine() { return engine_; }
 
     // Both fighters on their brains; with `endless` neither can be knocked
-    // out.
+    // out. (The looks cost nothing here: their meshes are skinned by the
+    // front end's shaders, and never built when nothing draws.)
     void prepare() {
-        shapes_.clear();
         for (auto* f : {gc_->player1FighterController.get(), gc_->player2FighterController.get()}) {
             if (!f) continue;
             f->isPlayer = false;
             f->periodBrainSlowness = 0.02f;
             if (endless) f->health = 1e9f;
-            for (Shape* s : f->gameObject()->getComponentsInChildren<Shape>()) shapes_.push_back(s->gameObject());
         }
     }
-    // Frames until the round ends (bounded); returns the frames run. With
-    // `drawn`, every shown shape of the fighters is placed after each frame.
+    // Frames until the round ends (bounded); returns the frames run.
     int playRound() {
         int n = 0;
         while (!gc_->gameOver && n < 60 * 600) {
             engine_.frame(kFrame);
-            if (drawn)
-                for (GameObject* o : shapes_) benchmark::DoNotOptimize(o->worldMatrix());
             ++n;
         }
         return n;
@@ -113,7 +109,6 @@ public:
         prepare();
     }
     bool endless = false;
-    bool drawn = false;
 
 private:
     static EngineConfig config(uint64_t seed) {
@@ -125,7 +120,6 @@ private:
     }
     Engine engine_;
     GameController* gc_ = nullptr;
-    std::vector<GameObject*> shapes_;
 };
 
 void BM_WholeRound(benchmark::State& state) {
@@ -135,7 +129,6 @@ void BM_WholeRound(benchmark::State& state) {
         return;
     }
     rig.endless = true;
-    rig.drawn = state.range(0) != 0;
     rig.prepare();
     long frames = 0;
     double gameSeconds = 0.0;
@@ -154,8 +147,7 @@ void BM_WholeRound(benchmark::State& state) {
     // Seconds of round clock (game time) per second of CPU.
     state.counters["x_round_clock"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
-// Arg 1: the fighters' shapes placed every frame, as drawing them would.
-BENCHMARK(BM_WholeRound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WholeRound)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ThousandRounds(benchmark::State& state) {
     for (auto _ : state) {

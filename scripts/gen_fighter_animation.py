@@ -229,8 +229,9 @@ def clips():
             "LowerLegL": (26, 0, 0), "UpperLegR": (-14, 0, -14), "LowerLegR": (26, 0, 0), "AnkleR": (-8, 0, 0)}
     c["super_charge"] = hold_clip(1.6, [(0, {}), (0.3, flex), (0.7, over(flex, {"Chest": (-14, 0, 0)})),
                                         (1.1, flex), (1.6, {})])
-    block = {"UpperArmL": (-82, 0, -14), "LowerArmL": (-96, 0, 0), "UpperArmR": (-86, 0, 14),
-             "LowerArmR": (-92, 0, 0), "Spine": (12, 0, 0), "Chest": (8, 0, 0), "Head": (8, 0, 0)}
+    # Forearms raised across the face: a guard the side camera cannot miss.
+    block = {"UpperArmL": (-98, 0, -22), "LowerArmL": (-116, 0, 0), "UpperArmR": (-102, 0, 22),
+             "LowerArmR": (-110, 0, 0), "Spine": (12, 0, 0), "Chest": (8, 0, 0), "Head": (8, 0, 0)}
     # On the second layer: the arms and upper body only, so the base layer
     # stays in "Idle" and the fighter keeps its guard while it blocks.
     c["block"] = hold_clip(0.6, [(0, {}), (0.08, block), (0.45, block), (0.6, {})], bones=TORSO + ARMS)

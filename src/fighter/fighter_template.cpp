@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "fighter/fighter_controller.h"
+#include "fighter/fighter_look.h"
 #include "fighter/state_machine_check.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -56,51 +57,6 @@ const BoneDef kBones[] = {
     {"AnkleR", "LowerLegR", {0.f, -0.42f, 0.f}},
 };
 
-enum class Paint { Body, Trim, Skin, Hair, Shoes };
-
-// One shape of a look; sizes in metres (capsule: radius, length; sphere:
-// radius; box: extents). `thick` parts grow with the look's bulk.
-struct PartDef {
-    const char* name;
-    const char* bone;
-    ShapeKind kind;
-    Vec3 size;
-    Vec3 offset;  // in the bone's frame
-    Paint paint;
-    bool thick;
-    bool head;
-};
-
-const PartDef kParts[] = {
-    {"LookPelvis", "Hips", ShapeKind::Box, {0.30f, 0.17f, 0.19f}, {0.f, 0.f, 0.f}, Paint::Trim, true, false},
-    {"LookBelt", "Hips", ShapeKind::Box, {0.31f, 0.05f, 0.20f}, {0.f, 0.09f, 0.f}, Paint::Body, true, false},
-    {"LookWaist", "Spine", ShapeKind::Capsule, {0.12f, 0.30f, 0.f}, {0.f, 0.11f, 0.f}, Paint::Body, true, false},
-    {"LookChest", "Chest", ShapeKind::Box, {0.40f, 0.30f, 0.22f}, {0.f, 0.12f, 0.f}, Paint::Body, true, false},
-    {"LookNeck", "Neck", ShapeKind::Capsule, {0.05f, 0.13f, 0.f}, {0.f, 0.04f, 0.f}, Paint::Skin, true, false},
-    {"LookHead", "Head", ShapeKind::Sphere, {0.11f, 0.f, 0.f}, {0.f, 0.10f, 0.01f}, Paint::Skin, false, true},
-    {"LookHair", "Head", ShapeKind::Sphere, {0.112f, 0.f, 0.f}, {0.f, 0.13f, -0.02f}, Paint::Hair, false, true},
-    {"LookUpperArmL", "UpperArmL", ShapeKind::Capsule, {0.055f, 0.31f, 0.f}, {0.f, -0.14f, 0.f}, Paint::Body, true,
-     false},
-    {"LookLowerArmL", "LowerArmL", ShapeKind::Capsule, {0.047f, 0.27f, 0.f}, {0.f, -0.13f, 0.f}, Paint::Skin, true,
-     false},
-    {"LookFistL", "LowerArmL", ShapeKind::Sphere, {0.065f, 0.f, 0.f}, {0.f, -0.29f, 0.f}, Paint::Trim, true, false},
-    {"LookUpperArmR", "UpperArmR", ShapeKind::Capsule, {0.055f, 0.31f, 0.f}, {0.f, -0.14f, 0.f}, Paint::Body, true,
-     false},
-    {"LookLowerArmR", "LowerArmR", ShapeKind::Capsule, {0.047f, 0.27f, 0.f}, {0.f, -0.13f, 0.f}, Paint::Skin, true,
-     false},
-    {"LookFistR", "LowerArmR", ShapeKind::Sphere, {0.065f, 0.f, 0.f}, {0.f, -0.29f, 0.f}, Paint::Trim, true, false},
-    {"LookUpperLegL", "UpperLegL", ShapeKind::Capsule, {0.075f, 0.46f, 0.f}, {0.f, -0.21f, 0.f}, Paint::Trim, true,
-     false},
-    {"LookLowerLegL", "LowerLegL", ShapeKind::Capsule, {0.06f, 0.43f, 0.f}, {0.f, -0.20f, 0.f}, Paint::Trim, true,
-     false},
-    {"LookShoeL", "AnkleL", ShapeKind::Box, {0.10f, 0.07f, 0.25f}, {0.f, -0.015f, 0.06f}, Paint::Shoes, true, false},
-    {"LookUpperLegR", "UpperLegR", ShapeKind::Capsule, {0.075f, 0.46f, 0.f}, {0.f, -0.21f, 0.f}, Paint::Trim, true,
-     false},
-    {"LookLowerLegR", "LowerLegR", ShapeKind::Capsule, {0.06f, 0.43f, 0.f}, {0.f, -0.20f, 0.f}, Paint::Trim, true,
-     false},
-    {"LookShoeR", "AnkleR", ShapeKind::Box, {0.10f, 0.07f, 0.25f}, {0.f, -0.015f, 0.06f}, Paint::Shoes, true, false},
-};
-
 // Rest position of a bone relative to the fighter's root, in metres.
 Vec3 restPosition(const char* bone) {
     Vec3 p(0.f);
@@ -113,41 +69,6 @@ Vec3 restPosition(const char* bone) {
         b = d->parent;
     }
     return p;
-}
-
-Color paintOf(const FighterLook& look, Paint p) {
-    switch (p) {
-        case Paint::Body: return look.body;
-        case Paint::Trim: return look.trim;
-        case Paint::Skin: return look.skin;
-        case Paint::Hair: return look.hair;
-        case Paint::Shoes: return look.shoes;
-    }
-    return look.body;
-}
-
-GameObject* buildLook(Scene& scene, GameObject* root, const char* name, const FighterLook& look,
-                      const std::map<std::string, GameObject*>& bones) {
-    GameObject* lookObj = scene.createTemplateObject(name, root);
-    for (const PartDef& d : kParts) {
-        GameObject* part = scene.createTemplateObject(d.name, lookObj);
-        part->localPosition = restPosition(d.bone) * kScale;
-        auto* s = part->addComponent<Shape>();
-        s->kind = d.kind;
-        const float thick = d.thick ? look.bulk : 1.f;
-        const float head = d.head ? look.head : 1.f;
-        switch (d.kind) {
-            case ShapeKind::Capsule: s->size = {d.size.x * thick, d.size.y, 0.f}; break;
-            case ShapeKind::Sphere: s->size = Vec3(d.size.x * thick * head); break;
-            default: s->size = {d.size.x * thick, d.size.y, d.size.z * thick}; break;
-        }
-        s->size *= kScale;
-        s->offset = d.offset * kScale;
-        if (d.head) s->offset.y *= head;
-        s->color = paintOf(look, d.paint);
-        part->addComponent<FollowPlacement>()->target = bones.at(d.bone);
-    }
-    return lookObj;
 }
 
 GameObject* effectObject(Scene& scene, GameObject* parent, const char* name, Vec3 at, EffectKind kind, Color c,
@@ -245,7 +166,9 @@ void warnUnknown(const json& j, const std::string& where, std::initializer_list<
 
 FighterLook readLook(const json& j, const std::string& where, Log& log, const std::string& path) {
     if (!j.is_object()) fail(where, "must be an object");
-    warnUnknown(j, where, {"body", "trim", "skin", "hair", "shoes", "bulk", "head"}, log, path);
+    warnUnknown(j, where, {"body", "trim", "skin", "hair", "shoes", "accent", "bulk", "head", "build", "hairStyle",
+                           "beard", "face", "outfit"},
+                log, path);
     FighterLook l;
     // The two colours that tell a fighter apart are required; the rest has defaults.
     for (const char* key : {"body", "trim"})
@@ -257,6 +180,8 @@ FighterLook readLook(const json& j, const std::string& where, Log& log, const st
     if (j.contains("shoes")) l.shoes = readColor(j["shoes"], where + ".shoes");
     if (j.contains("bulk")) l.bulk = readNumber(j["bulk"], where + ".bulk", 0.6f, 1.6f);
     if (j.contains("head")) l.head = readNumber(j["head"], where + ".head", 0.7f, 1.4f);
+    if (j.contains("accent")) l.accent = readColor(j["accent"], where + ".accent");
+    readLookStyle(j, where, l.style, log, path);
     return l;
 }
 
@@ -472,8 +397,8 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data, const Fi
     hurt("HurtTorso", "Chest", {0.f, 0.06f, 0.12f}, 1.45f);
     hurt("HurtLegs", "Hips", {0.f, -0.45f, 0.12f}, 1.25f);
 
-    fc->primaryMat = buildLook(scene, root, "PrimaryLook", data.primary, bones);
-    GameObject* second = buildLook(scene, root, "SecondaryLook", data.secondary, bones);
+    fc->primaryMat = buildFighterLook(scene, root, "PrimaryLook", data.primary, bones);
+    GameObject* second = buildFighterLook(scene, root, "SecondaryLook", data.secondary, bones);
     second->setActive(false);
     fc->secondaryMat = second;
 

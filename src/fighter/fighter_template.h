@@ -12,10 +12,7 @@
 //       LowerArmR/L: "RightHand", "LeftHand"           strike volumes (inactive)
 //       AnkleR/L:    "RightFoot", "LeftFoot"
 //       Head: "HurtHead", Chest: "HurtTorso", Hips: "HurtLegs"   hurt volumes
-//     PrimaryLook, SecondaryLook   the two looks: shapes that follow the bones
-//                                  (FollowPlacement: placed only when read, by
-//                                  the renderer, say; a look is shown or hidden
-//                                  as one object)
+//     PrimaryLook, SecondaryLook   the two looks: one skinned mesh each, over the rig
 //     MainPowerStart, Aura, WaveBelow   effects
 //     PowerBall                         the main-power ball template (inactive)
 //     Beam > BeamBall                   the beam and its ball (inactive)
@@ -25,8 +22,15 @@
 // and body and trim of both looks, are required; the two looks must differ):
 //   {"displayName": "Arden Vale",
 //    "looks": {"primary":   {"body": [..], "trim": [..], "skin": [..], "hair": [..],
-//                            "shoes": [..], "bulk": 1.0, "head": 1.0},
+//                            "shoes": [..], "accent": [..], "bulk": 1.0, "head": 1.0,
+//                            "build": {"shoulders": 1.1, "waist": 1.0, "hips": 1.0,
+//                                      "arms": 1.0, "legs": 1.0},
+//                            "hairStyle": "spiky", "beard": "goatee",
+//                            "face": "fierce",
+//                            "outfit": {"top": "gi", "bottom": "hakama", "gloves": "wraps",
+//                                       "boots": "shoes", "belt": true, "extra": "scarf"}},
 //              "secondary": {...}},
+//    (the part names are listed in fighter/look_style.h; docs/content-fighters.md)
 //    "power": [..],                      ball, beam, charge and aura colour
 //    "values": {"kickAttack": 6, "punchAttack": 4, "mainAttack": 25, "delayInButton": 0.5,
 //               "periodForward": 0.5, "powerImpactedPeriod": 1, "periodWait": 4,
@@ -44,6 +48,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "fighter/look_style.h"
 #include "platform/math.h"
 
 namespace vk {
@@ -57,8 +62,10 @@ struct FighterLook {
     Color skin{0.85f, 0.68f, 0.55f, 1.f};
     Color hair{0.1f, 0.08f, 0.06f, 1.f};
     Color shoes{0.1f, 0.1f, 0.1f, 1.f};
+    Color accent{0.92f, 0.9f, 0.82f, 1.f};  // belt, wraps, scarf, sash, pads
     float bulk = 1.f;  // thickness of torso and limbs
     float head = 1.f;  // head size
+    LookStyle style;   // build, hair, face, outfit
     bool operator==(const FighterLook&) const = default;
 };
 

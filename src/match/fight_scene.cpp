@@ -111,11 +111,15 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     std::vector<ObjRef> punch, kick, power;
     for (size_t i = 0; i < config.characters.size(); ++i) {
         const std::string n = std::to_string(i);
-        punch.emplace_back(effect(scene, "PunchImpact" + n, fx, EffectKind::Burst, {1.f, 0.9f, 0.4f, 1.f}, 0.8f, 0.3f));
-        kick.emplace_back(effect(scene, "KickImpact" + n, fx, EffectKind::Burst, {1.f, 0.5f, 0.2f, 1.f}, 1.1f, 0.35f));
-        power.emplace_back(effect(scene, "PowerImpact" + n, fx, EffectKind::Ring, {0.4f, 0.8f, 1.f, 1.f}, 2.5f, 0.6f));
+        punch.emplace_back(effect(scene, "PunchImpact" + n, fx, EffectKind::Burst, {1.f, 0.9f, 0.4f, 1.f}, 2.f, 0.3f));
+        kick.emplace_back(effect(scene, "KickImpact" + n, fx, EffectKind::Burst, {1.f, 0.5f, 0.2f, 1.f}, 2.6f, 0.35f));
+        power.emplace_back(effect(scene, "PowerImpact" + n, fx, EffectKind::Ring, {0.4f, 0.8f, 1.f, 1.f}, 3.6f, 0.6f));
+        // Kicks throw up more sparks than punches and raise dust; powers most of all.
+        kick.back()->getComponent<Effect>()->sparks = 1.4f;
+        kick.back()->getComponent<Effect>()->dust = 0.6f;
+        power.back()->getComponent<Effect>()->sparks = 2.2f;
     }
-    GameObject* block = effect(scene, "BlockImpact", fx, EffectKind::Glow, {0.6f, 0.9f, 1.f, 1.f}, 1.f, 0.3f);
+    GameObject* block = effect(scene, "BlockImpact", fx, EffectKind::Shield, {0.6f, 0.9f, 1.f, 1.f}, 2.2f, 0.3f);
 
     // The fight canvas (y grows downwards). The fighters' bars, round marks
     // and the clock run along the top edge, fighter 1's on the left; the
@@ -181,6 +185,11 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     flash(counter2->gameObject(), 1.2f);
     flash(roundText->gameObject(), 2.f);
     flash(fight, 1.5f);
+    // Each round opens with the camera sweeping in behind the banners.
+    roundText->gameObject()->addComponent<RoundIntroCue>();
+    effect(scene, "RoundBand", roundText->gameObject(), EffectKind::Banner, {0.02f, 0.02f, 0.08f, 0.6f}, 2.4f, 2.f)
+        ->setActive(true);
+    effect(scene, "FightBand", fight, EffectKind::Banner, {0.6f, 0.08f, 0.02f, 0.65f}, 2.6f, 1.5f)->setActive(true);
     flash(perfect, 2.5f);
 
     GameObject* overScreen = ui.panel("GameOverScreen", canvas, rectAt({0.5f, 0.5f}, {600.f, 120.f}, {0.f, -150.f}),

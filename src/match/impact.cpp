@@ -14,6 +14,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/rendering.h"
 #include "platform/scene.h"
 
 namespace vk {
@@ -36,6 +37,9 @@ enum class StrikeCase { First, Second, Third, Blocked, KnockOut, None };
 void GameController::startSlowMo(float factor) {
     slowMoImpact = true;
     internalSlowMoTime = factor * slowMoTime;
+    // The picture follows the hit's weight (shake, knock-out hold); nothing
+    // of the fight reads it back.
+    engine().rendering().cueImpact(factor);
 }
 
 void GameController::callOut(const Ref<Text>& text, const std::string& words) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content_file.h"
+#include "match/stage_look.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -176,7 +177,9 @@ GameObject* buildStage(Scene& scene, const std::string& name, const json& j, con
         return nullptr;
     }
     StageReader r(e.log(), path);
-    r.unknownKeys(j, "", {"name", "floor", "backdrop", "props", "lights"});
+    // "sky" and "skyline" (and the floor's pattern keys) are read and checked by
+    // the stage's look (stage_look.cpp).
+    r.unknownKeys(j, "", {"name", "floor", "backdrop", "props", "lights", "sky", "skyline"});
     GameObject* root = scene.createTemplateObject(name);
     // Stage files are laid out for a viewer on the +x side, with the backdrop
     // and props on the far side at negative x. The fight camera watches from
@@ -189,7 +192,7 @@ GameObject* buildStage(Scene& scene, const std::string& name, const json& j, con
     float floorSize[2] = {30.f, 44.f};  // width (x), depth (z)
     Color floorColor{0.4f, 0.4f, 0.4f, 1.f};
     if (const json* f = r.object(j, "floor", "")) {
-        r.unknownKeys(*f, "floor", {"size", "color"});
+        r.unknownKeys(*f, "floor", {"size", "color", "color2", "pattern", "scale"});
         r.numbers(*f, "size", "floor", floorSize, 1.f, kMaxExtent);
         floorColor = r.color(*f, "color", "floor", floorColor);
     }
@@ -273,6 +276,7 @@ GameObject* buildStage(Scene& scene, const std::string& name, const json& j, con
             li->intensity = r.number(l, "intensity", where, li->intensity, 0.f, 10.f);
         }
     }
+    applyStageLook(root, j, path, e.log());
     return root;
 }
 }  // namespace

@@ -21,7 +21,8 @@ public:
     Color color{0.4f, 0.8f, 1.f, 1.f};
 };
 
-enum class EffectKind { Burst, Glow, Ring, Aura, Wave, Banner };
+// Shield: the flash of a guard that took a strike.
+enum class EffectKind { Burst, Glow, Ring, Aura, Wave, Banner, Shield };
 
 // Plays for `duration` seconds from its start each time its object becomes
 // active in the hierarchy (looping effects start over too): hiding an object
@@ -35,6 +36,10 @@ public:
     float size = 1.f;
     float duration = 0.5f;
     bool loop = false;
+    // What an impact throws up, for the front end: sparks (1 the usual
+    // count) and dust from the floor beneath it (0 none).
+    float sparks = 1.f;
+    float dust = 0.f;
     // Seconds since it last started (scaled time); plays counts the starts.
     float age() const { return age_; }
     int plays() const { return plays_; }

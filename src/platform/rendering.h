@@ -2,6 +2,9 @@
 // Rendering settings (quality level, target frame rate), cameras with a
 // field of view, the shapes that make up what is drawn, and the hook to a
 // renderer (none headless).
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,10 @@ public:
 
 enum class ShapeKind { Capsule, Sphere, Box, Plane };
 
+// A surface pattern the front end paints on a shape (floors above all), in
+// its colour and `patternColor`, one repeat every `patternScale` world units.
+enum class SurfacePattern { None, Tiles, Checker, Planks, Stone, Sand, Grid, Hex, Plates, Grass, Rings };
+
 // A lit, shaded primitive drawn at its object's world placement. A capsule
 // runs along the object's local +y over `size.y`, with radius `size.x`.
 class Shape : public ComponentOf<Shape> {
@@ -39,6 +46,100 @@ public:
     Color color{0.8f, 0.8f, 0.8f, 1.f};
     bool castShadow = true;
     bool emissive = false;
+    bool visible = true;  // false: kept (a marker, a volume) but not drawn
+    SurfacePattern pattern = SurfacePattern::None;
+    Color patternColor{0.5f, 0.5f, 0.5f, 1.f};
+    float patternScale = 2.f;
+};
+
+// One vertex of a skinned mesh in its bind pose, in the space of the object
+// that owns the bones (a fighter's root): it follows bone[0] by `weight`
+// and bone[1] by the rest, which is how the limbs blend at the joints.
+struct SkinVertex {
+    Vec3 position{0.f};
+    Vec3 normal{0.f, 1.f, 0.f};
+    Color color{0.8f, 0.8f, 0.8f, 1.f};
+    uint8_t bone[2]{0, 0};
+    float weight = 1.f;
+};
+
+struct SkinMeshData {
+    std::vector<SkinVertex> vertices;
+    std::vector<uint32_t> indices;  // triangles
+    // Per bone: from the bind space into the bone's own space.
+    std::vector<Mat4> inverseBind;
+};
+
+// A mesh drawn over bones (skinned by the front end's vertex shader). The
+// geometry is made on first use by the builder and shared with every copy
+// of the component, so a run that draws nothing never makes it.
+class SkinnedMesh : public ComponentOf<SkinnedMesh> {
+public:
+    static constexpr const char* kTypeName = "SkinnedMesh";
+    std::vector<ObjRef> bones;  // index = SkinVertex::bone
+    bool castShadow = true;
+
+    // `make(detail)`: detail 0 is the mesh as seen, 1 a coarse one for
+    // shadows and the fastest quality level (same bones, no small details).
+    void setBuilder(std::function<SkinMeshData(int detail)> make);
+    // The geometry (built now if it was not yet); null without a builder.
+    std::shared_ptr<const SkinMeshData> data(int detail = 0) const;
+    bool built() const { return lazy_ && (lazy_->data[0] || lazy_->data[1]); }
+    // Per bone: its world placement times its inverse bind (missing bones
+    // keep the bind pose of the mesh's parent).
+    void skinMatrices(std::vector<Mat4>& out) const;
+    // Where the front end draws vertex i now (world space).
+    Vec3 skinnedPosition(size_t i) const;
+    void visitRefs(RefVisitor& v) override { v(bones); }
+
+private:
+    struct Lazy {
+        std::function<SkinMeshData(int)> make;
+        std::shared_ptr<const SkinMeshData> data[2];
+    };
+    std::shared_ptr<Lazy> lazy_;
+};
+
+// What a stage shows beyond its floor: a sky gradient, a sun or moon,
+// stars, and layers of distant silhouettes standing on the horizon.
+enum class SkylineKind { Mountains, Hills, City, Spires, Trees, Crystals, Domes, Waves, Pagodas, Chimneys };
+
+struct SkylineLayer {
+    SkylineKind kind = SkylineKind::Mountains;
+    Color color{0.2f, 0.22f, 0.3f, 1.f};
+    float distance = 180.f;  // from the fighting line, world units
+    float height = 30.f;     // tallest peaks
+    uint32_t seed = 1;
+};
+
+class Sky : public ComponentOf<Sky> {
+public:
+    static constexpr const char* kTypeName = "Sky";
+    Color zenith{0.25f, 0.4f, 0.7f, 1.f};
+    Color horizon{0.75f, 0.8f, 0.85f, 1.f};
+    Color ground{0.35f, 0.33f, 0.3f, 1.f};  // below the horizon, and what the floor fades to
+    Vec3 sunDirection{0.f, 0.3f, 1.f};      // towards the sun, in this object's space
+    Color sunColor{1.f, 0.95f, 0.8f, 1.f};
+    float sunSize = 0.f;  // angular radius in degrees; 0: no sun
+    float stars = 0.f;    // 0 to 1
+    float fogStart = 60.f, fogEnd = 160.f;  // floor distance from the camera that fades to `ground`
+    // Hemisphere ambient of lit surfaces.
+    Color ambientSky{0.42f, 0.45f, 0.55f, 1.f};
+    Color ambientGround{0.2f, 0.17f, 0.15f, 1.f};
+    std::vector<SkylineLayer> layers;
+};
+
+// Presentation cues the game raises and only the picture follows: the
+// simulation never reads them back, so a headless fight is the same fight.
+struct PresentationState {
+    float shake = 0.f;        // current strength (world units of camera jolt)
+    float shakeTime = 0.f;    // seconds left
+    float freeze = 0.f;       // seconds left of a held picture
+    bool freezeStart = false; // the picture to hold is the next one
+    float intro = 0.f;        // seconds left of the round-intro camera sweep
+    float introLength = 0.f;
+    float impactFlash = 0.f;  // strength of the last hit, for its sparks
+    uint64_t impacts = 0;     // hits since start
 };
 
 class Light : public ComponentOf<Light> {
@@ -76,12 +177,31 @@ public:
     void setRenderer(Renderer* r) { renderer_ = r; }
     void present();
 
+    // A hit landed with this strength (the impact slow-motion factor: 1 a
+    // first hit, 2 a heavy one, 4 a knock-out): heavy hits shake the view,
+    // a knock-out holds the picture for a moment.
+    void cueImpact(float strength);
+    // A round begins: the camera sweeps in for `seconds`.
+    void cueRoundIntro(float seconds = 1.6f);
+    PresentationState& presentation() { return presentation_; }
+    const PresentationState& presentation() const { return presentation_; }
+
 private:
     Engine& engine_;
     int quality_ = 3;
     int targetFps_ = 60;
     Renderer* renderer_ = nullptr;
     std::vector<Camera*> cameras_;
+    PresentationState presentation_;
+};
+
+// Raises the round intro when its object is shown (put on the "Round N"
+// banner, which every round start shows anew).
+class RoundIntroCue : public ComponentOf<RoundIntroCue> {
+public:
+    static constexpr const char* kTypeName = "RoundIntroCue";
+    float seconds = 1.6f;
+    void activeChanged(bool active) override;
 };
 
 }  // namespace vk

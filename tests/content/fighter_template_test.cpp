@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
+#include "fighter/fighter_look.h"
 
 namespace vk::test {
 namespace {
@@ -173,10 +174,12 @@ TEST_F(ContentTest, StrikeVolumesBallsAndHurtVolumesAreNamedAndBuiltForHitResolu
     }
 }
 
-// The colours actually drawn: shapes active in the hierarchy.
+// The colours actually drawn: every vertex of the looks active in the hierarchy.
 std::vector<Color> visibleColours(GameObject* fighter) {
     std::vector<Color> out;
-    for (Shape* s : fighter->getComponentsInChildren<Shape>()) out.push_back(s->color);
+    for (SkinnedMesh* m : fighter->getComponentsInChildren<SkinnedMesh>())
+        if (auto d = m->data())
+            for (const SkinVertex& v : d->vertices) out.push_back(v.color);
     return out;
 }
 
@@ -192,7 +195,9 @@ TEST_F(ContentTest, AMirrorMatchShowsTwoDifferentLooks) {
         step();
         std::vector<Color> a = visibleColours(one->gameObject()), b = visibleColours(two->gameObject());
         ASSERT_FALSE(a.empty());
-        EXPECT_EQ(a.size(), b.size());
+        // One look drawn on each side, and not in the same colours.
+        EXPECT_EQ(one->gameObject()->getComponentsInChildren<SkinnedMesh>().size(), 1u);
+        EXPECT_EQ(two->gameObject()->getComponentsInChildren<SkinnedMesh>().size(), 1u);
         EXPECT_NE(a, b);
         FighterFile d;
         ASSERT_TRUE(loadFighterData(engine.config().contentDir, name, engine.log(), d));
@@ -203,16 +208,91 @@ TEST_F(ContentTest, AMirrorMatchShowsTwoDifferentLooks) {
     }
 }
 
-TEST_F(ContentTest, LookShapesFollowTheAnimatedBones) {
+TEST_F(ContentTest, TheLookMeshFollowsTheAnimatedBones) {
     FighterController* f = spawn(roster.at(0));
     ASSERT_NE(f, nullptr);
+    auto* mesh = f->primaryMat->getComponent<SkinnedMesh>();
+    ASSERT_NE(mesh, nullptr);
+    auto data = mesh->data();
+    ASSERT_TRUE(data && !data->vertices.empty());
+    const auto& names = lookBoneNames();
+    ASSERT_EQ(mesh->bones.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_NE(mesh->bones[i].get(), nullptr) << names[i];
+        EXPECT_EQ(mesh->bones[i]->name(), names[i]) << "bone index " << i;
+        EXPECT_TRUE(mesh->bones[i]->isDescendantOf(f->gameObject())) << "bound to the copy's own bones";
+    }
+    // At rest the skinned mesh is the bind pose, standing on the floor.
+    float lowest = 1e9f, highest = -1e9f;
+    for (size_t i = 0; i < data->vertices.size(); i += 7) {
+        Vec3 p = mesh->skinnedPosition(i);
+        EXPECT_LT(glm::distance(p, f->gameObject()->transformPoint(data->vertices[i].position)), 1e-3f);
+        lowest = std::min(lowest, p.y), highest = std::max(highest, p.y);
+    }
+    EXPECT_NEAR(lowest, 0.f, 0.15f);
+    EXPECT_NEAR(highest, fighterHeight(), fighterHeight() * 0.12f);
+
     anim(*f).setTrigger("HighKick");
     step(20);
-    GameObject* ankle = f->gameObject()->findDescendant("AnkleR");
-    GameObject* shoe = f->primaryMat->child("LookShoeR");
-    ASSERT_TRUE(ankle && shoe);
-    EXPECT_LT(glm::distance(ankle->position(), shoe->position()), 1e-4f);
-    EXPECT_GT(ankle->position().y, 1.f) << "the kicking foot is off the floor";
+    // Vertices bound wholly to a bone keep their place on it, and the
+    // kicking foot is up in the air.
+    const int ankleR = static_cast<int>(std::find(names.begin(), names.end(), "AnkleR") - names.begin());
+    GameObject* ankle = mesh->bones[ankleR].get();
+    float footTop = -1e9f;
+    int checked = 0;
+    for (size_t i = 0; i < data->vertices.size(); ++i) {
+        const SkinVertex& v = data->vertices[i];
+        if (v.weight < 1.f) continue;
+        GameObject* bone = mesh->bones[v.bone[0]].get();
+        const Vec3 bound = Vec3(data->inverseBind[v.bone[0]] * Vec4(v.position, 1.f));
+        const Vec3 now = mesh->skinnedPosition(i);
+        if (i % 5 == 0) {
+            EXPECT_LT(glm::distance(bone->inverseTransformPoint(now), bound), 1e-3f) << bone->name();
+            ++checked;
+        }
+        if (v.bone[0] == ankleR) footTop = std::max(footTop, now.y);
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(ankle->position().y, 1.f) << "the kick lifts the ankle";
+    EXPECT_GT(footTop, 1.f) << "and the foot's mesh with it";
+}
+
+TEST_F(ContentTest, NothingBuildsTheLookMeshesWhenNothingDraws) {
+    FighterController* f = spawn(roster.at(1), Vec3(0.f), 0.f, true);
+    ASSERT_NE(f, nullptr);
+    step(120);
+    for (SkinnedMesh* m : f->gameObject()->getComponentsInChildren<SkinnedMesh>(true))
+        EXPECT_FALSE(m->built()) << m->gameObject()->name();
+}
+
+TEST_F(ContentTest, EveryFighterHasAnOutlineOfItsOwn) {
+    // Width and height of each fighter's bind-pose mesh, and which parts it
+    // has: no two fighters share all of them.
+    struct Outline {
+        LookStyle style;
+        float width, depth, height;
+    };
+    std::vector<Outline> all;
+    for (const std::string& name : roster) {
+        FighterFile d;
+        ASSERT_TRUE(loadFighterData(engine.config().contentDir, name, engine.log(), d));
+        GameObject* t = engine.scene().loadTemplate(name);
+        auto data = t->getComponent<FighterController>()->primaryMat->getComponent<SkinnedMesh>()->data();
+        ASSERT_TRUE(data);
+        Vec3 lo(1e9f), hi(-1e9f);
+        for (const SkinVertex& v : data->vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+        all.push_back({d.primary.style, hi.x - lo.x, hi.z - lo.z, hi.y - lo.y});
+        EXPECT_EQ(d.primary.style, d.secondary.style) << name << ": both looks keep the fighter's outline";
+    }
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            SCOPED_TRACE(roster[i] + " and " + roster[j]);
+            const LookStyle &a = all[i].style, &b = all[j].style;
+            const int sameParts = (a.hair == b.hair) + (a.top == b.top) + (a.bottom == b.bottom) +
+                                  (a.extra == b.extra) + (a.beard == b.beard) + (a.boots == b.boots);
+            const float size = std::abs(all[i].width - all[j].width) + std::abs(all[i].depth - all[j].depth);
+            EXPECT_TRUE(sameParts <= 4 || size > 0.25f) << sameParts << " parts alike, sizes apart by " << size;
+        }
 }
 
 // --- bad fighter files --------------------------------------------------------
@@ -298,6 +378,18 @@ TEST_F(FighterFileTest, MalformedFilesAreReportedWithTheirNameAndFault) {
              return names;
          }() + "]}}",
          "\"sounds.grunts\" holds 65 names, more than the cap of 64"},
+        {"girth out of range",
+         R"({"displayName": "X", "looks": {"primary": {"body": [1,0,0], "trim": [0,0,0], "build": {"shoulders": 3}},
+             "secondary": {"body": [0,0,1], "trim": [1,1,1]}}})",
+         "looks.primary.build.shoulders"},
+        {"outfit not an object",
+         R"({"displayName": "X", "looks": {"primary": {"body": [1,0,0], "trim": [0,0,0], "outfit": "gi"},
+             "secondary": {"body": [0,0,1], "trim": [1,1,1]}}})",
+         "looks.primary.outfit"},
+        {"part name not a text",
+         R"({"displayName": "X", "looks": {"primary": {"body": [1,0,0], "trim": [0,0,0]},
+             "secondary": {"body": [0,0,1], "trim": [1,1,1], "hairStyle": 4}}})",
+         "looks.secondary.hairStyle"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,6 +403,37 @@ TEST_F(FighterFileTest, MalformedFilesAreReportedWithTheirNameAndFault) {
         EXPECT_TRUE(has(line, "Broken.json")) << line;
         EXPECT_TRUE(has(line, c.fault)) << line;
     }
+}
+
+TEST_F(FighterFileTest, APartWeHaveNoShapeForIsLoggedAndLeftOut) {
+    write("Odd.json", R"({"displayName": "Odd", "looks": {
+        "primary": {"body": [1, 0, 0], "trim": [0, 0, 0], "hairStyle": "dreadlocks", "beard": "goatee",
+                    "outfit": {"top": "gi", "extra": "jetpack", "bottom": "hakama"}},
+        "secondary": {"body": [0, 0, 1], "trim": [1, 1, 1]}}})");
+    FighterFile d;
+    ASSERT_TRUE(loadFighterData(dir.string(), "Odd", log, d)) << "the rest of the look stands";
+    EXPECT_TRUE(log.contains("no part \"dreadlocks\"")) << (log.recent().empty() ? "" : log.recent().back());
+    EXPECT_TRUE(log.contains("no part \"jetpack\""));
+    EXPECT_TRUE(log.contains("Odd.json"));
+    EXPECT_EQ(d.primary.style.hair, "");
+    EXPECT_EQ(d.primary.style.extra, "");
+    EXPECT_EQ(d.primary.style.beard, "goatee");
+    EXPECT_EQ(d.primary.style.top, "gi");
+    EXPECT_EQ(d.primary.style.bottom, "hakama");
+
+    // The mesh is made without the missing parts: a bald head has fewer
+    // vertices than the same look with short hair.
+    Engine engine(EngineConfig{1, VK_SOURCE_DIR "/data", false});
+    GameObject* t = buildFighterTemplate(engine.scene(), d);
+    auto* mesh = t->getComponent<FighterController>()->primaryMat->getComponent<SkinnedMesh>();
+    auto bald = mesh->data();
+    ASSERT_TRUE(bald && !bald->vertices.empty());
+    FighterFile haired = d;
+    haired.name = "OddWithHair";
+    haired.primary.style.hair = "short";
+    GameObject* t2 = buildFighterTemplate(engine.scene(), haired);
+    auto withHair = t2->getComponent<FighterController>()->primaryMat->getComponent<SkinnedMesh>()->data();
+    EXPECT_GT(withHair->vertices.size(), bald->vertices.size());
 }
 
 TEST_F(FighterFileTest, TheLoaderGivesNoTemplateForABrokenFighterAndBuildsTheOthers) {

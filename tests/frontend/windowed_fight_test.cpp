@@ -87,13 +87,9 @@ TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
     ASSERT_EQ(p.w, 1280);
     ASSERT_EQ(p.h, 720);
 
-    // Where the main camera puts each fighter, and how much of the picture
-    // there has the fighter's most colourful shape colour.
-    Camera* cam = engine->rendering().mainCamera();
-    ASSERT_NE(cam, nullptr);
-    GameObject* co = cam->gameObject();
-    Mat4 vp = glm::perspective(glm::radians(cam->fieldOfView), 1280.f / 720.f, cam->nearClip, cam->farClip) *
-              glm::lookAt(co->position(), co->position() + co->forward(), co->up());
+    // Where the last frame's view puts each fighter, and how much of the
+    // picture there has the colour of the fighter's most colourful region.
+    const Mat4 vp = fe.scene().lastViewProj();
     auto project = [&](Vec3 w) {
         Vec4 c = vp * Vec4(w, 1.f);
         return Vec2((c.x / c.w * 0.5f + 0.5f) * 1280.f, (0.5f - c.y / c.w * 0.5f) * 720.f);
@@ -102,16 +98,17 @@ TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
     for (int side = 0; side < 2; ++side) {
         GameObject* anchor = engine->scene().findByName(side ? "Fighter2" : "Fighter1");
         ASSERT_NE(anchor, nullptr);
-        std::vector<Shape*> shapes = anchor->getComponentsInChildren<Shape>();
-        ASSERT_FALSE(shapes.empty()) << "fighter " << side + 1 << " has nothing to draw";
+        std::vector<SkinnedMesh*> looks = anchor->getComponentsInChildren<SkinnedMesh>();
+        ASSERT_EQ(looks.size(), 1u) << "fighter " << side + 1 << " draws one look";
+        auto data = looks[0]->data();
+        ASSERT_TRUE(data && !data->vertices.empty());
         Vec2 lo(1e9f), hi(-1e9f);
-        const Shape* vivid = shapes.front();
-        for (Shape* s : shapes) {
-            if (s->emissive) continue;
-            Vec2 q = project(s->gameObject()->transformPoint(s->offset));
+        Color vivid = data->vertices.front().color;
+        for (size_t i = 0; i < data->vertices.size(); i += 5) {
+            Vec2 q = project(looks[0]->skinnedPosition(i));
             lo = glm::min(lo, q);
             hi = glm::max(hi, q);
-            if (chroma(s->color) > chroma(vivid->color)) vivid = s;
+            if (chroma(data->vertices[i].color) > chroma(vivid)) vivid = data->vertices[i].color;
         }
         centreX[side] = (lo.x + hi.x) * 0.5f;
         int x0 = std::max(0, static_cast<int>(lo.x) - 40), x1 = std::min(1280, static_cast<int>(hi.x) + 40);
@@ -119,10 +116,9 @@ TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
         int hits = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (sameChroma(p.at(x, y), vivid->color)) ++hits;
-        EXPECT_GT(hits, 400) << "fighter " << side + 1 << " colour (" << vivid->color.r << ", " << vivid->color.g
-                             << ", " << vivid->color.b << ") barely seen in " << x0 << ".." << x1 << " x " << y0
-                             << ".." << y1;
+                if (sameChroma(p.at(x, y), vivid)) ++hits;
+        EXPECT_GT(hits, 400) << "fighter " << side + 1 << " colour (" << vivid.r << ", " << vivid.g << ", "
+                             << vivid.b << ") barely seen in " << x0 << ".." << x1 << " x " << y0 << ".." << y1;
     }
     // Each fighter in the half of the picture of its own health bar: fighter 1 left, fighter 2 right.
     EXPECT_LT(centreX[0], 640.f);

@@ -29,6 +29,8 @@ Frontend::~Frontend() {
             ui_.release();
         }
         if (copyProgram_) glDeleteProgram(copyProgram_);
+        if (freezeProgram_) glDeleteProgram(freezeProgram_);
+        if (freezeTex_) glDeleteTextures(1, &freezeTex_);
         if (copyVao_) glDeleteVertexArrays(1, &copyVao_);
         SDL_GL_DeleteContext(gl_);
     }
@@ -111,6 +113,35 @@ void main() { o_color = vec4(texture(u_tex, v_uv).rgb, 1.0); }
         why = "renderer: " + err;
         return false;
     }
+    freezeProgram_ = buildProgram(R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)",
+                                  R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+uniform float u_age;
+out vec4 o_color;
+void main() {
+    // A slow push in, the colour drained a little, a white flash at first.
+    vec2 uv = (v_uv - 0.5) * (1.0 - u_age * 0.06) + 0.5;
+    vec3 c = texture(u_tex, uv).rgb;
+    float l = dot(c, vec3(0.3, 0.59, 0.11));
+    c = mix(c, vec3(l) * vec3(1.05, 0.98, 0.9), 0.45);
+    float flash = max(0.0, 1.0 - u_age * 7.0);
+    o_color = vec4(mix(c, vec3(1.0), flash * 0.7), 1.0);
+}
+)",
+                                  err);
+    if (!freezeProgram_) {
+        why = "renderer: " + err;
+        return false;
+    }
+    freezeAge_ = glGetUniformLocation(freezeProgram_, "u_age");
     glGenVertexArrays(1, &copyVao_);
     renderersReady_ = true;
     int w = 0, h = 0;
@@ -230,8 +261,13 @@ void Frontend::ensureTargets(int w, int h, int samples) {
     glGenTextures(1, &color_);
     glBindTexture(GL_TEXTURE_2D, color_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // A picture of half the size is doubled pixel for pixel: one fetch per
+    // pixel of the window instead of four, where every pixel counts.
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    const GLint filter = w * 2 == ww && h * 2 == wh ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     makeRb(depth_, 0, GL_DEPTH24_STENCIL8, w, h);
@@ -258,11 +294,50 @@ void Frontend::ensureTargets(int w, int h, int samples) {
     targetSamples_ = samples;
 }
 
+// The knock-out hold: the picture of the blow stays up a moment, bleached
+// and flashing, while the fight goes on beneath it.
+bool Frontend::drawFrozen(Engine& engine, int w, int h) {
+    const PresentationState& p = engine.rendering().presentation();
+    if (p.freeze <= 0.f || p.freezeStart || !freezeTex_ || freezeW_ != w || freezeH_ != h) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(freezeProgram_);
+    glUniform1f(freezeAge_, 0.4f - p.freeze);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, freezeTex_);
+    glBindVertexArray(copyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ui_.draw(engine, w, h);
+    return true;
+}
+
+void Frontend::captureFrozen(int w, int h, GLuint readFbo) {
+    if (!freezeTex_) glGenTextures(1, &freezeTex_);
+    glBindTexture(GL_TEXTURE_2D, freezeTex_);
+    if (freezeW_ != w || freezeH_ != h) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        freezeW_ = w;
+        freezeH_ = h;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+    if (readFbo == 0) glReadBuffer(GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+}
+
 void Frontend::render(Engine& engine) {
     if (!window_) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w <= 0 || h <= 0) return;
+    if (drawFrozen(engine, w, h)) return;
+    const bool capture = engine.rendering().presentation().freezeStart;
     QualitySettings q = qualitySettings(engine.rendering().qualityLevel());
     int samples = std::min(q.msaaSamples, maxSamples_);
     int sw = std::max(1, static_cast<int>(w * q.resolutionScale)), sh = std::max(1, static_cast<int>(h * q.resolutionScale));
@@ -270,6 +345,7 @@ void Frontend::render(Engine& engine) {
         // Full size without multisampling: straight into the window, no copy.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         scene_.draw(engine, w, h, q);
+        if (capture) captureFrozen(w, h, 0);
         ui_.draw(engine, w, h);
         return;
     }
@@ -291,6 +367,7 @@ void Frontend::render(Engine& engine) {
     glBindVertexArray(copyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    if (capture) captureFrozen(w, h, 0);
     ui_.draw(engine, w, h);
 }
 

@@ -68,6 +68,8 @@ public:
 private:
     void ensureTargets(int w, int h, int samples);
     void releaseTargets();
+    bool drawFrozen(Engine& engine, int w, int h);
+    void captureFrozen(int w, int h, GLuint readFbo);
 
     Engine& engine_;
     SDL_Window* window_ = nullptr;
@@ -87,6 +89,10 @@ private:
     int maxSamples_ = 0;
     bool directOk_ = false;
     GLuint copyProgram_ = 0, copyVao_ = 0;  // the window has the depth and stencil the 3D pass needs
+    // The knock-out hold: the captured picture and its shader.
+    GLuint freezeProgram_ = 0, freezeTex_ = 0;
+    GLint freezeAge_ = -1;
+    int freezeW_ = 0, freezeH_ = 0;
 };
 
 }  // namespace vk::sdl

@@ -1,18 +1,25 @@
 #pragma once
-// The 3D half of the front end: lit shapes at their objects' world
-// placement, planar shadows, glowing emissive shapes, beams (volumetric
-// lines) and effects, seen through the main camera.
+// The 3D half of the front end: the sky and skyline of the stage, lit shapes
+// and skinned meshes at their objects' world placement, shadows (planar, or
+// a shadow map at the higher levels), glowing emissive shapes, beams and
+// effects, with bloom, seen through the main camera moved by the
+// presentation (hit shakes, the round-intro sweep).
 #include <epoxy/gl.h>
 
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/sdl/gl_util.h"
 #include "platform/math.h"
+#include "platform/rendering.h"
 
 namespace vk {
 class Engine;
 class Camera;
+class Effect;
 }
 
 namespace vk::sdl {
@@ -21,8 +28,12 @@ namespace vk::sdl {
 struct QualitySettings {
     float resolutionScale = 1.f;
     int msaaSamples = 0;
-    int particles = 16;        // sprites per burst
-    bool shadowAlongLight = true;  // false: straight down, a contact shadow
+    int particles = 16;            // sprites per burst
+    bool shadowAlongLight = true;  // planar shadows: false casts them straight down
+    int shadowMap = 0;             // size of the shadow map; 0 keeps the planar shadows
+    bool bloom = false;            // glow around beams, balls, auras (at a quarter of the size)
+    bool outline = false;          // ink lines round the fighters
+    bool coarseFighters = false;   // the fighters' coarse mesh (the one shadows use)
 };
 QualitySettings qualitySettings(int level);
 
@@ -36,6 +47,10 @@ public:
     // Figures of the last frame, for the benchmark and tests.
     int lastShapes() const { return lastShapes_; }
     int lastSprites() const { return lastSprites_; }
+    int lastSkinned() const { return lastSkinned_; }
+    // The view of the last frame (after shake and sweep): tests project
+    // world points with it.
+    const Mat4& lastViewProj() const { return viewProj_; }
 
 private:
     struct SpriteVertex {
@@ -44,26 +59,65 @@ private:
         float r, g, b, a;
         float kind;
     };
+    struct SkinGpu {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+        std::weak_ptr<const SkinMeshData> source;
+        uint64_t lastUsed = 0;
+    };
+    struct Program {
+        GLuint program = 0;
+        GLint model = -1, viewProj = -1, normalMat = -1, shape = -1, scale = -1, offset = -1, color = -1,
+              emissive = -1, lightDir = -1, lightCol = -1, lightCount = -1, camPos = -1, sky = -1, ground = -1,
+              flatten = -1, bones = -1, tex = -1, texScale = -1, fog = -1, fogColor = -1, lightVp = -1,
+              shadowTex = -1, outline = -1;
+    };
+    enum Pass {
+        Pixel, Vertex, Planar, Pattern, Depth, SkinPixel, SkinPlanar, SkinDepth, SkinOutline, Receiver, SoftReceiver, kPasses
+    };
+
     void quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Color& col, float alpha, float kind,
               std::vector<SpriteVertex>& out);
     void flushSprites(std::vector<SpriteVertex>& sprites, bool additive);
+    SkinGpu* skinGpu(const std::shared_ptr<const SkinMeshData>& d);
+    GLuint patternTexture(const Shape& s);
+    void drawSky(const Sky& sky, const Vec3& camPos, const Vec3& fwd, const Vec3& up, float fovY, float aspect,
+                 std::vector<SpriteVertex>& skySprites);
+    void drawSkyline(const Sky& sky);
+    void ensureShadowMap(int size);
+    void ensureBloom(int w, int h);
+    void bloomPass(const std::vector<SpriteVertex>& glow, int width, int height, GLint targetFbo);
+    void bloomComposite();
+    void effectSprites(Effect& e, const Vec3& right, const Vec3& up, float ground, const QualitySettings& q,
+                       std::vector<SpriteVertex>& add, std::vector<SpriteVertex>& blend);
 
-    GLuint spriteProgram_ = 0;
-    Mesh sphere_, capsule_, box_, plane_;
-    GLuint spriteVao_ = 0, spriteVbo_ = 0;
+    Program prog_[kPasses];
+    static constexpr int kSpriteKinds = 6;
+    GLuint spritePrograms_[kSpriteKinds] = {};
+    GLint spriteViewProjs_[kSpriteKinds] = {}, spriteCovers_[kSpriteKinds] = {};
+    GLuint spriteProgram_ = 0, flatProgram_ = 0, blurProgram_ = 0, copyProgram_ = 0;
+    GLint spriteViewProj_ = -1, spriteCover_ = -1, flatViewProj_ = -1, blurDir_ = -1, copyScale_ = -1;
+    Mesh sphere_, capsule_, box_, plane_, grid_;
+    GLuint spriteVao_ = 0, spriteVbo_ = 0, flatVao_ = 0, flatVbo_ = 0, emptyVao_ = 0;
     Mat4 viewProj_{1.f};
-    struct LitUniforms {
-        GLint model, viewProj, normalMat, shape, scale, offset, color, emissive, lightDir, lightCol, lightCount, camPos,
-            sky, ground, flatten;
-    };
-    // Lit per pixel (round shapes), per vertex (flat ones), and the shadow pass.
-    struct LitProgram {
-        GLuint program = 0;
-        LitUniforms u{};
-    } lit_[3];
-    GLint spriteViewProj_ = -1, spriteCover_ = -1;
+    std::map<const SkinMeshData*, SkinGpu> skins_;
+    std::map<std::tuple<int, uint32_t, uint32_t>, GLuint> patterns_;
+    // The skyline of the stage now shown, made once per sky (by its content).
+    uint64_t skylineKey_ = 0;
+    GLsizei skylineCount_ = 0;
+    GLuint skylineVao_ = 0, skylineVbo_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    GLuint bloomFbo_[2] = {0, 0}, bloomTex_[2] = {0, 0};
+    int bloomW_ = 0, bloomH_ = 0;
+    int bloomRect_[4] = {0, 0, 0, 0};
+    bool bloomReady_ = false;
+    // Per effect: the strength of the hit that last started it.
+    std::map<const Effect*, std::pair<int, float>> effectStrength_;
+    uint64_t frame_ = 0;
     int lastShapes_ = 0;
     int lastSprites_ = 0;
+    int lastSkinned_ = 0;
 };
 
 }  // namespace vk::sdl

@@ -441,6 +441,7 @@ void UiRenderer::drawPanelEffects(Engine& engine) {
                 break;
             case EffectKind::Ring:
             case EffectKind::Wave:
+            case EffectKind::Shield:
                 sprite(cx, cy, size * (0.2f + t), size * (0.2f + t), 1.f - t, softRing_);
                 break;
             case EffectKind::Burst:
