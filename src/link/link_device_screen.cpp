@@ -14,6 +14,7 @@ using namespace linkui;
 namespace {
 const Color kBack{0.05f, 0.06f, 0.1f, 1.f};
 const Color kDim{0.8f, 0.82f, 0.9f, 1.f};
+const Color kTitle{1.f, 0.82f, 0.3f, 1.f};
 
 struct PadKey {
     const char* name;
@@ -65,15 +66,17 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     GameObject* controls = scene.createObject("Player2Controls", area);
     controls->setActive(false);
     GameObject* waiting = scene.createObject("WaitingScreen", area);
-    text(scene, "WaitingText", waiting, at({0.5f, 0.45f}, {1100.f, 60.f}), "Looking for a host on this network...",
-         36.f);
+    text(scene, "WaitingTitle", waiting, at({0.5f, 0.2f}, {1000.f, 56.f}), "LOCAL LINK: PLAYER 2'S PAD", 40.f, kTitle);
+    Text* waitingText = text(scene, "WaitingText", waiting, at({0.5f, 0.45f}, {1100.f, 60.f}),
+                             MenuSceneClientBroadcastReceiver::kWaitingText, 36.f);
     text(scene, "WaitingHint", waiting, at({0.5f, 0.56f}, {1100.f, 40.f}),
-         "Open the local link's host screen on the machine that runs the fight.", 24.f, kDim);
+         "On the machine that runs the fight choose Local link, then Host.", 24.f, kDim);
     GameObject* holder = scene.createObject("LinkClient", area);
     auto* receiver = holder->addComponent<MenuSceneClientBroadcastReceiver>();
     receiver->broadcastPort = net.discoveryPort;
     receiver->port = net.sessionPort;
     receiver->connectOnDiscovery = config.connectOnDiscovery;
+    receiver->waitingText = waitingText;
     out.receiver = receiver;
     out.controls = controls;
     out.waiting = waiting;
@@ -81,10 +84,14 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     // Connect view: what the device shows between finding a host and the
     // host's start.
     GameObject* view = scene.createObject("ConnectView", controls);
-    text(scene, "Title", view, at({0.5f, 0.2f}, {900.f, 60.f}), "Local link: player 2's pad", 40.f);
-    Text* status = text(scene, "Status", view, at({0.5f, 0.4f}, {1100.f, 44.f}), "", 28.f, kDim);
-    button(scene, "Connect", view, at({0.5f, 0.6f}, {360.f, 80.f}), "Connect to the host", holder,
+    text(scene, "Title", view, at({0.5f, 0.2f}, {1000.f, 56.f}), "LOCAL LINK: PLAYER 2'S PAD", 40.f, kTitle);
+    Text* status = text(scene, "Status", view, at({0.5f, 0.38f}, {1180.f, 44.f}), "", 30.f);
+    text(scene, "ConnectHint", view, at({0.5f, 0.47f}, {1100.f, 34.f}),
+         "The pad comes up here as soon as the host presses Two players.", 22.f, kDim);
+    button(scene, "Connect", view, at({0.5f, 0.64f}, {420.f, 72.f}), "Connect to the host", holder,
            "connectToMainServer");
+    button(scene, "LookAgain", view, at({0.5f, 0.77f}, {420.f, 56.f}), "Look for a host again", holder,
+           "lookForHostAgain");
     receiver->statusText = status;
     receiver->connectView = view;
     out.connectView = view;
@@ -95,8 +102,10 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     auto* link = pad->addComponent<NetworkServerUI>();
     link->isServer = false;
     link->port = net.messagePort;
-    Text* padStatus = text(scene, "PadStatus", pad, at({0.5f, 0.07f}, {1100.f, 40.f}), "", 26.f, kDim);
+    Text* padStatus = text(scene, "PadStatus", pad, at({0.5f, 0.f}, {820.f, 36.f}, {0.f, 40.f}), "", 26.f);
     link->statusText = padStatus;
+    text(scene, "PadHint", pad, at({0.5f, 1.f}, {900.f, 28.f}, {0.f, -22.f}),
+         "Hold a button for as long as fighter 2 should: the host's fighter 2 does what you press.", 18.f, kDim);
     for (const PadKey& k : kKeys) {
         GameObject* o = scene.createObject(std::string("Pad") + k.name, pad);
         // A button for its look (it darkens while held); the press itself is
@@ -111,10 +120,23 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
         b->clientNetworkComponent = pad;
         out.buttons.push_back(b);
     }
+    // The host gone: said on the pad, with the way to find one again.
+    GameObject* lost = panel(scene, "LostHostBox", pad, at({0.5f, 0.f}, {560.f, 130.f}, {0.f, 150.f}),
+                             {0.4f, 0.1f, 0.08f, 0.97f});
+    text(scene, "LostHostText", lost, at({0.5f, 0.f}, {540.f, 34.f}, {0.f, 30.f}), "The host is gone", 28.f);
+    button(scene, "LookAgainFromPad", lost, at({0.5f, 1.f}, {380.f, 54.f}, {0.f, -38.f}), "Look for a host again",
+           holder, "lookForHostAgain");
+    lost->setActive(false);
+    link->lostHostBox = lost;
+    out.lostHostBox = lost;
     pad->setActive(false);
     receiver->remotePad = pad;
     out.remotePad = pad;
     out.padLink = link;
+
+    if (config.backTarget && !config.backOp.empty())
+        button(scene, "LinkDeviceBack", root, at({0.f, 0.f}, {150.f, 50.f}, {95.f, 40.f}), "Back", config.backTarget,
+               config.backOp);
 
     if (config.open) root->setActive(true);
     return out;

@@ -35,36 +35,76 @@ void MenuSceneServer::visitRefs(RefVisitor& v) {
 }
 
 void MenuSceneServer::start() {
+    startedOnce_ = true;
+    open();
+}
+
+// The host screen is a screen of the game scene: each time it opens again
+// the session starts afresh, as it did at its first start.
+void MenuSceneServer::onEnable() {
+    if (startedOnce_ && !opened_) open();
+}
+
+// Leaving the host screen ends the session: no more devices are taken and
+// those listed are let go.
+void MenuSceneServer::onDisable() {
+    if (!opened_) return;
+    opened_ = false;
+    serverStarted = false;
+    std::string ignored;
+    if (gate_) {
+        std::lock_guard lock(gate_->mutex);
+        listenerStopped_ = true;
+        for (auto& c : clients)
+            if (c.tcp) c.tcp->close(ignored);
+        clients.clear();
+        for (const ObjRef& row : addedClients) scene().destroy(row.get());
+        addedClients.clear();
+        if (server) server->stop(ignored);
+        server.reset();
+    }
+    engine().log().line("Server Stopped");
+}
+
+void MenuSceneServer::open() {
     Engine& e = engine();
+    opened_ = true;
     if (GameObject* rc = remoteControls.get()) rc->setActive(true);
 
     serverStarted = false;
     connectedToClient = false;
     switchingDone = false;
-    listenerStopped_ = false;
+    acceptedTotal_ = 0;  // a new session counts its devices from 1 again
     if (!gate_) {
         auto g = std::make_shared<Gate>();
         g->owner = this;
         gate_ = g;
     }
+    if (GameObject* n = newDeviceNotify.get()) n->setActive(false);
+
+    // The worker reads the listener and these flags in an accept completion:
+    // they change under the lock (a late completion of the last session's
+    // listener may come at any time).
+    std::string error;
+    auto listener = std::make_shared<TcpListener>(e.network());
+    const bool listening = listener->start(e.network().settings().listenAddress, port, error);
     {
         std::lock_guard lock(gate_->mutex);
+        listenerStopped_ = false;
         addedClients.clear();
         clients.clear();
         disconnectList.clear();
+        std::string ignored;
+        if (server && !server->stop(ignored)) e.log().line("Listener not stopped: " + ignored);
+        if (listening)
+            server = listener;
+        else
+            server.reset();
     }
-    if (GameObject* n = newDeviceNotify.get()) n->setActive(false);
-
-    std::string error;
-    if (server && !server->stop(error)) e.log().line("Listener not stopped: " + error);
-    auto listener = std::make_shared<TcpListener>(e.network());
-    if (listener->start(e.network().settings().listenAddress, port, error)) {
-        server = listener;
+    if (listening) {
         startListening();
-        serverStarted = true;
         e.log().line("Server Started");
     } else {
-        server.reset();
         e.log().line("Socket error: " + error);
     }
     serverStarted = true;

@@ -70,6 +70,8 @@ public:
     std::string activityStartedOp = "startLinkActivity";
 
     void start() override;
+    void onEnable() override;
+    void onDisable() override;
     void fixedUpdate() override;
     void onDestroy() override;
 
@@ -101,6 +103,7 @@ private:
         std::mutex mutex;
         MenuSceneServer* owner = nullptr;
     };
+    void open();
     void poll();
     void addRow(ServerClient& c);
     void discardIncoming(ServerClient& c);
@@ -113,6 +116,8 @@ private:
     bool connectedToClient = false;
     bool switchingDone = false;
     bool listenerStopped_ = false;
+    bool startedOnce_ = false;
+    bool opened_ = false;
     int acceptedTotal_ = 0;  // every device ever accepted: what the labels count
     LiveHandle<Gate> gate_;
 };
