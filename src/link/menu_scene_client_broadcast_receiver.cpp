@@ -138,11 +138,11 @@ void MenuSceneClientBroadcastReceiver::connectToMainServer() {
         socket.reset();
     }
     lineSoFar_.clear();
-    say("Connecting to " + host + "...");
+    say("Found host " + host + ": connecting...");
     // The connect completes on the main thread at a later pump; socketReady
     // comes only with an open connection.
     connect_ = TcpConnect::start(e.network(), host, port,
-                                 [this](std::shared_ptr<TcpConnection> conn, const std::string& error) {
+                                 [this, host](std::shared_ptr<TcpConnection> conn, const std::string& error) {
                                      connect_.reset();
                                      if (!conn) {
                                          engine().log().line("Socker Error: " + error);
@@ -152,7 +152,7 @@ void MenuSceneClientBroadcastReceiver::connectToMainServer() {
                                      socket = std::move(conn);
                                      socketReady = true;
                                      engine().log().line("Socker Connected to server: ");
-                                     say("Connected to the host: waiting for it to start the fight");
+                                     say("Connected to host " + host + ": waiting for it to start the fight");
                                  });
 }
 
