@@ -16,6 +16,10 @@ const Color kBack{0.05f, 0.06f, 0.1f, 1.f};
 const Color kDim{0.8f, 0.82f, 0.9f, 1.f};
 const Color kTitle{1.f, 0.82f, 0.3f, 1.f};
 
+// Three groups, each in a colour of its own so a thumb finds it without
+// looking: walking and jumping, the four strikes, and the specials.
+enum class PadGroup { Move, Strike, Special };
+
 struct PadKey {
     const char* name;
     const char* label;
@@ -23,24 +27,37 @@ struct PadKey {
     float value;
     Vec2 anchor;
     Vec2 size;
+    PadGroup group;
 };
+
+Color groupColor(PadGroup g) {
+    switch (g) {
+        case PadGroup::Strike:
+            return {0.42f, 0.17f, 0.15f, 1.f};
+        case PadGroup::Special:
+            return {0.27f, 0.2f, 0.4f, 1.f};
+        case PadGroup::Move:
+            break;
+    }
+    return {0.2f, 0.25f, 0.35f, 1.f};
+}
 
 // Movement under the left thumb, the strikes in a 2x2 block on the right,
 // power, block, taunt and super charge along the right edge: all in reach of
 // two thumbs on a phone held sideways, each big enough to hit without looking.
 const PadKey kKeys[] = {
-    {"Left", "<", "Horizontal2", -1.f, {0.09f, 0.62f}, {170.f, 150.f}},
-    {"Right", ">", "Horizontal2", 1.f, {0.31f, 0.62f}, {170.f, 150.f}},
-    {"Up", "Jump", "Vertical2", 1.f, {0.2f, 0.4f}, {170.f, 130.f}},
-    {"Down", "Crouch", "Vertical2", -1.f, {0.2f, 0.84f}, {170.f, 130.f}},
-    {"HighPunch", "High punch", "HighPunch2", 1.f, {0.56f, 0.45f}, {190.f, 140.f}},
-    {"HighKick", "High kick", "HighKick2", 1.f, {0.72f, 0.45f}, {190.f, 140.f}},
-    {"LowPunch", "Low punch", "LowPunch2", 1.f, {0.56f, 0.70f}, {190.f, 140.f}},
-    {"LowKick", "Low kick", "LowKick2", 1.f, {0.72f, 0.70f}, {190.f, 140.f}},
-    {"Power", "Power", "Power2", 1.f, {0.9f, 0.3f}, {190.f, 100.f}},
-    {"Block", "Block", "Block2", 1.f, {0.9f, 0.48f}, {190.f, 100.f}},
-    {"Taunt", "Taunt", "Taunt2", 1.f, {0.9f, 0.66f}, {190.f, 100.f}},
-    {"SuperCharge", "Super charge", "SuperCharge2", 1.f, {0.9f, 0.84f}, {190.f, 100.f}},
+    {"Left", "\xE2\x97\x80 Left", "Horizontal2", -1.f, {0.09f, 0.62f}, {170.f, 150.f}, PadGroup::Move},
+    {"Right", "Right \xE2\x96\xB6", "Horizontal2", 1.f, {0.31f, 0.62f}, {170.f, 150.f}, PadGroup::Move},
+    {"Up", "Jump", "Vertical2", 1.f, {0.2f, 0.4f}, {170.f, 130.f}, PadGroup::Move},
+    {"Down", "Crouch", "Vertical2", -1.f, {0.2f, 0.84f}, {170.f, 130.f}, PadGroup::Move},
+    {"HighPunch", "High punch", "HighPunch2", 1.f, {0.56f, 0.45f}, {190.f, 140.f}, PadGroup::Strike},
+    {"HighKick", "High kick", "HighKick2", 1.f, {0.72f, 0.45f}, {190.f, 140.f}, PadGroup::Strike},
+    {"LowPunch", "Low punch", "LowPunch2", 1.f, {0.56f, 0.70f}, {190.f, 140.f}, PadGroup::Strike},
+    {"LowKick", "Low kick", "LowKick2", 1.f, {0.72f, 0.70f}, {190.f, 140.f}, PadGroup::Strike},
+    {"Power", "Power", "Power2", 1.f, {0.9f, 0.3f}, {190.f, 100.f}, PadGroup::Special},
+    {"Block", "Block", "Block2", 1.f, {0.9f, 0.48f}, {190.f, 100.f}, PadGroup::Special},
+    {"Taunt", "Taunt", "Taunt2", 1.f, {0.9f, 0.66f}, {190.f, 100.f}, PadGroup::Special},
+    {"SuperCharge", "Super charge", "SuperCharge2", 1.f, {0.9f, 0.84f}, {190.f, 100.f}, PadGroup::Special},
 };
 }  // namespace
 
@@ -105,7 +122,7 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     Text* padStatus = text(scene, "PadStatus", pad, at({0.5f, 0.f}, {820.f, 36.f}, {0.f, 40.f}), "", 26.f);
     link->statusText = padStatus;
     text(scene, "PadHint", pad, at({0.5f, 1.f}, {900.f, 28.f}, {0.f, -22.f}),
-         "Hold a button for as long as fighter 2 should: the host's fighter 2 does what you press.", 18.f, kDim);
+         "You are player 2: hold a button for as long as your fighter should keep at it.", 18.f, kDim);
     for (const PadKey& k : kKeys) {
         GameObject* o = scene.createObject(std::string("Pad") + k.name, pad);
         // A button for its look (it darkens while held); the press itself is
@@ -113,6 +130,8 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
         auto* look = o->addComponent<Button>();
         look->rect = at(k.anchor, k.size);
         look->label = k.label;
+        look->normalColor = groupColor(k.group);
+        look->pressedColor = {look->normalColor.r * 0.5f, look->normalColor.g * 0.5f, look->normalColor.b * 0.5f, 1.f};
         auto* b = o->addComponent<AxisTouchButton>();
         b->axisName = k.axis;
         b->axisValue = k.value;

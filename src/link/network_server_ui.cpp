@@ -131,6 +131,7 @@ void NetworkServerUI::startClient() {
     });
     myClient = c;
     const std::string host = e.prefs().getString(keys::ServerIP, defaults::ServerIP);
+    host_ = host;
     std::string error;
     if (!c->connect(host, port, error)) {
         e.log().line("Socket error: " + error);
@@ -149,7 +150,7 @@ void NetworkServerUI::lostHost(const std::string& why) {
 
 void NetworkServerUI::OnConnected(const NetMessage&) {
     engine().log().line("Connected to server");
-    say("Player 2 pad: connected");
+    say("Player 2's pad: connected to host " + host_);
 }
 
 void NetworkServerUI::SendMyDataMessage(const std::string& data) {

@@ -100,6 +100,7 @@ private:
     void lostHost(const std::string& why);
 
     LiveHandle<RemotePadReceiver> receiver_;
+    std::string host_;  // device end: the address it connects to
     LogLimiter dropLog_;
 };
 

@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(LinkGame::shown(host.gc->multipleCharacterSelectionScreen));
         EXPECT_FALSE(LinkGame::shown(host.menu->hostScreen));
         ASSERT_TRUE(both([&] { return padConnected() && host.menu->pads->padCount() == 1; }));
-        EXPECT_EQ(pad.textOf("PadStatus"), "Player 2 pad: connected");
+        EXPECT_EQ(pad.textOf("PadStatus"), "Player 2's pad: connected to host 127.0.0.1");
     }
     // Picks on the host's two-player selection, then FIGHT and the versus screen.
     void pickAndFight(int p1, int p2) {
