@@ -17,8 +17,8 @@ const Color kDim{0.8f, 0.82f, 0.9f, 1.f};
 const Color kTitle{1.f, 0.82f, 0.3f, 1.f};
 
 // Three groups, each in a colour of its own so a thumb finds it without
-// looking: walking and jumping, the four strikes, and the specials.
-enum class PadGroup { Move, Strike, Special };
+// looking: walking and jumping, the four strikes, and the rest.
+enum class PadGroup { Move, Strike, Extra };
 
 struct PadKey {
     const char* name;
@@ -34,7 +34,7 @@ Color groupColor(PadGroup g) {
     switch (g) {
         case PadGroup::Strike:
             return {0.42f, 0.17f, 0.15f, 1.f};
-        case PadGroup::Special:
+        case PadGroup::Extra:
             return {0.27f, 0.2f, 0.4f, 1.f};
         case PadGroup::Move:
             break;
@@ -54,10 +54,10 @@ const PadKey kKeys[] = {
     {"HighKick", "High kick", "HighKick2", 1.f, {0.72f, 0.45f}, {190.f, 140.f}, PadGroup::Strike},
     {"LowPunch", "Low punch", "LowPunch2", 1.f, {0.56f, 0.70f}, {190.f, 140.f}, PadGroup::Strike},
     {"LowKick", "Low kick", "LowKick2", 1.f, {0.72f, 0.70f}, {190.f, 140.f}, PadGroup::Strike},
-    {"Power", "Power", "Power2", 1.f, {0.9f, 0.3f}, {190.f, 100.f}, PadGroup::Special},
-    {"Block", "Block", "Block2", 1.f, {0.9f, 0.48f}, {190.f, 100.f}, PadGroup::Special},
-    {"Taunt", "Taunt", "Taunt2", 1.f, {0.9f, 0.66f}, {190.f, 100.f}, PadGroup::Special},
-    {"SuperCharge", "Super charge", "SuperCharge2", 1.f, {0.9f, 0.84f}, {190.f, 100.f}, PadGroup::Special},
+    {"Power", "Power", "Power2", 1.f, {0.9f, 0.3f}, {190.f, 100.f}, PadGroup::Extra},
+    {"Block", "Block", "Block2", 1.f, {0.9f, 0.48f}, {190.f, 100.f}, PadGroup::Extra},
+    {"Taunt", "Taunt", "Taunt2", 1.f, {0.9f, 0.66f}, {190.f, 100.f}, PadGroup::Extra},
+    {"SuperCharge", "Super charge", "SuperCharge2", 1.f, {0.9f, 0.84f}, {190.f, 100.f}, PadGroup::Extra},
 };
 }  // namespace
 
