@@ -60,14 +60,17 @@ void MenuSceneServer::onDisable() {
         clients.clear();
         for (const ObjRef& row : addedClients) scene().destroy(row.get());
         addedClients.clear();
-        if (server) server->stop(ignored);
+        if (server) {
+            server->stop(ignored);
+            ownListenerClosing_ = true;
+        }
         server.reset();
     }
+    listenRetries_ = 0;
     engine().log().line("Server Stopped");
 }
 
 void MenuSceneServer::open() {
-    Engine& e = engine();
     opened_ = true;
     if (GameObject* rc = remoteControls.get()) rc->setActive(true);
 
@@ -82,18 +85,36 @@ void MenuSceneServer::open() {
     }
     if (GameObject* n = newDeviceNotify.get()) n->setActive(false);
 
-    // The worker reads the listener and these flags in an accept completion:
-    // they change under the lock (a late completion of the last session's
-    // listener may come at any time).
-    std::string error;
-    auto listener = std::make_shared<TcpListener>(e.network());
-    const bool listening = listener->start(e.network().settings().listenAddress, port, error);
     {
         std::lock_guard lock(gate_->mutex);
         listenerStopped_ = false;
         addedClients.clear();
         clients.clear();
         disconnectList.clear();
+    }
+    std::string error;
+    if (listen(error)) {
+        listenRetries_ = 0;
+    } else {
+        // The last session's listener closes on the network worker a moment
+        // after the screen goes; opened again at once, its port may still be
+        // taken. Tried again each physics step for a while: said only if it
+        // stays taken. Anything else is said at once.
+        listenRetries_ = kListenRetrySteps;
+        if (!ownListenerClosing_) engine().log().line("Socket error: " + error);
+    }
+    serverStarted = true;
+}
+
+bool MenuSceneServer::listen(std::string& error) {
+    Engine& e = engine();
+    // The worker reads the listener in an accept completion: it changes
+    // under the lock (a late completion of the last session's listener may
+    // come at any time).
+    auto listener = std::make_shared<TcpListener>(e.network());
+    const bool listening = listener->start(e.network().settings().listenAddress, port, error);
+    {
+        std::lock_guard lock(gate_->mutex);
         std::string ignored;
         if (server && !server->stop(ignored)) e.log().line("Listener not stopped: " + ignored);
         if (listening)
@@ -101,13 +122,22 @@ void MenuSceneServer::open() {
         else
             server.reset();
     }
-    if (listening) {
-        startListening();
-        e.log().line("Server Started");
-    } else {
-        e.log().line("Socket error: " + error);
+    if (!listening) return false;
+    ownListenerClosing_ = false;
+    startListening();
+    e.log().line("Server Started");
+    return true;
+}
+
+void MenuSceneServer::retryListen() {
+    std::string error;
+    if (listen(error)) {
+        listenRetries_ = 0;
+        return;
     }
-    serverStarted = true;
+    if (--listenRetries_ > 0) return;
+    if (ownListenerClosing_) engine().log().line("Socket error: " + error);
+    ownListenerClosing_ = false;
 }
 
 uint16_t MenuSceneServer::listeningPort() const { return server ? server->localPort() : 0; }
@@ -172,6 +202,7 @@ size_t MenuSceneServer::clientCount() {
 }
 
 void MenuSceneServer::fixedUpdate() {
+    if (opened_ && !server && listenRetries_ > 0) retryListen();
     if (serverStarted && !connectedToClient) poll();
 }
 

@@ -104,6 +104,8 @@ private:
         MenuSceneServer* owner = nullptr;
     };
     void open();
+    bool listen(std::string& error);
+    void retryListen();
     void poll();
     void addRow(ServerClient& c);
     void discardIncoming(ServerClient& c);
@@ -118,6 +120,10 @@ private:
     bool listenerStopped_ = false;
     bool startedOnce_ = false;
     bool opened_ = false;
+    // Physics steps left to try the port again (see open); 3 s.
+    static constexpr int kListenRetrySteps = 150;
+    int listenRetries_ = 0;
+    bool ownListenerClosing_ = false;  // our last listener on the port was just stopped
     int acceptedTotal_ = 0;  // every device ever accepted: what the labels count
     LiveHandle<Gate> gate_;
 };

@@ -96,6 +96,19 @@ TEST(LinkMenus, HostAndPadScreensAreReachedByNameAndLeavingThemClosesWhatTheyOpe
     EXPECT_TRUE(refusedSoon(ports.session));
     closeFd(fd);
 
+    // Left and opened again at once, while the last listener is still
+    // closing on the network worker: the port comes free and is taken.
+    g.click("LinkHostButton");
+    const int started = countLines(e, "Server Started");
+    g.menu->leaveLinkHost();
+    g.menu->openLinkHost();
+    ASSERT_TRUE(runUntil({&e}, [&] { return countLines(e, "Server Started") == started + 1; }));
+    fd = tcpConnect(ports.session);
+    ASSERT_TRUE(runUntil({&e}, [&] { return server->rows().size() == 1; }));
+    closeFd(fd);
+    EXPECT_EQ(countLines(e, "Socket error"), 0);
+    g.click("LinkHostBack");
+
     // The pad screen: listening for a host, the stage behind it hidden.
     g.click("LinkPadButton");
     ASSERT_TRUE(g.shown(g.menu->deviceScreen));
@@ -114,38 +127,57 @@ TEST(LinkMenus, HostAndPadScreensAreReachedByNameAndLeavingThemClosesWhatTheyOpe
     EXPECT_FALSE(g.menu->linkScreenShown());
 }
 
-TEST(LinkMenus, APadAloneWalksToTheHostScreenAndBack) {
-    LinkGame g(LinkPorts::pick());
-    Engine& e = g.engine();
-    g.toMainMenu();
-    auto button = [&](const char* b, int frames) {
-        e.input().setPadButton(0, b, true);
-        g.step(frames);
-        e.input().setPadButton(0, b, false);
-        g.step(20);  // past the move lock
+TEST(LinkMenus, APadOrTheKeyboardAloneWalksToTheHostScreenAndBack) {
+    struct Way {
+        const char* what;
+        bool pad;
+        const char *down, *submit, *cancel;
     };
-    // Down until the entry is selected (bounded: the menu has a dozen controls).
-    auto walkTo = [&](const std::string& name) {
-        g.step(34);  // the navigation has found the panels on screen
-        for (int i = 0; i < 30; ++i) {
-            GameObject* sel = e.ui().currentSelected();
-            if (sel && sel->name() == name) return true;
-            button("dpdown", 1);
-        }
-        return false;
-    };
-    ASSERT_TRUE(walkTo("LocalLinkButton"));
-    button("a", 1);
-    ASSERT_TRUE(g.shown(g.menu->choiceScreen));
-    ASSERT_TRUE(walkTo("LinkHostButton"));
-    button("a", 1);
-    ASSERT_TRUE(g.shown(g.menu->hostScreen));
-    EXPECT_TRUE(e.shared<LinkWideState>().isOn);
-    button("b", 2);  // the pad's cancel
-    EXPECT_TRUE(g.shown(g.menu->choiceScreen));
-    EXPECT_FALSE(e.shared<LinkWideState>().isOn);
-    button("b", 2);
-    EXPECT_TRUE(g.shown(g.gc->mainMenuScreen));
+    for (const Way& w : {Way{"pad", true, "dpdown", "a", "b"}, Way{"keyboard", false, "down", "return", "escape"}}) {
+        SCOPED_TRACE(w.what);
+        LinkGame g(LinkPorts::pick());
+        Engine& e = g.engine();
+        g.toMainMenu();
+        auto press = [&](const char* control, int frames) {
+            if (w.pad)
+                e.input().setPadButton(0, control, true);
+            else
+                e.input().setKey(control, true);
+            g.step(frames);
+            if (w.pad)
+                e.input().setPadButton(0, control, false);
+            else
+                e.input().setKey(control, false);
+            g.step(20);  // past the move lock
+        };
+        // Down until the entry is selected (bounded: the menu has a dozen controls).
+        auto walkTo = [&](const std::string& name) {
+            g.step(34);  // the navigation has found the panels on screen
+            for (int i = 0; i < 30; ++i) {
+                GameObject* sel = e.ui().currentSelected();
+                if (sel && sel->name() == name) return true;
+                press(w.down, 1);
+            }
+            return false;
+        };
+        ASSERT_TRUE(walkTo("LocalLinkButton"));
+        press(w.submit, 1);
+        ASSERT_TRUE(g.shown(g.menu->choiceScreen));
+        ASSERT_TRUE(walkTo("LinkHostButton"));
+        press(w.submit, 1);
+        ASSERT_TRUE(g.shown(g.menu->hostScreen));
+        EXPECT_TRUE(e.shared<LinkWideState>().isOn);
+        press(w.cancel, 2);
+        EXPECT_TRUE(g.shown(g.menu->choiceScreen));
+        EXPECT_FALSE(e.shared<LinkWideState>().isOn);
+        ASSERT_TRUE(walkTo("LinkPadButton"));
+        press(w.submit, 1);
+        EXPECT_TRUE(g.shown(g.menu->deviceScreen));
+        press(w.cancel, 2);
+        EXPECT_TRUE(g.shown(g.menu->choiceScreen));
+        press(w.cancel, 2);
+        EXPECT_TRUE(g.shown(g.gc->mainMenuScreen));
+    }
 }
 
 }  // namespace
