@@ -146,7 +146,15 @@ void MenuSceneClientBroadcastReceiver::connectToMainServer() {
                                      connect_.reset();
                                      if (!conn) {
                                          engine().log().line("Socker Error: " + error);
-                                         say("Could not connect: " + error + ". Try again, or look for a host again.");
+                                         if (connectOnDiscovery) {
+                                             // The host was heard but is not taking devices (yet, or
+                                             // no more): its next announcement brings another try.
+                                             isConnected = false;
+                                             say("Could not connect to " + host + " (" + error +
+                                                 "): listening for the host again...");
+                                         } else {
+                                             say("Could not connect: " + error + ". Try again, or look for a host again.");
+                                         }
                                          return;
                                      }
                                      socket = std::move(conn);

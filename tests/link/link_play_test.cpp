@@ -25,6 +25,14 @@
 namespace vk::test {
 namespace {
 
+// The last lines of a log, for a failure message.
+std::string tail(Engine& e, size_t n = 12) {
+    const auto& lines = e.log().recent();
+    std::string out;
+    for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i) out += "\n  " + lines[i];
+    return out;
+}
+
 class LinkPlay : public ::testing::Test {
 protected:
     LinkPlay() : ports(LinkPorts::pick()), host(ports), pad(ports) {}
@@ -197,7 +205,8 @@ TEST_F(LinkPlay, AReloadKeepsThePadAndLeavingTheLinkLetsThePadLookAgain) {
 
     // The host opens its screen again and the pad finds it by itself.
     host.click("LinkHostButton", &pad);
-    EXPECT_TRUE(both([&] { return host.menu->server->rows().size() == 1 && r->socketReady; }));
+    EXPECT_TRUE(both([&] { return host.menu->server->rows().size() == 1 && r->socketReady; }))
+        << "host: " << tail(h()) << "\npad: " << tail(d());
 }
 
 }  // namespace
