@@ -1,7 +1,8 @@
 // The local link run straight from the command line: --link-host opens the
-// host screen, --link-device the device screen (player 2's pad). Headless,
-// the engine loop runs paced in real time (its peers are real machines)
-// until it is stopped or --frames runs out.
+// game scene on its host screen, --link-device on its pad screen (player 2's
+// pad), past the intro and the main menu; everything after that is the
+// game's own flow. Headless, the engine loop runs paced in real time (its
+// peers are real machines) until it is stopped or --frames runs out.
 //
 // With --link-commands the run also takes one command a line on standard
 // input, so a script or a test can drive a headless host or pad:
@@ -9,6 +10,7 @@
 //   press AXIS       device: hold the pad button that drives AXIS
 //   release AXIS     device: let go of it
 //   connect          device: the connect button
+//   click NAME       press the shown control of that name, as a pointer would
 //   quit             end the run
 #include <poll.h>
 #include <unistd.h>
@@ -20,77 +22,22 @@
 #include <thread>
 
 #include "app/options.h"
-#include "fighter/fighter_template.h"
-#include "match/fight_templates.h"
+#include "flow/game_scene.h"
+#include "flow/ui_clicks.h"
 #include "link/axis_touch_button.h"
-#include "link/link_device_screen.h"
-#include "link/link_host_screen.h"
+#include "link/link_screens.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/menu_scene_server.h"
-#include "flow/saved_keys.h"
-#include "match/fight_scene.h"
-#include "match/game_controller.h"
-#include "match/stage_template.h"
 #include "platform/behaviour.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/net.h"
-#include "platform/prefs.h"
 #include "platform/scene.h"
 
 namespace vk::app {
 
 namespace {
-
-// Stands in for the menus on a host opened from the command line: activity
-// 1 sets up a two-player fight in which fighter 2 reads the remote pad.
-class LinkFightStarter : public ComponentOf<LinkFightStarter, Behaviour> {
-public:
-    static constexpr const char* kTypeName = "LinkFightStarter";
-    VK_DECLARE_OPS
-    ObjRef hostScreen;
-    Options options;
-
-    void startLinkActivity(int activity) {
-        Engine& e = engine();
-        if (activity != 1) {
-            e.log().line("Activity " + std::to_string(activity) + " has nothing to start on this host");
-            return;
-        }
-        // The fight is set up beside the host screen, in this scene: the
-        // pads' receiver lives here and must stay up for the fight.
-        Scene& s = scene();
-        const std::vector<std::string> fighters = registerFightTemplates(s, e.config().contentDir);
-        const std::vector<std::string> stages = registerStageTemplates(s);
-        const int n = static_cast<int>(fighters.size());
-        const int stage = stages.empty() ? -1 : options.p2 % static_cast<int>(stages.size());
-        if (options.p1 >= n || options.p2 >= n || stage < 0 || !s.loadTemplate(fighters[options.p1]) ||
-            !s.loadTemplate(fighters[options.p2]) || !s.loadTemplate(stages[stage])) {
-            e.log().line("No two-player fight to start (see above)");
-            return;
-        }
-        FightScene fs = buildFightScene(s, {fighters, stages});
-        GameController* gc = fs.controller;
-        // Both fighters are players: fighter 1 on this machine's keyboard or
-        // pad, fighter 2 on its keys and the remote pad's axes.
-        gc->gamePlayStyle = 2;
-        gc->singlePlayerGame = false;
-        gc->selectedPlayer = options.p1;
-        gc->currentStage = options.p2;
-        gc->selectedStage = stage;
-        gc->totalRounds = options.rounds;
-        e.prefs().setInt(keys::TotalRounds, options.rounds);
-        gc->gameObject()->setActive(true);
-        if (GameObject* h = hostScreen.get()) h->setActive(false);
-        e.log().line("Two-player fight: fighter 2 on the remote pad");
-    }
-};
-
-const OpTable& LinkFightStarter::opTable() {
-    static const OpTable t = OpTable().add("startLinkActivity", &LinkFightStarter::startLinkActivity);
-    return t;
-}
 
 void applyLinkSettings(Engine& engine, const Options& o) {
     NetworkSettings& s = engine.network().settings();
@@ -154,6 +101,9 @@ private:
             if (!hit) e.log().line("command: no pad button for " + axis + " is shown");
             else if (down) hit->onPointerDown();
             else hit->onPointerUp();
+        } else if (const char* name = arg("click")) {
+            std::string why;
+            if (!clickByName(e, name, &why)) e.log().line("command: cannot click: " + why);
         } else if (line == "connect") {
             auto* r = find(static_cast<MenuSceneClientBroadcastReceiver*>(nullptr));
             if (r) r->connectToMainServer();
@@ -172,19 +122,12 @@ private:
 void buildLinkScene(Engine& engine, const Options& o) {
     applyLinkSettings(engine, o);
     Scene& s = engine.scene();
-    if (o.linkHost) {
-        GameObject* starterObj = s.createObject("LinkFightStarter");
-        auto* starter = starterObj->addComponent<LinkFightStarter>();
-        starter->options = o;
-        LinkHostScreenConfig cfg;
-        cfg.activityStartedTarget = starterObj;
-        LinkHostScreen host = buildLinkHostScreen(s, cfg);
-        starter->hostScreen = host.root;
-    } else {
-        LinkDeviceScreenConfig cfg;
-        cfg.connectOnDiscovery = true;
-        buildLinkDeviceScreen(s, cfg);
-    }
+    registerGameScenes(s);
+    s.loadSceneNow(kGameSceneIndex);
+    // The host's two-player choice opens with --p1 and --p2 (0 and 1 unless
+    // given), so a host with no one at its keyboard can start the fight.
+    if (!openLinkScreenNow(engine, o.linkHost, o.linkHost ? o.p1 : -1, o.linkHost ? o.p2 : -1))
+        engine.log().line("The game scene has no local link screens");
 }
 
 int runLink(const Options& o) {

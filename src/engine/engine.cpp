@@ -53,6 +53,9 @@ Engine::~Engine() {
     // destruction. Then the scene itself (the templates).
     if (scene_) scene_->clear();
     scene_.reset();
+    // Then the game-wide shared objects, while the facilities they may hold
+    // on to (a socket of the network facility, say) still exist.
+    shared_.clear();
 }
 
 size_t Engine::nextSharedSlot() {

@@ -7,6 +7,7 @@
 #include "flow/game_manager.h"
 #include "flow/screens/screens.h"
 #include "flow/start_game.h"
+#include "link/link_screens.h"
 #include "match/fight_scene.h"
 #include "match/game_controller.h"
 #include "match/stage_template.h"
@@ -81,6 +82,7 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildFighterSelectScreen(g);
     screens::buildTwoPlayerSelectScreen(g);
     screens::buildOnlinePlaceholder(g);
+    buildLinkScreens(g);  // the local link's choice, host and pad screens
     screens::buildVersusScreen(g);
     screens::buildFightHud(g);
     screens::buildResultScreens(g);

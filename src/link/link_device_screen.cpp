@@ -14,6 +14,11 @@ using namespace linkui;
 namespace {
 const Color kBack{0.05f, 0.06f, 0.1f, 1.f};
 const Color kDim{0.8f, 0.82f, 0.9f, 1.f};
+const Color kTitle{1.f, 0.82f, 0.3f, 1.f};
+
+// Three groups, each in a colour of its own so a thumb finds it without
+// looking: walking and jumping, the four strikes, and the rest.
+enum class PadGroup { Move, Strike, Extra };
 
 struct PadKey {
     const char* name;
@@ -22,24 +27,37 @@ struct PadKey {
     float value;
     Vec2 anchor;
     Vec2 size;
+    PadGroup group;
 };
+
+Color groupColor(PadGroup g) {
+    switch (g) {
+        case PadGroup::Strike:
+            return {0.42f, 0.17f, 0.15f, 1.f};
+        case PadGroup::Extra:
+            return {0.27f, 0.2f, 0.4f, 1.f};
+        case PadGroup::Move:
+            break;
+    }
+    return {0.2f, 0.25f, 0.35f, 1.f};
+}
 
 // Movement under the left thumb, the strikes in a 2x2 block on the right,
 // power, block, taunt and super charge along the right edge: all in reach of
 // two thumbs on a phone held sideways, each big enough to hit without looking.
 const PadKey kKeys[] = {
-    {"Left", "<", "Horizontal2", -1.f, {0.09f, 0.62f}, {170.f, 150.f}},
-    {"Right", ">", "Horizontal2", 1.f, {0.31f, 0.62f}, {170.f, 150.f}},
-    {"Up", "Jump", "Vertical2", 1.f, {0.2f, 0.4f}, {170.f, 130.f}},
-    {"Down", "Crouch", "Vertical2", -1.f, {0.2f, 0.84f}, {170.f, 130.f}},
-    {"HighPunch", "High punch", "HighPunch2", 1.f, {0.56f, 0.45f}, {190.f, 140.f}},
-    {"HighKick", "High kick", "HighKick2", 1.f, {0.72f, 0.45f}, {190.f, 140.f}},
-    {"LowPunch", "Low punch", "LowPunch2", 1.f, {0.56f, 0.70f}, {190.f, 140.f}},
-    {"LowKick", "Low kick", "LowKick2", 1.f, {0.72f, 0.70f}, {190.f, 140.f}},
-    {"Power", "Power", "Power2", 1.f, {0.9f, 0.3f}, {190.f, 100.f}},
-    {"Block", "Block", "Block2", 1.f, {0.9f, 0.48f}, {190.f, 100.f}},
-    {"Taunt", "Taunt", "Taunt2", 1.f, {0.9f, 0.66f}, {190.f, 100.f}},
-    {"SuperCharge", "Super charge", "SuperCharge2", 1.f, {0.9f, 0.84f}, {190.f, 100.f}},
+    {"Left", "\xE2\x97\x80 Left", "Horizontal2", -1.f, {0.09f, 0.62f}, {170.f, 150.f}, PadGroup::Move},
+    {"Right", "Right \xE2\x96\xB6", "Horizontal2", 1.f, {0.31f, 0.62f}, {170.f, 150.f}, PadGroup::Move},
+    {"Up", "Jump", "Vertical2", 1.f, {0.2f, 0.4f}, {170.f, 130.f}, PadGroup::Move},
+    {"Down", "Crouch", "Vertical2", -1.f, {0.2f, 0.84f}, {170.f, 130.f}, PadGroup::Move},
+    {"HighPunch", "High punch", "HighPunch2", 1.f, {0.56f, 0.45f}, {190.f, 140.f}, PadGroup::Strike},
+    {"HighKick", "High kick", "HighKick2", 1.f, {0.72f, 0.45f}, {190.f, 140.f}, PadGroup::Strike},
+    {"LowPunch", "Low punch", "LowPunch2", 1.f, {0.56f, 0.70f}, {190.f, 140.f}, PadGroup::Strike},
+    {"LowKick", "Low kick", "LowKick2", 1.f, {0.72f, 0.70f}, {190.f, 140.f}, PadGroup::Strike},
+    {"Power", "Power", "Power2", 1.f, {0.9f, 0.3f}, {190.f, 100.f}, PadGroup::Extra},
+    {"Block", "Block", "Block2", 1.f, {0.9f, 0.48f}, {190.f, 100.f}, PadGroup::Extra},
+    {"Taunt", "Taunt", "Taunt2", 1.f, {0.9f, 0.66f}, {190.f, 100.f}, PadGroup::Extra},
+    {"SuperCharge", "Super charge", "SuperCharge2", 1.f, {0.9f, 0.84f}, {190.f, 100.f}, PadGroup::Extra},
 };
 }  // namespace
 
@@ -65,15 +83,17 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     GameObject* controls = scene.createObject("Player2Controls", area);
     controls->setActive(false);
     GameObject* waiting = scene.createObject("WaitingScreen", area);
-    text(scene, "WaitingText", waiting, at({0.5f, 0.45f}, {1100.f, 60.f}), "Looking for a host on this network...",
-         36.f);
+    text(scene, "WaitingTitle", waiting, at({0.5f, 0.2f}, {1000.f, 56.f}), "LOCAL LINK: PLAYER 2'S PAD", 40.f, kTitle);
+    Text* waitingText = text(scene, "WaitingText", waiting, at({0.5f, 0.45f}, {1100.f, 60.f}),
+                             MenuSceneClientBroadcastReceiver::kWaitingText, 36.f);
     text(scene, "WaitingHint", waiting, at({0.5f, 0.56f}, {1100.f, 40.f}),
-         "Open the local link's host screen on the machine that runs the fight.", 24.f, kDim);
+         "On the machine that runs the fight choose Local link, then Host.", 24.f, kDim);
     GameObject* holder = scene.createObject("LinkClient", area);
     auto* receiver = holder->addComponent<MenuSceneClientBroadcastReceiver>();
     receiver->broadcastPort = net.discoveryPort;
     receiver->port = net.sessionPort;
     receiver->connectOnDiscovery = config.connectOnDiscovery;
+    receiver->waitingText = waitingText;
     out.receiver = receiver;
     out.controls = controls;
     out.waiting = waiting;
@@ -81,10 +101,14 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     // Connect view: what the device shows between finding a host and the
     // host's start.
     GameObject* view = scene.createObject("ConnectView", controls);
-    text(scene, "Title", view, at({0.5f, 0.2f}, {900.f, 60.f}), "Local link: player 2's pad", 40.f);
-    Text* status = text(scene, "Status", view, at({0.5f, 0.4f}, {1100.f, 44.f}), "", 28.f, kDim);
-    button(scene, "Connect", view, at({0.5f, 0.6f}, {360.f, 80.f}), "Connect to the host", holder,
+    text(scene, "Title", view, at({0.5f, 0.2f}, {1000.f, 56.f}), "LOCAL LINK: PLAYER 2'S PAD", 40.f, kTitle);
+    Text* status = text(scene, "Status", view, at({0.5f, 0.38f}, {1180.f, 44.f}), "", 30.f);
+    text(scene, "ConnectHint", view, at({0.5f, 0.47f}, {1100.f, 34.f}),
+         "The pad comes up here as soon as the host presses Two players.", 22.f, kDim);
+    button(scene, "Connect", view, at({0.5f, 0.64f}, {420.f, 72.f}), "Connect to the host", holder,
            "connectToMainServer");
+    button(scene, "LookAgain", view, at({0.5f, 0.77f}, {420.f, 56.f}), "Look for a host again", holder,
+           "lookForHostAgain");
     receiver->statusText = status;
     receiver->connectView = view;
     out.connectView = view;
@@ -95,8 +119,10 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     auto* link = pad->addComponent<NetworkServerUI>();
     link->isServer = false;
     link->port = net.messagePort;
-    Text* padStatus = text(scene, "PadStatus", pad, at({0.5f, 0.07f}, {1100.f, 40.f}), "", 26.f, kDim);
+    Text* padStatus = text(scene, "PadStatus", pad, at({0.5f, 0.f}, {820.f, 36.f}, {0.f, 40.f}), "", 26.f);
     link->statusText = padStatus;
+    text(scene, "PadHint", pad, at({0.5f, 1.f}, {900.f, 28.f}, {0.f, -22.f}),
+         "You are player 2: hold a button for as long as your fighter should keep at it.", 18.f, kDim);
     for (const PadKey& k : kKeys) {
         GameObject* o = scene.createObject(std::string("Pad") + k.name, pad);
         // A button for its look (it darkens while held); the press itself is
@@ -104,6 +130,8 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
         auto* look = o->addComponent<Button>();
         look->rect = at(k.anchor, k.size);
         look->label = k.label;
+        look->normalColor = groupColor(k.group);
+        look->pressedColor = {look->normalColor.r * 0.5f, look->normalColor.g * 0.5f, look->normalColor.b * 0.5f, 1.f};
         auto* b = o->addComponent<AxisTouchButton>();
         b->axisName = k.axis;
         b->axisValue = k.value;
@@ -111,10 +139,23 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
         b->clientNetworkComponent = pad;
         out.buttons.push_back(b);
     }
+    // The host gone: said on the pad, with the way to find one again.
+    GameObject* lost = panel(scene, "LostHostBox", pad, at({0.5f, 0.f}, {560.f, 130.f}, {0.f, 150.f}),
+                             {0.4f, 0.1f, 0.08f, 0.97f});
+    text(scene, "LostHostText", lost, at({0.5f, 0.f}, {540.f, 34.f}, {0.f, 30.f}), "The host is gone", 28.f);
+    button(scene, "LookAgainFromPad", lost, at({0.5f, 1.f}, {380.f, 54.f}, {0.f, -38.f}), "Look for a host again",
+           holder, "lookForHostAgain");
+    lost->setActive(false);
+    link->lostHostBox = lost;
+    out.lostHostBox = lost;
     pad->setActive(false);
     receiver->remotePad = pad;
     out.remotePad = pad;
     out.padLink = link;
+
+    if (config.backTarget && !config.backOp.empty())
+        button(scene, "LinkDeviceBack", root, at({0.f, 0.f}, {150.f, 50.f}, {95.f, 40.f}), "Back", config.backTarget,
+               config.backOp);
 
     if (config.open) root->setActive(true);
     return out;

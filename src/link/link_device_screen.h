@@ -17,6 +17,9 @@ struct LinkDeviceScreenConfig {
     // Connect as soon as a host is found (a machine used only as a pad).
     bool connectOnDiscovery = false;
     bool open = true;  // otherwise inactive until the menus open it
+    // A back button ("LinkDeviceBack") calling this operation, when given.
+    GameObject* backTarget = nullptr;
+    std::string backOp{};
 };
 
 struct LinkDeviceScreen {
@@ -27,6 +30,7 @@ struct LinkDeviceScreen {
     GameObject* connectView = nullptr;
     GameObject* remotePad = nullptr;  // carries the device end of NetworkServerUI
     NetworkServerUI* padLink = nullptr;
+    GameObject* lostHostBox = nullptr;  // on the pad: the host is gone, look again
     std::vector<AxisTouchButton*> buttons;
     // The pad button that drives `axisName` (null if there is none).
     AxisTouchButton* button(const std::string& axisName) const;

@@ -19,6 +19,7 @@ const Color kRow{0.2f, 0.3f, 0.45f, 1.f};
 const Color kGood{0.45f, 0.95f, 0.5f, 1.f};
 const Color kBad{1.f, 0.45f, 0.4f, 1.f};
 const Color kDim{0.8f, 0.82f, 0.9f, 1.f};
+const Color kTitle{1.f, 0.82f, 0.3f, 1.f};
 }  // namespace
 
 LinkHostScreen buildLinkHostScreen(Scene& scene, const LinkHostScreenConfig& config) {
@@ -33,6 +34,7 @@ LinkHostScreen buildLinkHostScreen(Scene& scene, const LinkHostScreenConfig& con
     out.pads = rc->addComponent<NetworkServerUI>();
     out.pads->isServer = true;
     out.pads->port = net.messagePort;
+    out.pads->keepAcrossLoads = config.keepPadsAcrossLoads;
     out.remoteControls = rc;
 
     GameObject* root = panel(scene, "LinkHostScreen", nullptr, fill(), kBack);
@@ -40,17 +42,20 @@ LinkHostScreen buildLinkHostScreen(Scene& scene, const LinkHostScreenConfig& con
     root->setActive(false);  // behaviours wake when the screen opens
     out.root = root;
 
-    text(scene, "Title", root, at({0.5f, 0.08f}, {900.f, 60.f}), "Local link: host", 44.f);
-    GameObject* on = text(scene, "serverBroadcasting", root, at({0.5f, 0.17f}, {1100.f, 40.f}),
-                          "Broadcasting: devices on this network can find this host", 26.f, kGood)
+    text(scene, "Title", root, at({0.5f, 0.f}, {1100.f, 56.f}, {0.f, 52.f}), "LOCAL LINK: THIS MACHINE RUNS THE FIGHT",
+         40.f, kTitle);
+    GameObject* on = text(scene, "serverBroadcasting", root, at({0.5f, 0.f}, {1180.f, 34.f}, {0.f, 104.f}),
+                          "Broadcasting: pads on this network can find this host", 24.f, kGood)
                          ->gameObject();
-    GameObject* off = text(scene, "serverNotBroadcasting", root, at({0.5f, 0.17f}, {1100.f, 40.f}),
-                           "Not broadcasting: devices cannot find this host (see the log)", 26.f, kBad)
+    GameObject* off = text(scene, "serverNotBroadcasting", root, at({0.5f, 0.f}, {1180.f, 34.f}, {0.f, 104.f}),
+                           MenuSceneServerBroadcaster::notBroadcastingText(""), 24.f, kBad)
                           ->gameObject();
     on->setActive(false);
     off->setActive(false);
-    text(scene, "Hint", root, at({0.5f, 0.25f}, {1100.f, 36.f}),
-         "Start the game on another device with its local-link pad; it appears in the list below.", 22.f, kDim);
+    out.pads->statusText = text(scene, "PadsStatus", root, at({0.5f, 0.f}, {1180.f, 30.f}, {0.f, 138.f}),
+                                "No remote pad connected yet", 22.f, kDim);
+    text(scene, "Hint", root, at({0.5f, 0.f}, {1180.f, 28.f}, {0.f, 172.f}),
+         "On the other machine choose Local link, then Pad. When it is listed below, press Two players.", 20.f, kDim);
 
     // Behaviours: the broadcaster first, so the session finds it.
     GameObject* host = scene.createObject("LinkHost", root);
@@ -67,9 +72,11 @@ LinkHostScreen buildLinkHostScreen(Scene& scene, const LinkHostScreenConfig& con
     out.broadcaster = broadcaster;
     out.server = server;
 
-    // The device list.
-    GameObject* list = panel(scene, "DevicesListPanel", root, at({0.3f, 0.6f}, {600.f, 460.f}), kPanel);
-    text(scene, "Header", list, at({0.5f, 0.0f}, {560.f, 40.f}, {0.f, 30.f}), "Connected devices", 28.f);
+    // The device list: room for the most devices the host takes.
+    GameObject* list = panel(scene, "DevicesListPanel", root, at({0.f, 0.f}, {600.f, 480.f}, {360.f, 436.f}), kPanel);
+    text(scene, "Header", list, at({0.5f, 0.f}, {560.f, 36.f}, {0.f, 28.f}), "Connected devices", 28.f);
+    text(scene, "EmptyHint", list, at({0.5f, 0.f}, {560.f, 26.f}, {0.f, 60.f}), "each pad appears here as it connects",
+         18.f, kDim);
     GameObject* rows = scene.createObject("ConnectedDevicesList", list);
     {
         auto* w = rows->addComponent<Image>();
@@ -77,32 +84,54 @@ LinkHostScreen buildLinkHostScreen(Scene& scene, const LinkHostScreenConfig& con
         w->color = {0.f, 0.f, 0.f, 0.f};
         w->raycastTarget = false;
     }
-    GameObject* row = panel(scene, "DeviceRowTemplate", rows, at({0.5f, 0.f}, {540.f, 44.f}, {0.f, 84.f}), kRow);
+    GameObject* row = panel(scene, "DeviceRowTemplate", rows, at({0.5f, 0.f}, {540.f, 38.f}, {0.f, 100.f}), kRow);
     text(scene, "Label", row, fill(), "Connected Device-", 24.f);
     row->setActive(false);
-    button(scene, "CloseList", list, at({0.5f, 1.f}, {200.f, 44.f}, {0.f, -34.f}), "Hide list", host,
+    button(scene, "CloseList", list, at({0.5f, 1.f}, {200.f, 40.f}, {0.f, -30.f}), "Hide list", host,
            "closeDeviceListPanel");
     server->newUITextBox = row;
     server->connectedDevicesList = rows;
     server->devicesListPanel = list;
+    server->rowSpacing = 44.f;
 
-    // The notice of a new device: it flashes up for a few seconds each time.
-    GameObject* notify = panel(scene, "NewDeviceNotify", root, at({0.5f, 0.92f}, {520.f, 52.f}), {0.1f, 0.45f, 0.2f, 0.95f});
+    // Activities, the list button and the way back, in a column on the right.
+    const float colX = 1000.f;
+    float y = 250.f;
+    for (const LinkActivity& a : config.activities) {
+        button(scene, "Activity" + std::to_string(a.number), root, at({0.f, 0.f}, {440.f, 70.f}, {colX, y}), a.label,
+               host, "sendActivityNumber", OpArg(a.number));
+        y += 44.f;
+        if (a.number == 1)
+            text(scene, "Activity1Hint", root, at({0.f, 0.f}, {440.f, 24.f}, {colX, y}),
+                 "sends the pads on; then pick both fighters here", 18.f, kDim);
+        y += 56.f;
+    }
+    button(scene, "ShowDevices", root, at({0.f, 0.f}, {440.f, 56.f}, {colX, y}), "Show connected devices", host,
+           "showConnectedDevices");
+
+    // The notices flash up for a few seconds each time, under the buttons.
+    GameObject* notify = panel(scene, "NewDeviceNotify", root, at({0.f, 0.f}, {440.f, 52.f}, {colX, 500.f}),
+                               {0.1f, 0.45f, 0.2f, 0.95f});
     Text* notifyText = text(scene, "NewDeviceText", notify, fill(), "Device Connected", 26.f);
     notify->addComponent<DeactiveAfterTime>()->time = 3.f;
     notify->setActive(false);
     server->newDeviceNotify = notify;
     server->newDeviceText = notifyText;
+    GameObject* none = panel(scene, "NoDeviceNotify", root, at({0.f, 0.f}, {440.f, 64.f}, {colX, 500.f}),
+                             {0.45f, 0.12f, 0.1f, 0.95f});
+    text(scene, "NoDeviceText", none, at({0.5f, 0.5f}, {430.f, 26.f}, {0.f, -13.f}), "No pad is listed yet:", 22.f);
+    text(scene, "NoDeviceText2", none, at({0.5f, 0.5f}, {430.f, 26.f}, {0.f, 13.f}),
+         "start the pad on the other machine first", 20.f);
+    none->addComponent<DeactiveAfterTime>()->time = 3.f;
+    none->setActive(false);
+    out.noDeviceNotify = none;
 
-    // Activities and the list button.
-    float y = 0.4f;
-    for (const LinkActivity& a : config.activities) {
-        button(scene, "Activity" + std::to_string(a.number), root, at({0.78f, y}, {440.f, 64.f}), a.label, host,
-               "sendActivityNumber", OpArg(a.number));
-        y += 0.12f;
+    if (config.backTarget && !config.backOp.empty()) {
+        button(scene, "LinkHostBack", root, at({0.f, 1.f}, {440.f, 56.f}, {colX, -70.f}), "Back: leave the link",
+               config.backTarget, config.backOp);
+        text(scene, "LinkHostBackHint", root, at({0.f, 1.f}, {440.f, 24.f}, {colX, -30.f}),
+             "the pads let go and can look for a host again", 18.f, kDim);
     }
-    button(scene, "ShowDevices", root, at({0.78f, y}, {440.f, 56.f}), "Show connected devices", host,
-           "showConnectedDevices");
 
     if (config.open) root->setActive(true);
     return out;

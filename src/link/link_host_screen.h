@@ -1,7 +1,8 @@
 #pragma once
-// The host's link screen: broadcast status, the list of connected devices,
-// the new-device notice and the activity buttons; and, as a root of its
-// own that outlives the screen, the receiver of the remote pads' presses.
+// The host's link screen: broadcast status, the remote pads' status, the
+// list of connected devices, the new-device notice and the activity
+// buttons; and, as a root of its own that outlives the screen, the receiver
+// of the remote pads' presses.
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct LinkHostScreenConfig {
     // Shown at once (the host starts listening and broadcasting); otherwise
     // the screen waits inactive until the menus open it.
     bool open = true;
+    // The pads' receiver stays with the link across reloads of the scene
+    // (the game's host screen; see NetworkServerUI::keepAcrossLoads).
+    bool keepPadsAcrossLoads = false;
+    // A back button ("LinkHostBack") calling this operation, when given.
+    GameObject* backTarget = nullptr;
+    std::string backOp{};
 };
 
 struct LinkHostScreen {
@@ -36,6 +43,7 @@ struct LinkHostScreen {
     MenuSceneServer* server = nullptr;
     MenuSceneServerBroadcaster* broadcaster = nullptr;
     NetworkServerUI* pads = nullptr;       // host end
+    GameObject* noDeviceNotify = nullptr;  // flashes up when an activity finds no device to send on
 };
 
 // Ports and addresses come from the engine's NetworkSettings.

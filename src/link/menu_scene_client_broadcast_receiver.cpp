@@ -29,7 +29,8 @@ const OpTable& MenuSceneClientBroadcastReceiver::opTable() {
     static const OpTable t = OpTable()
                                  .add("stopClientReceiver", &MenuSceneClientBroadcastReceiver::stopClientReceiver)
                                  .add("connectToMainServer", &MenuSceneClientBroadcastReceiver::connectToMainServer)
-                                 .add("connectToServer", &MenuSceneClientBroadcastReceiver::connectToServer);
+                                 .add("connectToServer", &MenuSceneClientBroadcastReceiver::connectToServer)
+                                 .add("lookForHostAgain", &MenuSceneClientBroadcastReceiver::lookForHostAgain);
     return t;
 }
 
@@ -41,6 +42,7 @@ void MenuSceneClientBroadcastReceiver::visitRefs(RefVisitor& v) {
     v(connectView);
     v(remotePad);
     v(statusText);
+    v(waitingText);
 }
 
 void MenuSceneClientBroadcastReceiver::say(const std::string& status) {
@@ -63,12 +65,42 @@ void MenuSceneClientBroadcastReceiver::onEnable() {
         engine().log().line("Started Listening");
         clientStarted = true;
         client = std::make_shared<MessageClient>(engine().network());
-        say("Looking for a host on this network...");
+        say(kWaitingText);
+        sayWaiting(kWaitingText);
     } else {
         engine().log().line("Not Initialize");
-        say("Cannot listen for hosts on this network (see the log)");
+        const std::string why = "Cannot listen for hosts on this network (" +
+                                (lastError().empty() ? std::string("see the log") : lastError()) + ")";
+        say(why);
+        sayWaiting(why);
     }
     clientStarted = true;
+}
+
+// Leaving the pad screen (or looking for a host again) stops listening and
+// closes the session, and puts the screen back to waiting for a host.
+void MenuSceneClientBroadcastReceiver::onDisable() {
+    stopBroadcast();
+    connect_.reset();
+    std::string ignored;
+    if (socket) socket->close(ignored);
+    socket.reset();
+    socketReady = false;
+    lineSoFar_.clear();
+    show(remotePad, false);
+    show(connectView, true);
+    show(player2Controls, false);
+    show(waitingScreen, true);
+}
+
+void MenuSceneClientBroadcastReceiver::lookForHostAgain() {
+    engine().log().line("Looking for a host again");
+    setEnabled(false);
+    setEnabled(true);
+}
+
+void MenuSceneClientBroadcastReceiver::sayWaiting(const std::string& s) {
+    if (Text* t = waitingText.get()) t->text = s;
 }
 
 void MenuSceneClientBroadcastReceiver::onReceivedBroadcast(const std::string& fromAddress, const std::string& data) {
@@ -87,7 +119,7 @@ void MenuSceneClientBroadcastReceiver::onReceivedBroadcast(const std::string& fr
     socketReady = false;
     show(player2Controls, true);
     show(waitingScreen, false);
-    say("Found a host at " + e.prefs().getString(keys::ServerIP, defaults::ServerIP));
+    say("Found host " + e.prefs().getString(keys::ServerIP, defaults::ServerIP));
     if (connectOnDiscovery) connectToMainServer();
 }
 
@@ -106,21 +138,29 @@ void MenuSceneClientBroadcastReceiver::connectToMainServer() {
         socket.reset();
     }
     lineSoFar_.clear();
-    say("Connecting to " + host + "...");
+    say("Found host " + host + ": connecting...");
     // The connect completes on the main thread at a later pump; socketReady
     // comes only with an open connection.
     connect_ = TcpConnect::start(e.network(), host, port,
-                                 [this](std::shared_ptr<TcpConnection> conn, const std::string& error) {
+                                 [this, host](std::shared_ptr<TcpConnection> conn, const std::string& error) {
                                      connect_.reset();
                                      if (!conn) {
                                          engine().log().line("Socker Error: " + error);
-                                         say("Could not connect: " + error);
+                                         if (connectOnDiscovery) {
+                                             // The host was heard but is not taking devices (yet, or
+                                             // no more): its next announcement brings another try.
+                                             isConnected = false;
+                                             say("Could not connect to " + host + " (" + error +
+                                                 "): listening for the host again...");
+                                         } else {
+                                             say("Could not connect: " + error + ". Try again, or look for a host again.");
+                                         }
                                          return;
                                      }
                                      socket = std::move(conn);
                                      socketReady = true;
                                      engine().log().line("Socker Connected to server: ");
-                                     say("Connected: waiting for the host to start");
+                                     say("Connected to host " + host + ": waiting for it to start the fight");
                                  });
 }
 
@@ -175,7 +215,7 @@ void MenuSceneClientBroadcastReceiver::sessionEnded(const std::string& why) {
     socketReady = false;
     lineSoFar_.clear();
     engine().log().line("Link session ended: " + why);
-    if (!switchedScene) say("The host closed the connection; connect again when it is ready");
+    if (!switchedScene) say("The host closed the connection: connect again, or look for a host again");
 }
 
 void MenuSceneClientBroadcastReceiver::activityLine(int activity, int pos) {

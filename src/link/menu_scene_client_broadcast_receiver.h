@@ -51,17 +51,23 @@ public:
     // (whose NetworkServerUI then connects to the host) comes.
     ObjRef connectView;
     ObjRef remotePad;
-    Ref<Text> statusText;  // a line telling the player what is going on
+    Ref<Text> statusText;   // a line telling the player what is going on
+    Ref<Text> waitingText;  // the waiting screen's line
+    static constexpr const char* kWaitingText = "Waiting for a host on this network...";
     // The host's position for this device in its list, once the line came
     // (-1: the host had not listed it yet).
     int position = -1;
 
     void onEnable() override;
+    void onDisable() override;
     void update() override;
     void onDestroy() override;
     void onReceivedBroadcast(const std::string& fromAddress, const std::string& data) override;
 
     void stopClientReceiver();
+    // Back to waiting for a host: the pad or the connect view goes, the
+    // session (if any) is closed and discovery starts afresh.
+    void lookForHostAgain();
     void connectToMainServer();
     void connectToServer();
 
@@ -76,6 +82,7 @@ public:
 
 private:
     void say(const std::string& status);
+    void sayWaiting(const std::string& status);
     void readSession();
     void sessionEnded(const std::string& why);
     void activityLine(int activity, int position);

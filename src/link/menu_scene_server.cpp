@@ -35,39 +35,109 @@ void MenuSceneServer::visitRefs(RefVisitor& v) {
 }
 
 void MenuSceneServer::start() {
-    Engine& e = engine();
+    startedOnce_ = true;
+    open();
+}
+
+// The host screen is a screen of the game scene: each time it opens again
+// the session starts afresh, as it did at its first start.
+void MenuSceneServer::onEnable() {
+    if (startedOnce_ && !opened_) open();
+}
+
+// Leaving the host screen ends the session: no more devices are taken and
+// those listed are let go.
+void MenuSceneServer::onDisable() {
+    if (!opened_) return;
+    opened_ = false;
+    serverStarted = false;
+    std::string ignored;
+    if (gate_) {
+        std::lock_guard lock(gate_->mutex);
+        listenerStopped_ = true;
+        for (auto& c : clients)
+            if (c.tcp) c.tcp->close(ignored);
+        clients.clear();
+        for (const ObjRef& row : addedClients) scene().destroy(row.get());
+        addedClients.clear();
+        if (server) {
+            server->stop(ignored);
+            ownListenerClosing_ = true;
+        }
+        server.reset();
+    }
+    listenRetries_ = 0;
+    engine().log().line("Server Stopped");
+}
+
+void MenuSceneServer::open() {
+    opened_ = true;
     if (GameObject* rc = remoteControls.get()) rc->setActive(true);
 
     serverStarted = false;
     connectedToClient = false;
     switchingDone = false;
-    listenerStopped_ = false;
+    acceptedTotal_ = 0;  // a new session counts its devices from 1 again
     if (!gate_) {
         auto g = std::make_shared<Gate>();
         g->owner = this;
         gate_ = g;
     }
+    if (GameObject* n = newDeviceNotify.get()) n->setActive(false);
+
     {
         std::lock_guard lock(gate_->mutex);
+        listenerStopped_ = false;
         addedClients.clear();
         clients.clear();
         disconnectList.clear();
     }
-    if (GameObject* n = newDeviceNotify.get()) n->setActive(false);
-
     std::string error;
-    if (server && !server->stop(error)) e.log().line("Listener not stopped: " + error);
-    auto listener = std::make_shared<TcpListener>(e.network());
-    if (listener->start(e.network().settings().listenAddress, port, error)) {
-        server = listener;
-        startListening();
-        serverStarted = true;
-        e.log().line("Server Started");
+    if (listen(error)) {
+        listenRetries_ = 0;
     } else {
-        server.reset();
-        e.log().line("Socket error: " + error);
+        // The last session's listener closes on the network worker a moment
+        // after the screen goes; opened again at once, its port may still be
+        // taken. Tried again each physics step for a while: said only if it
+        // stays taken. Anything else is said at once.
+        listenRetries_ = kListenRetrySteps;
+        if (!ownListenerClosing_) engine().log().line("Socket error: " + error);
     }
     serverStarted = true;
+}
+
+bool MenuSceneServer::listen(std::string& error) {
+    Engine& e = engine();
+    // The worker reads the listener in an accept completion: it changes
+    // under the lock (a late completion of the last session's listener may
+    // come at any time).
+    auto listener = std::make_shared<TcpListener>(e.network());
+    const bool listening = listener->start(e.network().settings().listenAddress, port, error);
+    {
+        std::lock_guard lock(gate_->mutex);
+        std::string ignored;
+        if (server && !server->stop(ignored)) e.log().line("Listener not stopped: " + ignored);
+        if (listening)
+            server = listener;
+        else
+            server.reset();
+    }
+    if (!listening) return false;
+    ownListenerClosing_ = false;
+    startListening();
+    e.log().line("Server Started");
+    return true;
+}
+
+void MenuSceneServer::retryListen() {
+    std::string error;
+    if (listen(error)) {
+        listenRetries_ = 0;
+        return;
+    }
+    if (--listenRetries_ > 0) return;
+    if (ownListenerClosing_) engine().log().line("Socket error: " + error);
+    ownListenerClosing_ = false;
 }
 
 uint16_t MenuSceneServer::listeningPort() const { return server ? server->localPort() : 0; }
@@ -132,6 +202,7 @@ size_t MenuSceneServer::clientCount() {
 }
 
 void MenuSceneServer::fixedUpdate() {
+    if (opened_ && !server && listenRetries_ > 0) retryListen();
     if (serverStarted && !connectedToClient) poll();
 }
 

@@ -70,6 +70,8 @@ public:
     std::string activityStartedOp = "startLinkActivity";
 
     void start() override;
+    void onEnable() override;
+    void onDisable() override;
     void fixedUpdate() override;
     void onDestroy() override;
 
@@ -101,6 +103,9 @@ private:
         std::mutex mutex;
         MenuSceneServer* owner = nullptr;
     };
+    void open();
+    bool listen(std::string& error);
+    void retryListen();
     void poll();
     void addRow(ServerClient& c);
     void discardIncoming(ServerClient& c);
@@ -113,6 +118,12 @@ private:
     bool connectedToClient = false;
     bool switchingDone = false;
     bool listenerStopped_ = false;
+    bool startedOnce_ = false;
+    bool opened_ = false;
+    // Physics steps left to try the port again (see open); 3 s.
+    static constexpr int kListenRetrySteps = 150;
+    int listenRetries_ = 0;
+    bool ownListenerClosing_ = false;  // our last listener on the port was just stopped
     int acceptedTotal_ = 0;  // every device ever accepted: what the labels count
     LiveHandle<Gate> gate_;
 };

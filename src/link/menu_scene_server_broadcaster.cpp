@@ -4,6 +4,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace vk {
 
@@ -45,10 +46,18 @@ void MenuSceneServerBroadcaster::onEnable() {
         }
         stopBroadcast();
     }
+    // The status says why, so the player can do something about it.
+    if (GameObject* off = serverNotBroadcasting.get())
+        if (Text* t = off->getComponent<Text>()) t->text = notBroadcastingText(lastError());
     restart(serverNotBroadcasting);
     hide(serverBroadcasting);
     setOn(false);
     engine().log().line("Not Broadcasting");
+}
+
+std::string MenuSceneServerBroadcaster::notBroadcastingText(const std::string& why) {
+    return "Not broadcasting (" + (why.empty() ? std::string("the network refused") : why) +
+           "): pads on this network cannot find this host";
 }
 
 // Leaving the host screen ends the announcements too: nobody should find a

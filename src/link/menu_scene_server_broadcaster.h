@@ -27,6 +27,8 @@ public:
 
     // Whether the host broadcasts now (the game-wide flag).
     bool isOn() const;
+    // What serverNotBroadcasting says when it has a text label.
+    static std::string notBroadcastingText(const std::string& why);
 
     void visitRefs(RefVisitor& v) override {
         v(serverBroadcasting);

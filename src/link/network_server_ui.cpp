@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "flow/saved_keys.h"
+#include "link/link_wide_state.h"
+#include "link/remote_pad_receiver.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -30,7 +32,8 @@ bool MyAxisData::decode(std::string_view payload) {
 const OpTable& NetworkServerUI::opTable() {
     static const OpTable t = OpTable()
                                  .add("SendMyDataMessage", &NetworkServerUI::SendMyDataMessage)
-                                 .add("SetupLocalClient", &NetworkServerUI::SetupLocalClient);
+                                 .add("SetupLocalClient", &NetworkServerUI::SetupLocalClient)
+                                 .add("leaveLink", &NetworkServerUI::leaveLink);
     return t;
 }
 
@@ -62,102 +65,77 @@ void NetworkServerUI::startServer() {
     Engine& e = engine();
     isServer = true;
     isClient = false;
-    if (server_ && server_->listening()) return;  // enabled again: already listening
-    auto s = std::make_shared<MessageServer>(e.network());
-    s->registerHandler(MyMsgType::ID, [this](const NetMessage& m) { OnRecievingData(m); });
-    s->registerHandler(MsgType::Disconnect, [this](const NetMessage& m) { padLeft(m.connectionId); });
-    s->registerHandler(MsgType::Connect, [this](const NetMessage&) { engine().log().line("Remote pad connected"); });
-    std::string error;
-    if (!s->listen(e.network().settings().listenAddress, port, maxPads, error)) {
-        e.log().line("Socket error: " + error);
+    if (receiver_ && receiver_->listening()) return;  // enabled again: already listening
+    LinkWideState& wide = e.shared<LinkWideState>();
+    if (keepAcrossLoads && wide.pads && wide.pads->listening()) {
+        // The link outlived a reload of the scene: its pads are still ours.
+        receiver_ = wide.pads;
+        receiver_->owner = this;
+        e.log().line("Remote controls kept: " + std::to_string(receiver_->padCount()) + " pad(s) still connected");
+        padsChanged();
         return;
     }
-    server_ = s;
-    // The axes exist on the host before any press arrives, so the fighter
-    // and the presses meet on the same names.
-    Input& in = e.input();
-    for (const auto& a : remoteAxes())
-        if (!in.virtualAxisExists(a)) {
-            in.registerVirtualAxis(a);
-            madeAxes_.push_back(a);
-        }
-    e.log().line("Remote controls listening on port " + std::to_string(s->localPort()));
-}
-
-void NetworkServerUI::dropped(const std::string& why) {
-    int quiet = 0;
-    if (dropLog_.allow(engine().time().unscaledTime(), quiet))
-        engine().log().line("Remote press dropped: " + why +
-                            (quiet ? " (" + std::to_string(quiet) + " more dropped before it)" : ""));
+    auto r = std::make_shared<RemotePadReceiver>(e);
+    std::string error;
+    if (!r->listen(e.network().settings().listenAddress, port, maxPads, error)) {
+        e.log().line("Socket error: " + error);
+        say("Remote pads cannot connect: " + error);
+        return;
+    }
+    r->owner = this;
+    receiver_ = r;
+    if (keepAcrossLoads) wide.pads = r;
+    padsChanged();
 }
 
 void NetworkServerUI::OnRecievingData(const NetMessage& message) {
-    MyAxisData d;
-    if (!d.decode(message.payload)) {
-        dropped("malformed message of " + std::to_string(message.payload.size()) + " bytes");
-        return;
-    }
-    if (!isRemoteAxis(d.axis)) {
-        dropped("axis \"" + d.axis.substr(0, 32) + "\" is not one a remote pad drives");
-        return;
-    }
-    if (!std::isfinite(d.value) || d.value < -1.f || d.value > 1.f) {
-        dropped("value out of range for " + d.axis);
-        return;
-    }
-    m_Axis_V2 = d.axis;
-    engine().input().setVirtualAxis(m_Axis_V2, d.value);
-    auto& mine = held_[message.connectionId];
-    if (d.value != 0.f)
-        mine[d.axis] = d.value;
-    else
-        mine.erase(d.axis);
+    if (!receiver_) return;
+    receiver_->take(message);
+    m_Axis_V2 = receiver_->lastAxis();
 }
 
-// A pad that went away mid-press lets go of what it held, unless another
-// pad still holds the same axis.
-void NetworkServerUI::padLeft(int connectionId) {
-    auto it = held_.find(connectionId);
-    engine().log().line("Remote pad disconnected");
-    if (it == held_.end()) return;
-    std::map<std::string, float> axes = std::move(it->second);
-    held_.erase(it);
-    Input& in = engine().input();
-    for (const auto& [axis, v] : axes) {
-        bool other = false;
-        for (const auto& [id, h] : held_) other = other || h.count(axis);
-        if (other) continue;
-        in.setVirtualAxis(axis, 0.f);
-        engine().log().line("Released " + axis + " of a pad that went away");
+void NetworkServerUI::padsChanged() {
+    if (!isServer) return;
+    const int n = padCount();
+    say(n == 0 ? "No remote pad connected yet"
+               : n == 1 ? "1 remote pad connected: it drives player 2"
+                        : std::to_string(n) + " remote pads connected: they drive player 2");
+}
+
+void NetworkServerUI::leaveLink() {
+    LinkWideState& wide = engine().shared<LinkWideState>();
+    if (receiver_) {
+        receiver_->owner = nullptr;
+        receiver_->close();
+        if (wide.pads == receiver_.shared()) wide.pads.reset();
+        receiver_.reset();
     }
+    engine().log().line("Left the link");
+    // Switched on again, with a fresh receiver, when the host screen next opens.
+    gameObject()->setActive(false);
 }
 
-void NetworkServerUI::releaseAll() {
-    Input& in = engine().input();
-    for (const auto& [id, axes] : held_)
-        for (const auto& [axis, v] : axes) in.setVirtualAxis(axis, 0.f);
-    held_.clear();
-}
-
-uint16_t NetworkServerUI::listeningPort() const { return server_ ? server_->localPort() : 0; }
-int NetworkServerUI::padCount() const { return server_ ? server_->connectionCount() : 0; }
+uint16_t NetworkServerUI::listeningPort() const { return receiver_ ? receiver_->localPort() : 0; }
+int NetworkServerUI::padCount() const { return receiver_ ? receiver_->padCount() : 0; }
 
 // --- device end ------------------------------------------------------------------------
 
 void NetworkServerUI::startClient() {
     Engine& e = engine();
+    if (GameObject* box = lostHostBox.get()) box->setActive(false);
     auto c = std::make_shared<MessageClient>(e.network());
     c->registerHandler(MsgType::Connect, [this](const NetMessage& m) { OnConnected(m); });
     c->registerHandler(MsgType::Disconnect, [this](const NetMessage&) {
         engine().log().line("Disconnected from server");
-        say("Lost the host");
+        lostHost("Lost the host: it has left the link or cannot be reached");
     });
     myClient = c;
     const std::string host = e.prefs().getString(keys::ServerIP, defaults::ServerIP);
+    host_ = host;
     std::string error;
     if (!c->connect(host, port, error)) {
         e.log().line("Socket error: " + error);
-        say("Cannot reach the host: " + error);
+        lostHost("Cannot reach the host: " + error);
     } else {
         say("Reaching the host at " + host + "...");
     }
@@ -165,9 +143,14 @@ void NetworkServerUI::startClient() {
     isClient = true;
 }
 
+void NetworkServerUI::lostHost(const std::string& why) {
+    say(why);
+    if (GameObject* box = lostHostBox.get()) box->setActive(true);
+}
+
 void NetworkServerUI::OnConnected(const NetMessage&) {
     engine().log().line("Connected to server");
-    say("Player 2 pad: connected");
+    say("Player 2's pad: connected to host " + host_);
 }
 
 void NetworkServerUI::SendMyDataMessage(const std::string& data) {
@@ -207,13 +190,21 @@ void NetworkServerUI::SetupLocalClient() {
     if (!c->connect("127.0.0.1", p, error)) engine().log().line("Socket error: " + error);
 }
 
-void NetworkServerUI::onDestroy() {
-    releaseAll();
-    if (server_) server_->stop();
-    server_.reset();
-    for (const auto& a : madeAxes_) engine().input().removeVirtualAxis(a);
-    madeAxes_.clear();
+// Device end: leaving the pad (the screen closes, or it looks for a host
+// again) closes its connection, so the host lets go of what it held.
+void NetworkServerUI::onDisable() {
+    if (isServer || !myClient) return;
+    myClient->disconnect();
     myClient.reset();
+}
+
+void NetworkServerUI::onDestroy() {
+    myClient.reset();
+    if (!receiver_) return;
+    receiver_->owner = nullptr;
+    // A kept receiver stays with the link; any other goes with its object.
+    if (engine().shared<LinkWideState>().pads != receiver_.shared()) receiver_->close();
+    receiver_.reset();
 }
 
 }  // namespace vk

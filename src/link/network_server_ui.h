@@ -6,9 +6,10 @@
 // buttons (AxisTouchButton with isClient calls SendMyDataMessage here).
 //
 // The host takes presses only for fighter 2's axes and only values in
-// [-1, 1]; a pad that goes away releases every axis it still held.
+// [-1, 1]; a pad that goes away releases every axis it still held. The
+// host end's sockets and held axes live in a RemotePadReceiver, which the
+// game's host screen keeps across reloads of the scene.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@
 namespace vk {
 
 class MessageClient;
-class MessageServer;
+class RemotePadReceiver;
 struct NetMessage;
 class Text;
 
@@ -52,9 +53,19 @@ public:
     // The message layer's port (the builder sets the engine's setting).
     uint16_t port = 6321;
     int maxPads = 8;
-    Ref<Text> statusText;  // device end: says whether the pad reaches the host
+    // Host end: says how many pads are connected. Device end: whether the
+    // pad reaches the host.
+    Ref<Text> statusText;
+    // Host end: the receiver is kept in LinkWideState for as long as the
+    // link is in use, so it outlives a reload of the scene (the game's host
+    // screen); otherwise it closes with this component.
+    bool keepAcrossLoads = false;
+    // Device end: shown when the host is lost (or cannot be reached), with
+    // the way to look for a host again.
+    ObjRef lostHostBox;
 
     void onEnable() override;
+    void onDisable() override;
     void onDestroy() override;
 
     // data: "axis\tvalue" (AxisTouchButton::remotePressText): one text,
@@ -63,6 +74,9 @@ public:
     void OnConnected(const NetMessage& message);
     void OnRecievingData(const NetMessage& message);
     void SetupLocalClient();
+    // Host end: the player leaves the link. The pads are cut off (each lets
+    // go of what it held) and the receiver closes, kept or not.
+    void leaveLink();
 
     // The axes a remote pad may drive: fighter 2's.
     static const std::vector<std::string>& remoteAxes();
@@ -70,21 +84,23 @@ public:
 
     uint16_t listeningPort() const;
     int padCount() const;
+    RemotePadReceiver* receiver() const { return receiver_.get(); }
+    // Host end: a pad came or went (the receiver tells).
+    void padsChanged();
 
-    void visitRefs(RefVisitor& v) override { v(statusText); }
+    void visitRefs(RefVisitor& v) override {
+        v(statusText);
+        v(lostHostBox);
+    }
 
 private:
     void startServer();
     void startClient();
-    void padLeft(int connectionId);
-    void releaseAll();
     void say(const std::string& s);
-    void dropped(const std::string& why);
+    void lostHost(const std::string& why);
 
-    LiveHandle<MessageServer> server_;
-    // Host end: the axes each pad holds away from 0, by connection.
-    std::map<int, std::map<std::string, float>> held_;
-    std::vector<std::string> madeAxes_;
+    LiveHandle<RemotePadReceiver> receiver_;
+    std::string host_;  // device end: the address it connects to
     LogLimiter dropLog_;
 };
 

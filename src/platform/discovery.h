@@ -51,6 +51,9 @@ public:
     bool isServerRole() const { return running() && server_; }
     // The bound port of the device role (the real one when broadcastPort is 0).
     uint16_t localPort() const;
+    // Why the last initialize() or startAsServer() failed (empty after a success),
+    // for a status line that tells the player.
+    const std::string& lastError() const { return lastError_; }
 
     // One announcement (main thread): the sender's address as the transport
     // reports it ("192.168.1.20", or "::ffff:192.168.1.20" on a dual-stack
@@ -77,6 +80,7 @@ private:
     void deliver(const std::string& from, std::string_view bytes);
     std::shared_ptr<Channel> channel_;
     bool server_ = false;
+    std::string lastError_;
     LogLimiter dropLog_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace vk::test {
 namespace {
@@ -184,9 +185,13 @@ TEST(DiscoveryOnLoopback, AHostWithABadBroadcastAddressSaysItIsNotBroadcasting) 
     host->frame(kDt);
     EXPECT_TRUE(host->log().contains("Not Broadcasting"));
     EXPECT_FALSE(host->shared<LinkWideState>().isOn);
-    EXPECT_TRUE(host->scene().findByName("serverNotBroadcasting"));
+    GameObject* off = host->scene().findByName("serverNotBroadcasting");
+    ASSERT_TRUE(off);
     EXPECT_FALSE(host->scene().findByName("serverBroadcasting"));
     EXPECT_FALSE(h.broadcaster->running());
+    // The status says why.
+    EXPECT_NE(off->getComponent<Text>()->text.find("\"not-an-address\" is not a broadcast address"), std::string::npos)
+        << off->getComponent<Text>()->text;
 }
 
 TEST(DiscoveryOnLoopback, GarbageOnThePortIsDroppedQuietlyAndNeverTakenForAHost) {

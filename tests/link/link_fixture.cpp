@@ -123,4 +123,11 @@ std::string readAll(int fd, int ms) {
     return out;
 }
 
+bool peerClosed(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return false;
+    char c;
+    return ::recv(fd, &c, 1, MSG_PEEK) == 0;
+}
+
 }  // namespace vk::test

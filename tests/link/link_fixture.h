@@ -49,5 +49,7 @@ int tcpConnect(uint16_t port);
 void closeFd(int fd);
 // Bytes readable on fd within `ms` (until the peer closes or `ms` pass).
 std::string readAll(int fd, int ms);
+// Whether the peer closes the connection within `ms` (nothing unread in front of it).
+bool peerClosed(int fd, int ms);
 
 }  // namespace vk::test

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/sqlite_prefs.h"
+#include "fighter/fighter_template.h"
 #include "flow/saved_keys.h"
 #include "link_fixture.h"
 #include "platform/log.h"
@@ -182,23 +183,41 @@ TEST(LinkProcesses, AHostAndThreeDevicesFindEachOtherAndAreSentOn) {
     for (auto& d : devices) EXPECT_EQ(d->count("Socker Error"), 0);
 }
 
-TEST(LinkProcesses, APadKilledMidPressLetsGoOnTheHost) {
+// Activity 1 leads into the game's own two-player selection (with --p1 and
+// --p2 chosen), FIGHT goes through the versus screen into round 1, and the
+// fight's fighter 2 takes the pad's presses; a pad killed mid-press lets go.
+TEST(LinkProcesses, ALinkFightStartsThroughTheFlowAndAKilledPadLetsGo) {
+    Log quiet;
+    quiet.setEcho(false);
+    const std::vector<std::string> names = loadRoster(std::string(VK_SOURCE_DIR) + "/data", quiet);
+    ASSERT_GT(names.size(), 5u);
     const LinkPorts ports = LinkPorts::pick();
-    GameProcess host(ports, "host", {"--link-host"});
+    GameProcess host(ports, "host", {"--link-host", "--p1", "2", "--p2", "5"});
     ASSERT_TRUE(host.waitFor("Server Started"));
     GameProcess pad(ports, "pad", {"--link-device"});
     ASSERT_TRUE(host.waitFor("New Device Added to list")) << host.log();
+    ASSERT_TRUE(pad.waitFor("Socker Connected to server: ")) << pad.log();
+
     host.command("activity 1");
-    ASSERT_TRUE(host.waitFor("Two-player fight: fighter 2 on the remote pad")) << host.log();
-    ASSERT_TRUE(host.waitFor("Remote pad connected"));
+    ASSERT_TRUE(host.waitFor("Link activity 1: two players")) << host.log();
     ASSERT_TRUE(pad.waitFor("Activity line from the host: ActivityNumber,1,Position,0"));
+    ASSERT_TRUE(host.waitFor("Remote pad connected")) << host.log();
+    // No fight yet: the host is on the two-player selection.
+    EXPECT_EQ(host.count("Link fight, round"), 0);
+    host.command("click TwoPlayerFightButton");
+    ASSERT_TRUE(host.waitFor("Link fight, round 1: " + names[2] + " (fighter 1) against " + names[5] + " (fighter 2"))
+        << host.log();
+
+    // Held, so fighter 2 buffers it as soon as it stands ready.
     pad.command("press HighPunch2");
+    EXPECT_TRUE(host.waitFor("Remote press taken: HighPunch2 = 1")) << host.log();
+    EXPECT_TRUE(host.waitFor("Fighter 2 buffered HighPunch2")) << host.log();
     pad.command("press Horizontal2");
-    // Give the presses time to cross before the pad dies without a word.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(host.waitFor("Remote press taken: Horizontal2"));
     pad.kill();
     EXPECT_TRUE(host.waitFor("Released HighPunch2 of a pad that went away", 1, 10.0)) << host.log();
     EXPECT_TRUE(host.waitFor("Released Horizontal2 of a pad that went away", 1, 1.0));
+    EXPECT_TRUE(host.quit());
 }
 
 }  // namespace

@@ -265,6 +265,32 @@ TEST(DeviceSession, NoHostMeansSockerErrorAndAnotherTry) {
     EXPECT_TRUE(runUntil({d.get()}, [&] { return countLines(*d, "Socker Error: ") == 2; }));
 }
 
+// A pad that connects by itself to the host it hears, and is refused (the
+// host was heard just before it stopped taking devices, or before its
+// listener is up): the host's next announcement brings another try.
+TEST(DeviceSession, APadRefusedAfterAnAnnouncementTriesAgainAtTheNext) {
+    const LinkPorts ports = LinkPorts::pick();
+    auto d = linkEngine(ports);
+    LinkDeviceScreen dev = buildLinkDeviceScreen(d->scene(), {.connectOnDiscovery = true});
+    d->frame(kDt);
+    dev.receiver->onReceivedBroadcast("127.0.0.1", "VornakeltrixServer");  // nobody listens on the session port
+    ASSERT_TRUE(runUntil({d.get()}, [&] { return d->log().contains("Socker Error: "); }));
+    EXPECT_FALSE(dev.receiver->isConnected) << "the refused host would be ignored from now on";
+    EXPECT_NE(dev.receiver->statusText->text.find("listening for the host again"), std::string::npos);
+
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(ports.session);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    dev.receiver->onReceivedBroadcast("127.0.0.1", "VornakeltrixServer");
+    EXPECT_TRUE(runUntil({d.get()}, [&] { return dev.receiver->socketReady; }));
+    EXPECT_EQ(countLines(*d, "Socker Error: "), 1);
+    ::close(listener);
+}
+
 TEST(DeviceSession, OnlyAWellFormedActivityLineCounts) {
     const struct {
         const char* line;

@@ -266,9 +266,11 @@ bool NetworkDiscovery::initialize() {
     if (!ec) ch->socket.set_option(asio::socket_base::broadcast(true), ec);
     if (!ec) ch->socket.bind(asio::ip::udp::endpoint(asio::ip::address_v4::any(), broadcastPort), ec);
     if (ec) {
-        engine().log().line("Discovery cannot open UDP port " + std::to_string(broadcastPort) + ": " + ec.message());
+        lastError_ = "cannot open UDP port " + std::to_string(broadcastPort) + ": " + ec.message();
+        engine().log().line("Discovery " + lastError_);
         return false;
     }
+    lastError_.clear();
     ch->boundPort = ch->socket.local_endpoint(ec).port();
     ch->owner = this;
     channel_ = std::move(ch);
@@ -277,18 +279,23 @@ bool NetworkDiscovery::initialize() {
 }
 
 bool NetworkDiscovery::startAsServer() {
-    if (!channel_) return false;
+    if (!channel_) {
+        lastError_ = "the transport is not open";
+        return false;
+    }
     Engine& e = engine();
     std::string datagram, error;
     if (!encodeDatagram(broadcastKey, broadcastVersion, broadcastSubVersion, broadcastData, datagram, error)) {
-        e.log().line("Discovery cannot announce: " + error);
+        lastError_ = "cannot announce: " + error;
+        e.log().line("Discovery " + lastError_);
         return false;
     }
     asio::error_code ec;
     const std::string& addr = e.network().settings().broadcastAddress;
     asio::ip::address_v4 target = asio::ip::make_address_v4(addr, ec);
     if (ec) {
-        e.log().line("Discovery: \"" + addr + "\" is not a broadcast address: " + ec.message());
+        lastError_ = "\"" + addr + "\" is not a broadcast address (" + ec.message() + ")";
+        e.log().line("Discovery: " + lastError_);
         return false;
     }
     auto ch = channel_;
@@ -296,6 +303,7 @@ bool NetworkDiscovery::startAsServer() {
     ch->target = asio::ip::udp::endpoint(target, broadcastPort);
     ch->interval = std::chrono::milliseconds(broadcastInterval > 0 ? broadcastInterval : 1000);
     server_ = true;
+    lastError_.clear();
     asio::post(ch->net.io, [ch] { ch->sendNext(); });
     return true;
 }

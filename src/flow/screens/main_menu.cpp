@@ -84,6 +84,7 @@ void buildMainMenu(GameScene& g) {
         {"SettingsButton", "Settings", gc, "goToOptionsScreen", {}},
         {"ComboListButton", "Combo list", gc, "openComboListInGame", {}},
         {"ControlsButton", "Controls", gc, "goToOptionsScreen", {}},
+        {"LocalLinkButton", "Local link", nullptr, {}, {}},  // bound by buildLinkScreens
         {"QuitButton", "Quit", menu, "Quit", {}},
     };
     std::vector<Button*> buttons = k.column(menu, 0.f, 190.f, entries);
