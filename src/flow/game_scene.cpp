@@ -72,6 +72,9 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     tune->playOnAwake = true;
     fs.camera->music.emplace_back(tune);
 
+    // The player check's boxes first: their controls lead the pad's walk
+    // while they are up (they draw over everything by their order).
+    screens::buildAliasBox(g);
     screens::buildMenuBackdrop(g);
     screens::buildSettingsScreen(g);
     screens::buildMainMenu(g);
@@ -79,10 +82,11 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildDifficultyScreen(g);
     screens::buildFighterSelectScreen(g);
     screens::buildTwoPlayerSelectScreen(g);
-    screens::buildOnlinePlaceholder(g);
+    screens::buildOnlineScreen(g);
     screens::buildVersusScreen(g);
     screens::buildFightHud(g);
     screens::buildResultScreens(g);
+    screens::buildOnlineFightParts(g);
     screens::buildPauseScreen(g);
     screens::buildComboList(g);
     screens::buildIntro(g);

@@ -88,6 +88,7 @@ std::unique_ptr<EmbeddedRegistry> EmbeddedRegistry::start(const std::string& dat
 
     ServiceConfig config;
     config.log = impl->log;
+    config.clock = options.clock;
     impl->service = RegistryService::create(*impl->store, config, error);
     if (!impl->service) return nullptr;
     std::string house = options.houseFightersFile.empty() ? defaultHouseFightersFile() : options.houseFightersFile;
