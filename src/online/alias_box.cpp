@@ -69,7 +69,7 @@ void buildAliasBox(GameScene& g) {
     GameObject* cam = cc->gameObject();
 
     GameObject* window = nullptr;
-    GameObject* aliasBox = box(g, "AliasBox", {760.f, 500.f}, window);
+    GameObject* aliasBox = box(g, "AliasBox", {760.f, 474.f}, window);
     k.text("AliasTitle", window, kit::at({0.5f, 0.f}, {720.f, 44.f}, {0.f, 36.f}), "YOUR ONLINE NAME", 32.f,
            kit::kTitle);
     k.text("AliasNote", window, kit::at({0.5f, 0.f}, {720.f, 28.f}, {0.f, 76.f}),

@@ -113,9 +113,9 @@ void buildOnlineFightParts(GameScene& g) {
     if (GameObject* versus = gc->versusScreen.get()) {
         GameObject* names = onlineOnly(g, "OnlineVersusNames", versus);
         gc->player1VersusFighterName =
-            k.text("Player1VersusFighterName", names, kit::at({0.25f, 0.87f}, {520.f, 36.f}), "", 26.f, kit::kMuted);
+            k.text("Player1VersusFighterName", names, kit::at({0.25f, 0.86f}, {520.f, 36.f}), "", 26.f, kit::kMuted);
         gc->player2VersusFighterName =
-            k.text("Player2VersusFighterName", names, kit::at({0.75f, 0.87f}, {520.f, 36.f}), "", 26.f, kit::kMuted);
+            k.text("Player2VersusFighterName", names, kit::at({0.75f, 0.86f}, {520.f, 36.f}), "", 26.f, kit::kMuted);
     }
     if (GameObject* canvas = g.canvas) {
         GameObject* badges = onlineOnly(g, "OnlineFightBadges", canvas);

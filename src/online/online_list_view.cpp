@@ -1,6 +1,7 @@
 #include "online/online_list_view.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "camera/camera_control.h"
@@ -60,12 +61,18 @@ void OnlineListView::lateUpdate() {
     setActive(pageUp.get(), firstRow > 0);
     setActive(pageDown.get(), firstRow + page < n);
 
-    if (cc && cc->listLoading())
+    if (cc && cc->listLoading()) {
         setText(status, kLoading);
-    else if (n == 0 && cc && cc->listEmpty())
+    } else if (n == 0 && cc && cc->listEmpty()) {
         setText(status, kNobody);
-    else
+    } else if (n > page) {
+        // Which rows of how many, when they take more than a page.
+        const std::string where = std::to_string(firstRow + 1) + "-" + std::to_string(std::min(n, firstRow + page)) +
+                                  " of " + std::to_string(n);
+        setText(status, where.c_str());
+    } else {
         setText(status, "");
+    }
     setText(ownStatus, waitForOwnRecord ? kLoading : "");
 }
 

@@ -26,10 +26,10 @@ struct Column {
 constexpr float kListWidth = 800.f;
 constexpr Column kAliasCol{"PLAYER", 16.f, 236.f, TextAlign::Left};
 constexpr Column kFighterCol{"FIGHTER", 240.f, 460.f, TextAlign::Left};
-constexpr Column kLevelCol{"LEVEL", 460.f, 550.f, TextAlign::Center};
-constexpr Column kWinCol{"WINS", 550.f, 640.f, TextAlign::Center};
-constexpr Column kLossCol{"LOSSES", 640.f, 730.f, TextAlign::Center};
-constexpr Column kBadgeCol{"BADGE", 720.f, 790.f, TextAlign::Center};
+constexpr Column kLevelCol{"LEVEL", 450.f, 530.f, TextAlign::Center};
+constexpr Column kWinCol{"WINS", 530.f, 610.f, TextAlign::Center};
+constexpr Column kLossCol{"LOSSES", 610.f, 700.f, TextAlign::Center};
+constexpr Column kBadgeCol{"BADGE", 705.f, 775.f, TextAlign::Center};
 
 UiRect columnRect(const Column& c) {
     // Anchored to the left edge, over the full height of the row.
@@ -151,7 +151,8 @@ void buildOnlineScreen(GameScene& g) {
     // line; the rebuild adds the rows after them.
     GameObject* list = k.panel("ListOfPlayers", screen, kit::at({1.f, 0.f}, {kListWidth, 480.f}, {-440.f, 360.f}));
     cc->listOfPlayers = list;
-    GameObject* heads = k.panel("ListHeads", list, kit::at({0.5f, 0.f}, {kListWidth, 36.f}, {0.f, 20.f}),
+    // Inset like the rows, so the heads stand over their columns.
+    GameObject* heads = k.panel("ListHeads", list, kit::at({0.5f, 0.f}, {kListWidth - 16.f, 36.f}, {0.f, 20.f}),
                                 {0.f, 0.f, 0.f, 0.35f});
     for (const Column* c : {&kAliasCol, &kFighterCol, &kLevelCol, &kWinCol, &kLossCol, &kBadgeCol})
         cell(k, std::string("Head") + c->head, heads, *c, c->head, 17.f, kit::kTitle);

@@ -266,6 +266,57 @@ TEST_F(OnlineGame, AWholeOnlineMatchFromTheTitleToTheRegistry) {
     EXPECT_TRUE(seen) << "the opponent is no longer listed";
 }
 
+// With a pad alone: while the box is up the pad moves between the box's own
+// controls by where they sit (the keys as a keyboard), a key types, Not now
+// closes the box, and the menus' walk has the pad again. Esc closes the box
+// the Online choice offers and leaves the screen under it as it was.
+TEST_F(OnlineGame, APadTypesOnTheAliasBoxAndGetsOutOfIt) {
+    LocalRegistry registry;
+    engine.shared<RegistryAddress>() = registry.address();
+    toMainMenu();
+    ASSERT_TRUE(waitFor([&] { return boxUp(cc()->aliasBox); }));
+    step(2);
+    auto selected = [&] {
+        GameObject* o = engine.ui().currentSelected();
+        return o ? o->name() : std::string("(nothing)");
+    };
+    EXPECT_EQ(selected(), "AliasOk") << "the box's first control is selected as it opens";
+    // Down to the digits, down to the letters (straight under OK: R), then
+    // right along the row; each press types.
+    struct Move {
+        const char* button;
+        const char* lands;
+    };
+    const Move moves[] = {{"dpdown", "AliasKey4"}, {"dpdown", "AliasKeyR"}, {"a", "AliasKeyR"},
+                          {"dpright", "AliasKeyT"}, {"dpright", "AliasKeyY"}, {"dpright", "AliasKeyU"},
+                          {"dpright", "AliasKeyI"}, {"a", "AliasKeyI"},      {"dpdown", "AliasKeyJ"},
+                          {"dpdown", "AliasKeyM"},  {"dpright", "AliasKeyDel"}, {"a", "AliasKeyDel"},
+                          {"dpleft", "AliasKeyM"},  {"dpup", "AliasKeyJ"},      {"dpup", "AliasKeyU"},
+                          {"dpup", "AliasKey7"},    {"dpup", "AliasNotNow"},    {"dpup", "AliasNotNow"}};
+    for (const Move& m : moves) {
+        tapPad(m.button);
+        EXPECT_EQ(selected(), m.lands) << "after " << m.button;
+    }
+    EXPECT_EQ(cc()->alias->text, "R");
+    EXPECT_FALSE(shown(gc->gameSelectionScreen)) << "a press reached the menu behind the box";
+    tapPad("a");
+    EXPECT_FALSE(boxUp(cc()->aliasBox));
+    step(40);  // the walk finds the menu's controls again
+    tapPad("dpdown");
+    step(20);
+    GameObject* now = engine.ui().currentSelected();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->isDescendantOf(gc->mainMenuScreen.get())) << now->name() << ": the main menu lost the pad";
+
+    click("PlayButton");
+    click("OnlineButton");
+    ASSERT_TRUE(boxUp(cc()->aliasBox));
+    tapKey("escape");
+    EXPECT_FALSE(boxUp(cc()->aliasBox));
+    EXPECT_TRUE(shown(gc->characterSelectionScreen)) << "Esc on the box went back a screen as well";
+    EXPECT_EQ(engine.prefs().getInt("PlayerCreated", 0), 0);
+}
+
 // Leaving the result screen before its refreshes: the way back clears the
 // opponent and the counters and lands on the online fighter choice; the
 // refreshes still due do not come (there is no record left to show), and
@@ -339,7 +390,7 @@ TEST_F(OnlineGame, ARefreshReplacesTheRowsAndKeepsTheFixedChildren) {
     EXPECT_EQ(cc()->listOfPlayers->children()[0], heads);
     EXPECT_EQ(cc()->listOfPlayers->children()[1], status);
     EXPECT_EQ(cc()->listOfPlayers->children().size(), after.size() + 2);
-    EXPECT_EQ(status->getComponent<Text>()->text, "");
+    EXPECT_EQ(status->getComponent<Text>()->text, "1-8 of 14") << "which rows show, of how many";
 }
 
 // The pick waits for the own record: rows shown from an earlier reply take
