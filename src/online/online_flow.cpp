@@ -107,6 +107,10 @@ void GameController::selectOnlineFighter(GameObject* row) {
     inGame2 += opd->alias;
     showPlainText(inGamePlayer2Name.get(), inGame2);
     showPicture(fighter2Versus, charactersPromo, them);
+    // The versus screen's own names of the two fighters, as every other
+    // start gives them (the fight's set-up writes them again).
+    if (Text* t = selectedPlayerText.get()) t->text = mine;
+    if (Text* t = selectedPlayer2Text.get()) t->text = theirs;
 
     if (cc) {
         // 7.

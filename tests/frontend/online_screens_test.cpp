@@ -2,9 +2,9 @@
 // again under a virtual display, where the real front end opens the game
 // scene against the game's own registry (in a temporary folder, on a
 // loopback port), brings up the alias box, the online screen with the
-// listed fighters and the result of a fight against one of them, and saves
-// the three pictures; each must show its own content where the screen puts
-// it.
+// listed fighters, the versus screen and the result of a fight against one
+// of them, and saves the pictures; each must show its own content where the
+// screen puts it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -200,6 +200,11 @@ TEST_F(OnlineScreensUnderDisplay, DISABLED_AliasBoxAndOnlineList) {
     // A fight against the second row, won by two knock-outs (drawn only at
     // its end: the 3D fight is slow to draw in software), then the result.
     click(rows[1]->gameObject()->name());
+    frames(30);
+    Picture versus = shoot("online_versus.png");
+    EXPECT_GT(versus.count(rectOf(gc->player2VersusFighterName.get()), [](const uint8_t* p) { return p[0] > 120; }), 60)
+        << "the opponent's alias is not on the versus screen";
+    EXPECT_GT(versus.count(rectOf(gc->selectedPlayer2Text.get()), light), 60) << "no opponent's name on the versus screen";
     engine->rendering().setRenderer(nullptr);
     frames(310);
     for (int round = 0; round < 2; ++round) {
@@ -237,7 +242,7 @@ protected:
     fs::path dir;
 };
 
-// VK_FRONTEND_KEEP=<folder> keeps the three pictures for a look.
+// VK_FRONTEND_KEEP=<folder> keeps the pictures for a look.
 TEST_F(OnlineScreens, AliasBoxAndListDrawTheirContent) {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -251,7 +256,7 @@ TEST_F(OnlineScreens, AliasBoxAndListDrawTheirContent) {
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
     if (const char* keep = std::getenv("VK_FRONTEND_KEEP"); keep && *keep)
-        for (const char* f : {"alias_box.png", "online_screen.png", "online_result.png"})
+        for (const char* f : {"alias_box.png", "online_screen.png", "online_versus.png", "online_result.png"})
             fs::copy(dir / f, fs::path(keep) / f, fs::copy_options::overwrite_existing, ec);
 }
 
