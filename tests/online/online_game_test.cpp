@@ -427,12 +427,16 @@ TEST_F(OnlineGame, RowsTakeNoPressUntilTheOwnRecordIsIn) {
     EXPECT_FALSE(row->interactable);
     EXPECT_EQ(cc()->listOfPlayers->children()[1]->getComponent<Text>()->text, "loading...");
     EXPECT_EQ(label(cc()->fighterLevel), "3") << "the panel keeps what it showed";
+    GameObject* ownStatus = engine.scene().findByName("OwnFighterStatus");
+    ASSERT_NE(ownStatus, nullptr);
+    EXPECT_EQ(ownStatus->getComponent<Text>()->text, "loading...");
     click(rows()[0]->gameObject()->name());
     EXPECT_FALSE(shown(gc->versusScreen));
     EXPECT_FALSE(gc->opdCurrentPlayer);
     server.hold(false);
     ASSERT_TRUE(settle());
     EXPECT_EQ(cc()->player1WinCount, 5);
+    EXPECT_EQ(ownStatus->getComponent<Text>()->text, "");
     row = rows()[0]->gameObject()->getComponent<Button>();
     EXPECT_TRUE(row->interactable);
     const size_t sent = server.count();
@@ -449,6 +453,20 @@ TEST_F(OnlineGame, RowsTakeNoPressUntilTheOwnRecordIsIn) {
                        {"level", "1"},      {"powercount", "0"},                  {"fighternumber", "0"},
                        {"win", "5"},        {"loss", "6"}};
     EXPECT_EQ(up.fields, want) << up.body;
+}
+
+// A game with no registry at all: no name box, and the online screen's
+// requests fail as they are sent; the screen says so rather than showing an
+// empty list.
+TEST_F(OnlineGame, WithNoRegistrySetTheOnlineScreenSaysSoAtOnce) {
+    toMainMenu();
+    seconds(3.f);
+    EXPECT_FALSE(shown(cc()->aliasBox)) << "a name asked for with nothing to register it with";
+    toOnlineScreen(0);
+    EXPECT_FALSE(shown(cc()->aliasBox));
+    EXPECT_TRUE(shown(cc()->onlineErrorBox));
+    EXPECT_TRUE(engine.log().contains("Error while Receiving: no registry address set"));
+    EXPECT_TRUE(rows().empty());
 }
 
 // A registry that cannot be reached, or one that answers with an error:
