@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "flow/screen_kit.h"
 #include "platform/scene.h"
 
 namespace vk {
@@ -27,6 +28,15 @@ void BadgeLook::lateUpdate() {
         const std::string words = index >= 0 ? std::to_string(index + 1) : std::string();
         if (t->text != words) t->text = words;
     }
+}
+
+Image* makeBadgeImage(kit::Kit& k, const std::vector<std::string>& pictures, const std::string& name,
+                      GameObject* parent, UiRect rect, float rankSize) {
+    Image* img = k.image(name, parent, rect, BadgeLook::colourOf(0));
+    auto* look = img->gameObject()->addComponent<BadgeLook>();
+    look->pictures = pictures;
+    look->rank = k.text(name + "Rank", img->gameObject(), kit::fill(), "", rankSize, {0.05f, 0.05f, 0.08f, 1.f});
+    return img;
 }
 
 }  // namespace vk

@@ -13,6 +13,10 @@
 
 namespace vk {
 
+namespace kit {
+class Kit;
+}
+
 class BadgeLook : public ComponentOf<BadgeLook, Behaviour> {
 public:
     static constexpr const char* kTypeName = "BadgeLook";
@@ -25,5 +29,10 @@ public:
     // The colour of badge i (0 to 4); grey for anything else.
     static Color colourOf(int badge);
 };
+
+// A badge image for the screens: an image named `name` under `parent`,
+// with its rank label and a BadgeLook that knows the five `pictures`.
+Image* makeBadgeImage(kit::Kit& k, const std::vector<std::string>& pictures, const std::string& name,
+                      GameObject* parent, UiRect rect, float rankSize);
 
 }  // namespace vk

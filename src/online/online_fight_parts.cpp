@@ -17,11 +17,7 @@ namespace vk::screens {
 namespace {
 
 Image* badge(GameScene& g, const std::string& name, GameObject* parent, UiRect rect, float rankSize) {
-    Image* img = g.kit.image(name, parent, rect, BadgeLook::colourOf(0));
-    auto* look = img->gameObject()->addComponent<BadgeLook>();
-    look->pictures = g.gc->badgePictures;
-    look->rank = g.kit.text(name + "Rank", img->gameObject(), kit::fill(), "", rankSize, {0.05f, 0.05f, 0.08f, 1.f});
-    return img;
+    return makeBadgeImage(g.kit, g.gc->badgePictures, name, parent, rect, rankSize);
 }
 
 GameObject* onlineOnly(GameScene& g, const std::string& name, GameObject* parent) {

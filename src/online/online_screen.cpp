@@ -46,15 +46,8 @@ Text* cell(kit::Kit& k, const std::string& name, GameObject* row, const Column& 
     return k.text(name, row, columnRect(c), words, size, color, c.align);
 }
 
-// A badge picture with its rank over it, in its own colour until the
-// badge pictures exist.
 Image* badgeImage(GameScene& g, const std::string& name, GameObject* parent, UiRect rect, float rankSize) {
-    Image* img = g.kit.image(name, parent, rect, {0.45f, 0.47f, 0.52f, 1.f});
-    Text* rank = g.kit.text(name + "Rank", img->gameObject(), kit::fill(), "", rankSize, {0.05f, 0.05f, 0.08f, 1.f});
-    auto* look = img->gameObject()->addComponent<BadgeLook>();
-    look->pictures = g.gc->badgePictures;
-    look->rank = rank;
-    return img;
+    return makeBadgeImage(g.kit, g.gc->badgePictures, name, parent, rect, rankSize);
 }
 
 // The row template: a button over the whole row, the record's labels on

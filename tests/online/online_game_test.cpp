@@ -76,30 +76,33 @@ private:
     std::atomic<int> refusals_{0};
 };
 
+// Frames (each a step of the game's clock) until `done`, giving the web
+// worker real time between them.
+bool waitFor(GameRun& run, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        run.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A box's window is up over the menus (its object may wait behind a fight).
+bool boxUp(const ObjRef& box) {
+    GameObject* b = box.get();
+    return b && b->activeInHierarchy() && !b->children().empty() && b->children().front()->activeInHierarchy();
+}
+
 class OnlineGame : public ::testing::Test, public GameRun {
 protected:
     CameraControl* cc() { return gc->cameraControl.get(); }
 
-    // Frames (each a step of the game's clock) until `done`, giving the web
-    // worker real time between them.
-    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    bool waitFor(const std::function<bool()>& done) { return test::waitFor(*this, done); }
     bool settle() {
         const bool ok = waitFor([&] { return engine.http().inFlight() == 0; });
         step(2);  // the tasks resume in the frame of delivery at the latest
         return ok;
-    }
-    // A box's window is up over the menus (its object may wait behind a fight).
-    bool boxUp(const ObjRef& box) {
-        GameObject* b = box.get();
-        return b && b->activeInHierarchy() && !b->children().empty() && b->children().front()->activeInHierarchy();
     }
     std::vector<OnlinePlayerData*> rows() {
         std::vector<OnlinePlayerData*> out;
@@ -499,18 +502,8 @@ TEST_F(OnlineGame, WithoutAWorkingRegistryTheBoxesSaySoAndArcadeStillPlays) {
         run.engine.shared<RegistryAddress>().url = url;
         GameController* g = run.gc;
         CameraControl* cam = g->cameraControl.get();
-        auto up = [&](const ObjRef& box) {
-            GameObject* b = box.get();
-            return b && b->activeInHierarchy() && b->children().front()->activeInHierarchy();
-        };
-        auto wait = [&](const std::function<bool()>& done) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!done() && std::chrono::steady_clock::now() < end) {
-                run.step();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return done();
-        };
+        auto up = boxUp;
+        auto wait = [&](const std::function<bool()>& done) { return test::waitFor(run, done); };
         run.toMainMenu();
         ASSERT_TRUE(wait([&] { return up(cam->aliasBox); }));
         cam->alias->typeText("Rin");
