@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/local_registry.h"
 #include "app/options.h"
 #include "flow/game_scene.h"
 #include "engine/headless_device.h"
@@ -52,6 +53,8 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
 
 int runHeadless(const Options& opt) {
     auto engine = makeEngine(opt);
+    // The menus lead online: the game's own registry, unless another is set.
+    auto localRegistry = startLocalRegistry(*engine, opt);
     int frames = opt.frames >= 0 ? opt.frames : kDefaultHeadlessFrames;
     // The same start-up as the window, with nothing to see: splash, intro, menus.
     engine->log().line("vornakeltrix headless run: " + std::to_string(frames) + " frames of the start-up scene and menus" +

@@ -41,6 +41,7 @@ std::string usage() {
            "  --screenshot FILE  save a PNG picture of the last frame (not with --headless;\n"
            "                     without --frames the run ends when the fight does)\n"
            "  --registry URL     the online registry: https, or http to this machine\n"
+           "                     (default: the game runs its own, on this machine)\n"
            "  --registry-cert FILE\n"
            "                     trust only this PEM certificate for the registry\n"
            "  --link-host        open the local link's host screen (its two-player fight\n"

@@ -2,6 +2,8 @@
 // display it says so in one line and plays headless instead.
 #include "app/windowed.h"
 
+#include "app/local_registry.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -175,6 +177,9 @@ int runWindowed(const Options& o) {
         fo.offscreenOk = !o.screenshot.empty();
         std::string why;
         if (fe.open(fo, why)) {
+            // The menus lead online (a link run's screens do not): the
+            // game's own registry, unless another is set.
+            auto localRegistry = o.linkHost || o.linkDevice ? nullptr : startLocalRegistry(*engine, o);
             buildWindowedScene(*engine, o);
             return windowedLoop(*engine, fe, o);
         }

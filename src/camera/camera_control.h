@@ -96,6 +96,9 @@ public:
     void listPlayers();
     void reListPlayers();
     void getLivePlayerData();
+    // Choosing online play without a registered name: the alias box asks
+    // for one (the player may go on without; online play does not need it).
+    void offerRegistration();
 
     // The background tasks they start; each sends in its first step.
     Task addNewOnlinePlayer();
@@ -105,6 +108,13 @@ public:
     Task getPlayerData();
 
     bool waitingTime() const { return waitingTime_; }
+    // What the online screen shows while its requests are out: the list
+    // request, and the own record, whose counters a pick must wait for (an
+    // upload carrying counters below the registry's totals is refused).
+    bool listLoading() const { return listRequests_ > 0; }
+    bool ownRecordLoading() const { return ownRecordRequests_ > 0; }
+    // The last list reply offered nobody.
+    bool listEmpty() const { return listEmpty_; }
 
 private:
     bool boundsOfTargets(Vec3& min, Vec3& max) const;
@@ -117,6 +127,8 @@ private:
     void applyOwnFighterRecord(const FighterData& d);
     void rebuildList(const std::vector<FighterData>& records);
     bool waitingTime_ = false;  // a registration request is in flight
+    int listRequests_ = 0, ownRecordRequests_ = 0;  // in flight
+    bool listEmpty_ = false;
 
     Vec3 velocity_{0.f};
     float counter_ = 0.f;

@@ -371,6 +371,14 @@ InputField* Ui::focusedField() const {
     return f && f->focused ? f : nullptr;
 }
 
+void Ui::focus(InputField* field) {
+    if (InputField* old = focusedField(); old && old != field) old->focused = false;
+    focused_.reset();
+    if (!field) return;
+    field->focused = true;
+    focused_ = field->gameObject();
+}
+
 // --- Pointer -----------------------------------------------------------------------
 
 Ui::Pointer& Ui::pointer(int id) {

@@ -1,5 +1,6 @@
 #include "flow/flow_input.h"
 
+#include "camera/camera_control.h"
 #include "flow/menu_controller.h"
 #include "flow/rating_window.h"
 #include "match/game_controller.h"
@@ -43,9 +44,27 @@ void FlowInput::update() {
     if (cancel) back();
 }
 
+namespace {
+// A box of the online player check whose window is up over the menus (the
+// box's object holds its window, which waits while a fight is up).
+bool playerCheckBoxUp(const ObjRef& box) {
+    GameObject* b = box.get();
+    if (!b || !b->activeInHierarchy()) return false;
+    for (GameObject* child : b->children())
+        if (child->activeSelf()) return true;
+    return false;
+}
+}  // namespace
+
 void FlowInput::back() {
     GameController* c = gc.get();
     if (!c) return;
+    // Back on the alias box or its error box is "not now".
+    if (CameraControl* cc = c->cameraControl.get();
+        cc && (playerCheckBoxUp(cc->aliasBox) || playerCheckBoxUp(cc->errorConnectionBox))) {
+        cc->playOffline();
+        return;
+    }
     if (MenuController* m = settings.get()) {
         if (GameObject* cl = m->comboList.get(); cl && cl->activeInHierarchy()) {
             m->hideComboList();
@@ -69,6 +88,8 @@ void FlowInput::back() {
             c->goToGameSelectionScreen();
     } else if (shown(c->multipleCharacterSelectionScreen)) {
         c->goToGameSelectionScreen();
+    } else if (shown(c->onlineScreenSelection)) {
+        c->goToCharacterSelection();
     }
     // The main menu, the title, the versus screen and the result screens
     // have no screen behind them: their own buttons lead on.

@@ -56,7 +56,9 @@ void addFlowOps(OpTable& t) {
         .add("updateFighterValues", &G::updateFighterValues)
         .add("updateComputerValues", &G::updateComputerValues)
         .add("onlineResultUpdate", &G::onlineResultUpdate)
-        .add("goToOnlineScreen", &G::goToOnlineScreen);
+        .add("goToOnlineScreen", &G::goToOnlineScreen)
+        .add("selectOnlineFighter", &G::selectOnlineFighter)
+        .add("goBackOnline", &G::goBackOnline);
 }
 
 void GameController::visitFlowRefs(RefVisitor& v) {
@@ -71,7 +73,8 @@ void GameController::visitFlowRefs(RefVisitor& v) {
                          &selectionScreenText1, &selectionScreenText1Multi, &selectionScreenText2Multi,
                          &upgradedPowerValuePlayer1, &upgradedStrengthValuePlayer1, &upgradedSpeedValuePlayer1,
                          &upgradedLevelPlayer1, &upgradedPowerValuePlayer2, &upgradedStrengthValuePlayer2,
-                         &upgradedSpeedValuePlayer2, &upgradedLevelPlayer2})
+                         &upgradedSpeedValuePlayer2, &upgradedLevelPlayer2, &player1VersusFighterName,
+                         &player2VersusFighterName})
         v(*r);
     for (Ref<Image>* r : {&fighter1Versus, &fighter2Versus, &fighter1MainGameplay, &fighter2MainGameplay,
                           &fighter1ImageOnlineSelection, &fighter2ImageOnlineSelection, &selectionScreenPlayer1Image,

@@ -31,6 +31,10 @@ void setText(const Ref<Text>& t, const std::string& s) {
 void replayImage(const Ref<Image>& i) {
     if (Image* x = i.get()) replay(x->gameObject());
 }
+// The fight camera's online error box belongs to the online screen.
+void hideOnlineErrorBox(const Ref<CameraControl>& cc) {
+    if (CameraControl* c = cc.get()) show(c->onlineErrorBox, false);
+}
 }  // namespace
 
 // ---- Screen changes ------------------------------------------------------------
@@ -47,11 +51,11 @@ void GameController::goToMainMenu() {
     gameObject()->setActive(false);
     gameOver = false;
     resumeGame();
-    // The fight camera's online error box belongs to the online screen.
     hideAll({&gameCanvas, &gameOverScreen, &youLooseSurvivalScreen, &youWonScreen, &youLooseScreen, &youOnlineScreen,
              &nextLevelScreen, &stageCompleted, &characterSelectionScreen, &modeSelectionScreen, &versusScreen,
              &gameSelectionScreen, &optionsScreen, &onlineScreenSelection, &multipleCharacterSelectionScreen,
              &versusBG});
+    hideOnlineErrorBox(cameraControl);
     show(backgroundImage, true);
     show(mainMenuScreen, true);
 }
@@ -66,6 +70,7 @@ void GameController::goToGameSelectionScreen() {
              &youOnlineScreen, &nextLevelScreen, &stageCompleted, &mainMenuScreen, &characterSelectionScreen,
              &modeSelectionScreen, &versusScreen, &optionsScreen, &onlineScreenSelection,
              &multipleCharacterSelectionScreen});
+    hideOnlineErrorBox(cameraControl);
     show(backgroundImage, true);
     show(gameSelectionScreen, true);
 }
@@ -87,10 +92,12 @@ void GameController::goToCharacterSelection() {
              &gameSelectionScreen, &onlineScreenSelection, &optionsScreen, &characterSelectionScreen,
              &multipleCharacterSelectionScreen, &versusBG});
     show(backgroundImage, true);
+    hideOnlineErrorBox(cameraControl);
     show(gamePlayStyle == 2 ? multipleCharacterSelectionScreen : characterSelectionScreen, true);
     resumeGame();
-    // The online win and loss counters of the fight camera start again with
-    // the online screen's own fields.
+    // The online win and loss counters start again from the registry's
+    // totals when the online screen opens.
+    if (CameraControl* cc = cameraControl.get()) cc->player1WinCount = cc->player1LooseCount = 0;
 
     // An advert on every sixth entry.
     PreferenceStore& p = engine().prefs();
@@ -206,8 +213,10 @@ void GameController::applyPlayerChoice(int i) {
                                 ", who does not exist");
     }
     // Online play takes its opponent on the online screen, which also
-    // learns the chosen fighter's name there.
+    // learns the chosen fighter's name here.
     const std::string name = characters[i];
+    if (gamePlayStyle == 3)
+        if (CameraControl* cc = cameraControl.get()) cc->selectedFighter = name;
     setText(selectedPlayerText, name);
     setText(inGamePlayer1Name, name);
     setText(selectionScreenText1, name);

@@ -74,6 +74,9 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     tune->playOnAwake = true;
     fs.camera->music.emplace_back(tune);
 
+    // The player check's boxes first: their controls lead the pad's walk
+    // while they are up (they draw over everything by their order).
+    screens::buildAliasBox(g);
     screens::buildMenuBackdrop(g);
     screens::buildSettingsScreen(g);
     screens::buildMainMenu(g);
@@ -81,11 +84,12 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildDifficultyScreen(g);
     screens::buildFighterSelectScreen(g);
     screens::buildTwoPlayerSelectScreen(g);
-    screens::buildOnlinePlaceholder(g);
+    screens::buildOnlineScreen(g);
     buildLinkScreens(g);  // the local link's choice, host and pad screens
     screens::buildVersusScreen(g);
     screens::buildFightHud(g);
     screens::buildResultScreens(g);
+    screens::buildOnlineFightParts(g);
     screens::buildPauseScreen(g);
     screens::buildComboList(g);
     screens::buildIntro(g);

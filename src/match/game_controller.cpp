@@ -29,6 +29,9 @@ namespace {
 using namespace match;
 // Identifier of this game at the advertising service (a build setting).
 constexpr const char* kAdvertGameId = "vornakeltrix";
+// The decision periods an online record's speed can reach (a win takes
+// 0.05 off, a loss adds it, between these two).
+constexpr float kOnlineBrainPeriodMin = 0.05f, kOnlineBrainPeriodMax = 1.f;
 
 }  // namespace
 
@@ -240,7 +243,18 @@ void GameController::setUpRound() {
     // 13. Opponent strength.
     if (OnlinePlayerData* opd = opdCurrentPlayer.get()) {
         totalRounds = 2;
-        f2->periodBrainSlowness = opd->speed;
+        // The record's speed is the brain's decision period. A record
+        // without one reads 0, and a registry may send anything: a period
+        // of 0 would decide every frame, far past any difficulty.
+        float period = opd->speed;
+        // (Speeds made of float steps may sit a hair outside the range.)
+        if (!(period >= kOnlineBrainPeriodMin - 1e-4f && period <= kOnlineBrainPeriodMax + 1e-4f)) {
+            const float clamped = period > kOnlineBrainPeriodMax ? kOnlineBrainPeriodMax : kOnlineBrainPeriodMin;
+            e.log().line("setUpRound: the online opponent's speed " + std::to_string(period) + " is outside " +
+                         "0.05 to 1; the computer decides every " + std::to_string(clamped) + " s");
+            period = clamped;
+        }
+        f2->periodBrainSlowness = period;
         if (a2) a2->setInteger("MainAttacks", opd->mainPowerCount);
         if (Text* x = upgradedCharacterNamePlayer1.get())
             x->text = prefs.getString(keys::Alias, defaults::Alias) + "/" + characters[i];

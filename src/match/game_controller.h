@@ -1,8 +1,8 @@
 #pragma once
 // The behaviour that runs a fight. One class in two halves: the match half
 // (src/match: round set-up, hit resolution, round clock and outcome) and the
-// flow half (screens, ladders, survival, pause), which for now is the
-// placeholders in src/match/flow_placeholders.cpp. The game-wide
+// flow half (src/flow: screens, ladders, survival, pause), with its online
+// operations in src/online/online_flow.cpp. The game-wide
 // values other behaviours read live in GameWideState
 // (engine().shared<GameWideState>()).
 #include <functional>
@@ -118,10 +118,14 @@ public:
     void DisablePlayer1Beam();
     void DisablePlayer2Beam();
 
-    // ---- Hand-over to the online flow (built with the online screen)
+    // ---- Online play (src/online/online_flow.cpp) ------------------------
     // Online result update after an online match is decided.
     void onlineResultUpdate(bool playerWon);
     void goToOnlineScreen();
+    // The row's record becomes the opponent (the button of a list row).
+    void selectOnlineFighter(GameObject* row);
+    void goBackOnline();
+    Ref<Text> player1VersusFighterName, player2VersusFighterName;  // names on the versus screen
 
     // =====================================================================
     // Flow half (src/flow): screens, play styles, ladders, survival, pause.

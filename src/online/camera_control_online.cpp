@@ -44,6 +44,19 @@ void logUploadReply(Log& log, const HttpResult& r) {
         log.line(contains(r.body, "1") ? std::string("Done") : r.body);
 }
 
+// Counts a request as out while its task lives: every way a task ends (its
+// reply, a failure, the camera's object going away) counts it back in.
+class InFlight {
+public:
+    explicit InFlight(int& n) : n_(n) { ++n_; }
+    ~InFlight() { --n_; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    int& n_;
+};
+
 constexpr const char* kCheckOp = "checkOnlinePlayerStatus";
 // The start-up check: first after 2 s, then every 10 s until it settles.
 constexpr float kFirstCheck = 2.f;
@@ -58,7 +71,8 @@ OpTable& CameraControl::addOnlineOps(OpTable& t) {
         .add("updateOnlineFighter2", &CameraControl::updateOnlineFighter2)
         .add("listPlayers", &CameraControl::listPlayers)
         .add("reListPlayers", &CameraControl::reListPlayers)
-        .add("getLivePlayerData", &CameraControl::getLivePlayerData);
+        .add("getLivePlayerData", &CameraControl::getLivePlayerData)
+        .add("offerRegistration", &CameraControl::offerRegistration);
 }
 
 void CameraControl::visitOnlineRefs(RefVisitor& v) {
@@ -80,7 +94,11 @@ void CameraControl::visitOnlineRefs(RefVisitor& v) {
 
 void CameraControl::scheduleOnlinePlayerCheck() {
     const bool aliasBoxShown = aliasBox && aliasBox->activeSelf();
-    if (!hasChecked && !waitingTime_ && !aliasBoxShown && !playingOffline)
+    // A run without a registry (a test, a build left without one) has
+    // nothing to register with: asking the player for a name would only
+    // lead to the error box.
+    const bool registry = !engine().shared<RegistryAddress>().url.empty();
+    if (registry && !hasChecked && !waitingTime_ && !aliasBoxShown && !playingOffline)
         invokeRepeating(kCheckOp, kFirstCheck, kCheckPeriod);
 }
 
@@ -113,6 +131,13 @@ void CameraControl::updateOnlineFighter2() { startTask(updatewOnlineFighterPlaye
 void CameraControl::listPlayers() { startTask(getPlayerList()); }
 void CameraControl::reListPlayers() { startTask(getPlayerList()); }
 void CameraControl::getLivePlayerData() { startTask(getPlayerData()); }
+
+void CameraControl::offerRegistration() {
+    if (engine().prefs().getInt(keys::PlayerCreated, defaults::PlayerCreated) != 0) return;
+    if (waitingTime_ || engine().shared<RegistryAddress>().url.empty()) return;
+    show(errorConnectionBox, false);
+    show(aliasBox, true);
+}
 
 // --- Player check ----------------------------------------------------------------
 
@@ -231,6 +256,7 @@ void CameraControl::applyOwnFighterRecord(const FighterData& d) {
 }
 
 Task CameraControl::getPlayerData() {
+    InFlight out(ownRecordRequests_);
     showPlainText(fighterName.get(), selectedFighter);
     const FormFields fields = {{"name", engine().device().deviceId()}, {"fighter", selectedFighter}};
     const HttpResult r = co_await sendToRegistry(registry::FighterData, fields);
@@ -268,8 +294,12 @@ void CameraControl::rebuildList(const std::vector<FighterData>& records) {
     const std::vector<GameObject*> children = list->children();
     for (size_t i = 2; i < children.size(); ++i)
         if (children[i] != row) scene().destroy(children[i]);
+    int n = 0;
     for (const FighterData& d : records) {
         GameObject* copy = scene().instantiate(*row, list);
+        // One name per row, so that a row can be told apart (and pressed by
+        // name) among the others.
+        copy->setName("OnlineRow" + std::to_string(n++));
         copy->setActive(true);
         OnlinePlayerData* opd = copy->getComponent<OnlinePlayerData>();
         if (!opd) opd = copy->getComponentInChildren<OnlinePlayerData>(true);
@@ -283,6 +313,7 @@ void CameraControl::rebuildList(const std::vector<FighterData>& records) {
 }
 
 Task CameraControl::getPlayerList() {
+    InFlight out(listRequests_);
     const FormFields fields = {{"name", engine().device().deviceId()}};
     const HttpResult r = co_await sendToRegistry(registry::ListFighters, fields);
     if (std::string why = failureOf(r); !why.empty()) {
@@ -293,6 +324,7 @@ Task CameraControl::getPlayerList() {
     engine().log().line("Data: " + r.body);
     if (!contains(r.body, "name")) {
         engine().log().line("Error: " + r.body);
+        listEmpty_ = true;
         co_return;
     }
     std::string error;
@@ -301,6 +333,7 @@ Task CameraControl::getPlayerList() {
         engine().log().line("Error: " + error);
         co_return;
     }
+    listEmpty_ = records->empty();
     rebuildList(*records);
 }
 

@@ -202,8 +202,12 @@ public:
     // An expanded drop-down's list opens below it, one row per option of
     // the drop-down's own height, above everything else.
     Vec4 optionRect(const Dropdown& d, int index) const;
-    // The input field that takes typed text (the last one pressed), or null.
+    // The input field that takes typed text (the last one pressed, or the
+    // one given to focus), or null.
     InputField* focusedField() const;
+    // Gives typed text to this field without a press on it (a box that asks
+    // for a name takes the keyboard as it opens); null takes it away.
+    void focus(InputField* field);
 
     // The engine's own keyboard and pad navigation of the selection, off
     // unless enabled (a menu behaviour that walks the controls itself must

@@ -88,6 +88,7 @@ std::unique_ptr<EmbeddedRegistry> EmbeddedRegistry::start(const std::string& dat
 
     ServiceConfig config;
     config.log = impl->log;
+    config.clock = options.clock;
     impl->service = RegistryService::create(*impl->store, config, error);
     if (!impl->service) return nullptr;
     std::string house = options.houseFightersFile.empty() ? defaultHouseFightersFile() : options.houseFightersFile;
@@ -106,6 +107,10 @@ std::unique_ptr<EmbeddedRegistry> EmbeddedRegistry::start(const std::string& dat
     so2.certFile = impl->certFile;
     so2.keyFile = keyFile;
     so2.threads = 4;
+    // The one client is the game in the same process, asking a few times a
+    // match: a connection kept open for it saves nothing worth having and
+    // makes stopping (as the game quits) wait out its keep-alive.
+    so2.keepAliveSeconds = 0;
     impl->server = std::make_unique<RegistryServer>(*impl->service, so2, impl->log);
     if (!impl->server->start(error)) return nullptr;
     impl->port = impl->server->port();

@@ -22,6 +22,7 @@
 // is served. The service runs on its own threads; this object is not tied to
 // the engine's frame loop, and every method may be called from the main
 // thread. Nothing here includes HTTP or TLS headers.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ public:
         std::string houseFightersFile;
         // Where log lines go; empty: registry.log in the data folder.
         std::function<void(const std::string&)> log;
+        // Milliseconds since the epoch; empty: the system clock. Tests move
+        // it on instead of waiting out the minimum age of a result report.
+        std::function<std::int64_t()> clock;
     };
 
     static std::unique_ptr<EmbeddedRegistry> start(const std::string& dataDir, std::string& error);

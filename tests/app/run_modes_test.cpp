@@ -78,6 +78,33 @@ TEST_F(RunModes, AScreenshotWithHeadlessIsRefused) {
     EXPECT_FALSE(fs::exists(dir / "data")) << "refused before anything ran";
 }
 
+// The menus lead online: with no registry set, the runs that show them start
+// the game's own registry in the data folder; a run that never goes online,
+// or one given a registry, does not.
+TEST_F(RunModes, TheMenusStartTheGamesOwnRegistryOnlyWhenNoneIsSet) {
+    ::unsetenv("VORNAKELTRIX_REGISTRY");
+    struct Case {
+        std::vector<std::string> args;
+        bool starts;
+    };
+    const Case cases[] = {{{"--headless", "--frames", "2"}, true},
+                          {{"--headless", "--exhibition", "--frames", "2"}, false},
+                          {{"--headless", "--frames", "2", "--registry", "https://127.0.0.1:9"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        std::error_code ec;
+        fs::remove_all(dir / "data", ec);
+        Result r = run(c.args);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(fs::exists(dir / "data" / "registry.db"), c.starts);
+        EXPECT_EQ(fs::exists(dir / "data" / "registry-cert.pem"), c.starts);
+        const std::string log = logFile();
+        EXPECT_EQ(std::regex_search(log, std::regex(R"(local registry at https://127\.0\.0\.1:\d+ .*up in \d+ ms)")),
+                  c.starts)
+            << log;
+    }
+}
+
 // The indices --p1 and --p2 take, with the names the screens show.
 TEST_F(RunModes, ListFightersPrintsTheRosterInIndexOrder) {
     Result r = run({"--list-fighters"});

@@ -109,6 +109,68 @@ TEST_F(InputMapping, EveryBoundKeyReachesItsAxisAndLetsGo) {
     EXPECT_FLOAT_EQ(engine.input().getAxis("Horizontal"), -1.f);
 }
 
+SDL_Event textEvent(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    return e;
+}
+
+// A field that has the keyboard (a name box opens with it) takes what is
+// typed, and the keys that type go to it alone: "s" would walk the menu,
+// Backspace go back a screen and Enter press a button. The arrows and Esc
+// still reach the menus; with no field focused every key does as before.
+TEST_F(InputMapping, AFocusedFieldKeepsItsTypingKeysFromTheMenus) {
+    GameObject* o = engine.scene().createObject("AliasField");
+    auto* field = o->addComponent<InputField>();
+    engine.ui().focus(field);
+    ASSERT_EQ(engine.ui().focusedField(), field);
+
+    for (SDL_Keycode k : {SDLK_s, SDLK_w, SDLK_SPACE, SDLK_RETURN, SDLK_KP_2}) {
+        bridge.handle(keyEvent(k, true));
+        engine.frame(1.f / 60.f);
+        EXPECT_FLOAT_EQ(engine.input().getAxis("Vertical"), 0.f) << sdl::keyName(k);
+        EXPECT_FLOAT_EQ(engine.input().getAxis("Submit"), 0.f) << sdl::keyName(k);
+        bridge.handle(keyEvent(k, false));
+    }
+    bridge.handle(textEvent("Rin"));
+    bridge.handle(textEvent("a"));
+    EXPECT_EQ(field->text, "Rina");
+    bridge.handle(keyEvent(SDLK_BACKSPACE, true));
+    engine.frame(1.f / 60.f);
+    EXPECT_EQ(field->text, "Rin");
+    EXPECT_FALSE(engine.input().getButtonDown("Cancel")) << "Backspace went back a screen while typing";
+    bridge.handle(keyEvent(SDLK_BACKSPACE, false));
+
+    // Not typing keys: still the menus'.
+    bridge.handle(keyEvent(SDLK_DOWN, true));
+    engine.frame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(engine.input().getAxis("Vertical2"), -1.f);
+    bridge.handle(keyEvent(SDLK_DOWN, false));
+    bridge.handle(keyEvent(SDLK_ESCAPE, true));
+    engine.frame(1.f / 60.f);
+    EXPECT_TRUE(engine.input().getButtonDown("Cancel"));
+    bridge.handle(keyEvent(SDLK_ESCAPE, false));
+
+    // A key held before the field took the keyboard lets go when released.
+    engine.ui().focus(nullptr);
+    bridge.handle(keyEvent(SDLK_s, true));
+    engine.frame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(engine.input().getAxis("Vertical"), -1.f);
+    engine.ui().focus(field);
+    bridge.handle(keyEvent(SDLK_s, false));
+    engine.frame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(engine.input().getAxis("Vertical"), 0.f);
+
+    // Once the field's box is hidden the keys are the menus' again.
+    o->setActive(false);
+    bridge.handle(keyEvent(SDLK_s, true));
+    engine.frame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(engine.input().getAxis("Vertical"), -1.f);
+    bridge.handle(textEvent("x"));
+    EXPECT_EQ(field->text, "Rin");
+}
+
 TEST_F(InputMapping, PadButtonsAndSticksReachTheAxesOfTheirPad) {
     EXPECT_EQ(bridge.addPad(7, "First pad", nullptr), 0);
     EXPECT_EQ(bridge.addPad(9, "Second pad", nullptr), 1);

@@ -204,7 +204,11 @@ TEST_P(OnlineOutcome, HandsTheDecidedFightToTheOnlineUpdate) {
     EXPECT_EQ(gc->isInvoking("startGameAfterDelay"), !decided) << c.what;
     if (decided) {
         EXPECT_EQ(gc->whoWonOnline->text, c.whoWon) << c.what;
-        EXPECT_TRUE(engine.log().contains(c.playerWon ? "(player won)" : "(player lost)")) << c.what;
+        // The online update counted the result on the opponent's record.
+        EXPECT_EQ(opd->loss, c.playerWon ? 1 : 0) << c.what;
+        EXPECT_EQ(opd->win, c.playerWon ? 0 : 1) << c.what;
+    } else {
+        EXPECT_EQ(opd->win + opd->loss, 0) << c.what;
     }
     // Never the offline ladder's ending.
     EXPECT_FALSE(gc->youWonScreen->activeSelf()) << c.what;

@@ -157,6 +157,43 @@ TEST_F(MatchTest, OnlineOpponentSetsRoundsSpeedBallsAndNames) {
     EXPECT_EQ(gc->upgradedCharacterNamePlayer2->text, "Zed/" + names[2]);
 }
 
+// The record's speed is the brain's decision period; one outside what the
+// game can reach (a record missing it reads 0) is kept inside 0.05 to 1 and
+// said in the log, or the computer would decide every frame.
+TEST_F(MatchTest, AnOnlineSpeedOutOfRangeIsKeptInsideIt) {
+    struct Case {
+        float speed, period;
+        bool logged;
+    };
+    const Case cases[] = {{0.f, 0.05f, true},   {-2.f, 0.05f, true},      {0.01f, 0.05f, true},
+                          {7.f, 1.f, true},     {std::nanf(""), 0.05f, true}, {0.05f, 0.05f, false},
+                          {1.f, 1.f, false},    {0.4f, 0.4f, false}};
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        if (!first) {
+            gc->resetAllValues();  // the last fight's fighters go at the end of this frame
+            step();
+        }
+        GameObject* row = engine.scene().createObject("Row");
+        auto* opd = row->addComponent<OnlinePlayerData>();
+        opd->speed = c.speed;
+        gc->opdCurrentPlayer = opd;
+        gc->gamePlayStyle = 3;
+        engine.log().clearRecent();
+        if (first) {
+            startRound(0, 2);
+        } else {
+            gc->setUpRound();
+            step(2);
+        }
+        first = false;
+        ASSERT_TRUE(gc->player2FighterController);
+        EXPECT_FLOAT_EQ(f2().periodBrainSlowness, c.period);
+        EXPECT_EQ(engine.log().contains("online opponent's speed"), c.logged);
+    }
+}
+
 struct BallsCase {
     const char* what;
     int style;

@@ -152,13 +152,18 @@ TEST_F(PlayerCheck, StartUpSchedulesNothingWhenTheCheckIsNotWanted) {
     struct Case {
         const char* what;
         bool hasChecked, playingOffline, aliasBoxShown;
+        const char* registry;
     };
-    const Case cases[] = {{"already checked", true, false, false},
-                          {"playing offline", false, true, false},
-                          {"alias box open", false, false, true}};
+    // A run with no registry at all has nothing to register with: no box
+    // asking for a name.
+    const Case cases[] = {{"already checked", true, false, false, "http://127.0.0.1:9"},
+                          {"playing offline", false, true, false, "http://127.0.0.1:9"},
+                          {"alias box open", false, false, true, "http://127.0.0.1:9"},
+                          {"no registry set", false, false, false, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Engine e(EngineConfig{1, "data", false});
+        e.shared<RegistryAddress>().url = c.registry;
         GameObject* o = e.scene().createObject("Main Camera");
         auto* cam = o->addComponent<CameraControl>();
         cam->hasChecked = c.hasChecked;

@@ -16,6 +16,24 @@ std::string keyName(SDL_Keycode key) {
     return n;
 }
 
+bool typesIntoField(SDL_Keycode key) {
+    if (key >= SDLK_SPACE && key <= SDLK_z) return true;  // the printable keys (SDL names them by their ASCII)
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_0) return true;
+    switch (key) {
+        case SDLK_BACKSPACE:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_KP_PERIOD:
+        case SDLK_KP_DIVIDE:
+        case SDLK_KP_MULTIPLY:
+        case SDLK_KP_MINUS:
+        case SDLK_KP_PLUS:
+            return true;
+        default:
+            return false;
+    }
+}
+
 float padAxisValue(SDL_GameControllerAxis axis, Sint16 raw) {
     float v = std::clamp(static_cast<float>(raw) / 32767.f, -1.f, 1.f);
     bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
@@ -99,16 +117,24 @@ bool InputBridge::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;
-            if (down && e.key.repeat) return true;
+            InputField* typing = ui.focusedField();
+            if (typing && !typing->interactable) typing = nullptr;
+            if (down && e.key.repeat) {
+                // Held backspace keeps deleting, as in any text box.
+                if (typing && e.key.keysym.sym == SDLK_BACKSPACE) typing->backspace();
+                return true;
+            }
+            // While a field takes the keyboard, the keys that type or edit
+            // its text are its own: "s" must not walk the menu, Backspace
+            // must not go back a screen, Enter must not press a button.
+            // Releases always pass, so no key stays held.
+            if (down && typing && typesIntoField(e.key.keysym.sym)) {
+                if (e.key.keysym.sym == SDLK_BACKSPACE) typing->backspace();
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) typing->submit();
+                return true;
+            }
             std::string name = keyName(e.key.keysym.sym);
             if (!name.empty()) in.setKey(name, down);
-            // Editing keys for a focused input field.
-            if (down) {
-                if (InputField* f = ui.focusedField(); f && f->interactable) {
-                    if (e.key.keysym.sym == SDLK_BACKSPACE) f->backspace();
-                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) f->submit();
-                }
-            }
             return true;
         }
         case SDL_TEXTINPUT:

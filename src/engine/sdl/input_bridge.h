@@ -19,6 +19,9 @@ namespace vk::sdl {
 
 // The name Input expects for an SDL key: SDL's key name in lower case.
 std::string keyName(SDL_Keycode key);
+// A key that types or edits text (printable keys, the keypad's, Backspace,
+// Enter): while an input field takes the keyboard it goes to the field alone.
+bool typesIntoField(SDL_Keycode key);
 // Stick values inside this are read as centred (worn sticks drift).
 constexpr float kStickDeadZone = 0.12f;
 float padAxisValue(SDL_GameControllerAxis axis, Sint16 raw);

@@ -1,6 +1,6 @@
 // The play style choice: arcade, survival, two players, online. Online
-// play comes with the online screen; until then its button says so.
-#include "flow/deactive_after_time.h"
+// also offers to register the player's online name when there is none yet.
+#include "camera/camera_control.h"
 #include "flow/show_hide.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
@@ -32,21 +32,12 @@ void buildPlayStyleScreen(GameScene& g) {
         {"TwoPlayersButton", "Two players", "Two fighters on one keyboard or two pads", 2},
         {"OnlineButton", "Online", "Fight other players' fighters", 3},
     };
-    GameObject* soon = k.panel("OnlineComingSoon", screen, kit::at({0.5f, 1.f}, {560.f, 60.f}, {0.f, -150.f}));
-    k.text("OnlineComingSoonText", soon, kit::fill(), "Online play is coming soon.", 26.f, kit::kTitle);
-    soon->addComponent<DeactiveAfterTime>()->time = 2.5f;
-    soon->addComponent<ShowHide>();
-    soon->setActive(false);
-
     float y = 170.f;
     for (const Style& st : styles) {
         Button* b = k.button(st.name, screen, kit::at({0.5f, 0.f}, {360.f, 64.f}, {-150.f, y}), st.label, nullptr, {});
-        if (st.style == 3) {
-            b->bind(soon, "replay");
-        } else {
-            b->bind(gc, "gamePlaySelection", st.style);
-            if (records) b->bind(records, st.style == 1 ? "show" : "hide");
-        }
+        b->bind(gc, "gamePlaySelection", st.style);
+        if (records) b->bind(records, st.style == 1 ? "show" : "hide");
+        if (st.style == 3) b->bind(g.camera->gameObject(), "offerRegistration");
         k.text(std::string(st.name) + "About", screen, kit::at({0.5f, 0.f}, {420.f, 64.f}, {250.f, y}), st.about, 20.f,
                kit::kMuted, TextAlign::Left);
         y += 84.f;

@@ -16,7 +16,12 @@ void buildDifficultyScreen(GameScene& g);
 void buildFighterSelectScreen(GameScene& g);    // one player
 void buildTwoPlayerSelectScreen(GameScene& g);
 void buildSettingsScreen(GameScene& g);
-void buildOnlinePlaceholder(GameScene& g);
+// Online play (src/online): the online screen with its list and own
+// fighter panel; the versus names, fight badges and result screen of an
+// online fight; the start-up player check's alias and error boxes.
+void buildOnlineScreen(GameScene& g);
+void buildOnlineFightParts(GameScene& g);  // after the versus screen and the fight's display
+void buildAliasBox(GameScene& g);
 void buildVersusScreen(GameScene& g);
 void buildFightHud(GameScene& g);       // names, icons, pause button and controls on the fight canvas
 void buildResultScreens(GameScene& g);  // won, lost, survival over, ladder completed
