@@ -23,6 +23,14 @@ namespace vk {
 
 namespace {
 
+// The device identifier is the player's only credential with the registry:
+// the log (a file anyone helping with a problem may read) names it by its
+// first characters alone.
+std::string loggedId(const std::string& id) {
+    if (id.size() <= 4) return std::string(id.size(), '*');
+    return id.substr(0, 4) + "... (" + std::to_string(id.size()) + " characters)";
+}
+
 void show(const ObjRef& o, bool shown) {
     if (GameObject* g = o.get()) g->setActive(shown);
 }
@@ -160,7 +168,7 @@ Task CameraControl::addNewOnlinePlayer() {
     show(errorConnectionBox, false);
     show(aliasBox, false);
     const std::string id = engine().device().deviceId();
-    engine().log().line("name " + id);
+    engine().log().line("name " + loggedId(id));
     // (Fields built apart from the co_await: g++ 12 cannot keep a braced
     // list of literals across a suspension.)
     const FormFields fields = {{"name", id}, {"alias", aliasText}, {"level", std::string("0")}};
@@ -194,7 +202,7 @@ Task CameraControl::addNewOnlineFighterPlayer() {
     PreferenceStore& prefs = engine().prefs();
     const int n = selectedPlayer;
     const std::string id = engine().device().deviceId();
-    engine().log().line("name " + id);
+    engine().log().line("name " + loggedId(id));
     const FormFields fields = {
         {"alias", prefs.getString(keys::Alias, defaults::AliasAtUpload)},
         {"name", id},
@@ -218,7 +226,7 @@ Task CameraControl::updatewOnlineFighterPlayer2() {
         engine().log().line("no opponent record to upload");
         co_return;
     }
-    engine().log().line("name " + o->playerName);
+    engine().log().line("name " + loggedId(o->playerName));
     const FormFields fields = {
         {"alias", o->alias},
         {"name", o->playerName},

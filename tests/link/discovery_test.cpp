@@ -104,9 +104,12 @@ TEST_F(DeviceHears, TheFirstAnnouncementDecidesUntilEnabledAgain) {
     EXPECT_TRUE(waitingShown());
     EXPECT_FALSE(controlsShown());
 
-    // An IPv4-mapped sender address gives its dotted part.
-    r->onReceivedBroadcast("::ffff:10.0.0.7", "VornakeltrixServer");
-    EXPECT_EQ(serverIp(), "10.0.0.7");
+    // An IPv4-mapped sender address gives its dotted part. (Only a text
+    // handed to the handler: nothing is sent to it.)
+    const std::string mapped = "::ffff:10.0.0.7";
+    const std::string dotted = mapped.substr(mapped.rfind(':') + 1);
+    r->onReceivedBroadcast(mapped, "VornakeltrixServer");
+    EXPECT_EQ(serverIp(), dotted);
     EXPECT_TRUE(r->isConnected);
     EXPECT_TRUE(controlsShown());
     EXPECT_FALSE(waitingShown());
@@ -114,8 +117,8 @@ TEST_F(DeviceHears, TheFirstAnnouncementDecidesUntilEnabledAgain) {
 
     // A second host, or the same one again, changes nothing.
     r->onReceivedBroadcast("192.0.2.9", "VornakeltrixServer");
-    r->onReceivedBroadcast("::ffff:10.0.0.7", "VornakeltrixServer");
-    EXPECT_EQ(serverIp(), "10.0.0.7");
+    r->onReceivedBroadcast(mapped, "VornakeltrixServer");
+    EXPECT_EQ(serverIp(), dotted);
     EXPECT_EQ(countLines(*e, "Data at Client"), 1);
 
     // Enabled again, it listens afresh.

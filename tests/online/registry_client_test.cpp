@@ -40,7 +40,9 @@ TEST_F(PlayerCheck, AnAcceptedRegistrationIsStoredAndNeverAskedAgain) {
     EXPECT_EQ(p.getString("DeviceID", ""), deviceId());
     EXPECT_FALSE(shown(cc->errorConnectionBox));
     EXPECT_FALSE(shown(cc->aliasBox));
-    EXPECT_TRUE(logged("name " + deviceId()));
+    // The identifier is the player's credential: the log names its start only.
+    EXPECT_TRUE(logged("name " + deviceId().substr(0, 4) + "..."));
+    EXPECT_FALSE(logged(deviceId()));
     EXPECT_TRUE(logged("Response: 1"));
 
     // Registered: the next check sends nothing.
@@ -219,7 +221,7 @@ TEST_F(Uploads, OwnFighterCarriesTheStoredValuesInOrder) {
               (FormFields{{"alias", "Unknown"}, {"name", deviceId()}, {"fighter", "Kato"}, {"power", "4"},
                           {"strength", "0"}, {"speed", "1"}, {"level", "1"}, {"powercount", "1"},
                           {"fighternumber", "3"}, {"win", "5"}, {"loss", "2"}}));
-    EXPECT_TRUE(logged("name " + deviceId()));
+    EXPECT_TRUE(logged("name " + deviceId().substr(0, 4) + "..."));
     EXPECT_TRUE(logged("Done"));
 
     PreferenceStore& p = engine->prefs();
@@ -266,7 +268,7 @@ TEST_F(Uploads, OpponentRecordGoesUpInItsOwnOrder) {
               (FormFields{{"alias", "Vex"}, {"name", "dev-v"}, {"fighter", "Mara"}, {"power", "8"}, {"strength", "2"},
                           {"speed", "0.95"}, {"win", "3"}, {"loss", "7"}, {"level", "-1"}, {"powercount", "2"},
                           {"fighternumber", "11"}}));
-    EXPECT_TRUE(logged("name dev-v"));
+    EXPECT_TRUE(logged("name dev-... (5 characters)"));
     // An error page is not a stored upload.
     EXPECT_TRUE(logged("Error while Receiving: HTTP status 500"));
     EXPECT_FALSE(logged("Done"));
