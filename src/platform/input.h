@@ -8,7 +8,9 @@
 // the demo pad headless) between frames and read by game code. Presses are
 // latched: beginFrame() (the first thing Engine::frame does) turns every
 // press since the previous frame into "went down this frame", so a tap that
-// went down and up between two frames is still seen once.
+// went down and up between two frames is still seen once: as a press, and
+// as held (getKey, getButton, getAxis) for that one frame, so that code
+// reading the held state sees the tap too.
 //
 // Key names are SDL key names, compared without regard to case ("a", "left",
 // "return", "keypad 1"); pad controls are SDL game-controller names ("a",
