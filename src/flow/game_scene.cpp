@@ -1,5 +1,7 @@
 #include "flow/game_scene.h"
 
+#include <set>
+
 #include "camera/camera_control.h"
 #include "fighter/fighter_template.h"
 #include "flow/any_input.h"
@@ -9,7 +11,9 @@
 #include "match/fight_scene.h"
 #include "match/game_controller.h"
 #include "match/stage_template.h"
+
 #include "platform/audio.h"
+#include "platform/content_file.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -31,8 +35,23 @@ GameSceneConfig loadGameSceneConfig(Engine& engine) {
 
 namespace {
 
+// Pictures already said to be missing in this run: a scene reload does not
+// say it again.
+struct MissingPictures {
+    std::set<std::string> said;
+};
+
+bool havePicture(Engine& e, const std::string& name) {
+    std::string why;
+    if (contentFileUsable(e.config().contentDir + "/pictures/" + name + ".png", why, kMediaFileCap)) return true;
+    if (e.shared<MissingPictures>().said.insert(name).second)
+        e.log().line("picture " + name + " " + why + ": its tile shows the fighter's colour");
+    return false;
+}
+
 // The fighters' pictures go by name: data/pictures/promo_<name>.png and
-// icon_<name>.png. Until they exist the tiles show the fighter's colour.
+// icon_<name>.png (scripts/gen_pictures.sh). A picture is drawn untinted
+// (white); a fighter without both keeps the coloured tile.
 void presentFighters(GameController* gc, const GameSceneConfig& c, Engine& e) {
     gc->charactersPromo.clear();
     gc->charactersInGameIcon.clear();
@@ -43,6 +62,11 @@ void presentFighters(GameController* gc, const GameSceneConfig& c, Engine& e) {
         gc->heroVoices.push_back(e.audio().clip("voice_" + std::to_string(i)));
     }
     gc->charactersTint = c.tints;
+    for (size_t i = 0; i < c.characters.size() && i < gc->charactersTint.size(); ++i) {
+        const bool promo = havePicture(e, gc->charactersPromo[i]);
+        const bool icon = havePicture(e, gc->charactersInGameIcon[i]);
+        if (promo && icon) gc->charactersTint[i] = {1.f, 1.f, 1.f, 1.f};
+    }
     gc->badgePictures = {"badge_0", "badge_1", "badge_2", "badge_3", "badge_4"};
 }
 

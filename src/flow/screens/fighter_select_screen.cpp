@@ -1,9 +1,12 @@
 // The one-player fighter choice (arcade, survival, online): fourteen tiles,
 // the chosen fighter and the opponent the ladder gives, and the boxes that
 // tell why a locked fighter cannot be picked yet.
+#include <algorithm>
+
 #include "flow/deactive_after_time.h"
 #include "flow/lock_mark.h"
 #include "flow/mirror_text.h"
+#include "flow/selection_frame.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
 #include "platform/scene.h"
@@ -16,8 +19,12 @@ Button* fighterTile(GameScene& g, GameObject* parent, const std::string& name, i
     Button* b = k.button(name, parent, rect, "", g.gcObject, op, fighter);
     GameObject* tile = b->gameObject();
     const float w = rect.offsetMax.x - rect.offsetMin.x, h = rect.offsetMax.y - rect.offsetMin.y;
-    const Color tint = fighter < static_cast<int>(g.config.tints.size()) ? g.config.tints[fighter] : kit::kMuted;
-    Image* portrait = k.image("Portrait", tile, kit::at({0.5f, 0.f}, {w - 12.f, h - nameSize - 20.f}, {0.f, (h - nameSize - 8.f) * 0.5f}), tint);
+    // The tint is white over a picture, the fighter's colour without one.
+    const auto& tints = g.gc->charactersTint;
+    const Color tint = fighter < static_cast<int>(tints.size()) ? tints[fighter] : kit::kMuted;
+    // Square, as the icons are drawn.
+    const float side = std::min(w - 12.f, h - nameSize - 20.f);
+    Image* portrait = k.image("Portrait", tile, kit::at({0.5f, 0.f}, {side, side}, {0.f, 6.f + side * 0.5f}), tint);
     if (fighter < static_cast<int>(g.gc->charactersInGameIcon.size())) portrait->picture = g.gc->charactersInGameIcon[fighter];
     k.text("Name", tile, kit::at({0.5f, 1.f}, {w, nameSize + 6.f}, {0.f, -(nameSize + 6.f) * 0.5f - 2.f}),
            g.gc->nameOf(fighter), nameSize);
@@ -25,6 +32,17 @@ Button* fighterTile(GameScene& g, GameObject* parent, const std::string& name, i
                                {0.f, 0.f, 0.f, 0.75f});
     k.text("LockText", lock, kit::fill(), "LOCKED", nameSize, kit::kWarn);
     lock->setActive(false);
+    // Over the picture while the pad or the keyboard points at the tile.
+    GameObject* frame = k.panel("SelectedFrame", tile, kit::fill(), {0.f, 0.f, 0.f, 0.f});
+    frame->getComponent<Image>()->order = 4;
+    const Color gold{1.f, 0.85f, 0.25f, 1.f};
+    const float t = 5.f;
+    k.panel("FrameTop", frame, {{0.f, 0.f}, {1.f, 0.f}, {-2.f, -2.f}, {2.f, t}}, gold);
+    k.panel("FrameBottom", frame, {{0.f, 1.f}, {1.f, 1.f}, {-2.f, -t}, {2.f, 2.f}}, gold);
+    k.panel("FrameLeft", frame, {{0.f, 0.f}, {0.f, 1.f}, {-2.f, -2.f}, {t, 2.f}}, gold);
+    k.panel("FrameRight", frame, {{1.f, 0.f}, {1.f, 1.f}, {-t, -2.f}, {2.f, 2.f}}, gold);
+    frame->setActive(false);
+    tile->addComponent<SelectionFrame>()->frame = frame;
     auto* mark = tile->addComponent<LockMark>();
     mark->gc = g.gc;
     mark->fighter = fighter;
