@@ -115,6 +115,10 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildMenuInput(g);
 
     scene.createObject("GameManager")->addComponent<GameManager>();
+    // Every sound effect of the screens and the fight's banners (the
+    // announcer's calls count as effects) follows the effects volume; the
+    // fighters join the list as each round makes them.
+    for (GameObject* root : scene.roots()) fs.camera->addEffectSources(root);
 
     // What shows when the scene starts: the intro over the main menu and
     // its backdrop. Everything else waits for the flow.

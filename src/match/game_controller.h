@@ -228,6 +228,9 @@ public:
     // The match-wide values.
     GameWideState& wide() const;
 
+    // Places the round marks of a row side by side (round.cpp).
+    void layOutMarks(GameObject* row, const GameObject& markTemplate);
+
 private:
     // Frame and physics step pieces (round.cpp).
     void resolvePendingContacts();

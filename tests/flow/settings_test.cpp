@@ -209,3 +209,41 @@ TEST_F(SettingsTest, TheControlsTabHoldsTheRebindingTableThePadReachesEveryCell)
 
 }  // namespace
 }  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+AudioSource* sourceOf(const ObjRef& o) { return o ? o->getComponent<AudioSource>() : nullptr; }
+
+// The effects volume reaches every effect the game plays: the fighters of
+// each new round, the announcer on the banners, the fighters' names on the
+// versus screen and the menu's move sound.
+TEST_F(SettingsTest, TheEffectsVolumeReachesFightersAnnouncerAndMenus) {
+    engine.prefs().setFloat("Sfx", 0.4f);
+    toMainMenu();
+    arcadeFight(0, 3);
+    ASSERT_TRUE(gc->player1 && gc->player2);
+    const std::vector<AudioSource*> fight = {sourceOf(gc->player1), sourceOf(gc->player2), sourceOf(gc->gameOverScreen),
+                                             sourceOf(gc->youWonScreen)};
+    for (AudioSource* s : fight) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_FLOAT_EQ(s->volume, 0.4f);
+    }
+    settingsOf(*this)->updateSFX(0.15f);
+    for (AudioSource* s : fight) EXPECT_FLOAT_EQ(s->volume, 0.15f);
+    for (const char* name : {"Player1Voice", "Player2Voice"}) {
+        GameObject* o = gc->versusScreen->findDescendant(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_FLOAT_EQ(o->getComponent<AudioSource>()->volume, 0.15f) << name;
+    }
+    for (const char* name : {"EventSystem"}) {
+        GameObject* o = scene().findByName(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_FLOAT_EQ(o->getComponent<AudioSource>()->volume, 0.15f) << name;
+    }
+    // The music stays where it was.
+    EXPECT_FLOAT_EQ(musicVolume(*this), 1.f);
+}
+
+}  // namespace
+}  // namespace vk::test
