@@ -103,7 +103,21 @@ void GameController::goToCharacterSelection() {
     }
 }
 
+bool GameController::fighterAvailable(int i) const {
+    return i < 0 || i >= static_cast<int>(charactersAvailable.size()) || charactersAvailable[static_cast<size_t>(i)];
+}
+
+bool GameController::refuseUnavailable(int i) {
+    if (fighterAvailable(i)) return false;
+    setText(unavailableNoticeText, nameOf(i) + " is unavailable: the fighter's file could not be read.");
+    replay(unavailableNotice.get());
+    return true;
+}
+
 void GameController::goToVersusScreen() {
+    // Never a fight in an empty ring: a fighter that cannot be built (the
+    // ladder's opponent, say) stops the way to the fight with a notice.
+    if (refuseUnavailable(selectedPlayer) || refuseUnavailable(currentStage)) return;
     resetZoom();
     currentRound = 1;
     hideAll({&beamBackgroundEffect, &backgroundImage, &gameCanvas, &gameOverScreen, &youLooseSurvivalScreen,
@@ -179,6 +193,7 @@ void GameController::setMode(int m) {
 }
 
 void GameController::selectPlayer(int i) {
+    if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
         replay(lockBoxOf(i, false).get());
         return;
@@ -230,6 +245,7 @@ void GameController::applyPlayerChoice(int i) {
 }
 
 void GameController::player1Selected(int i) {
+    if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
         replay(lockBoxOf(i, true).get());
         return;
@@ -255,6 +271,7 @@ void GameController::applyPlayer1Choice(int i) {
 }
 
 void GameController::player2Selected(int i) {
+    if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
         replay(lockBoxOf(i, true).get());
         return;

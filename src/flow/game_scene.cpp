@@ -5,6 +5,7 @@
 #include "camera/camera_control.h"
 #include "fighter/fighter_template.h"
 #include "flow/any_input.h"
+#include "flow/deactive_after_time.h"
 #include "flow/game_manager.h"
 #include "flow/screens/screens.h"
 #include "flow/start_game.h"
@@ -68,6 +69,23 @@ void presentFighters(GameController* gc, const GameSceneConfig& c, Engine& e) {
         if (promo && icon) gc->charactersTint[i] = {1.f, 1.f, 1.f, 1.f};
     }
     gc->badgePictures = {"badge_0", "badge_1", "badge_2", "badge_3", "badge_4"};
+    // A fighter whose template cannot be built keeps its tile and its index
+    // (the loader has logged why) but cannot be picked.
+    gc->charactersAvailable.clear();
+    for (const std::string& name : c.characters) gc->charactersAvailable.push_back(e.scene().loadTemplate(name) != nullptr);
+}
+
+// Says why a fighter cannot be picked, over whatever screen is up.
+void buildUnavailableNotice(GameScene& g) {
+    GameObject* box = g.scene.createObject("UnavailableNotice");
+    auto* img = box->addComponent<Image>();
+    img->rect = kit::at({0.5f, 0.f}, {820.f, 56.f}, {0.f, 150.f});
+    img->color = {0.3f, 0.06f, 0.06f, 0.96f};
+    img->raycastTarget = false;
+    g.gc->unavailableNoticeText = g.kit.text("UnavailableNoticeText", box, kit::fill(), "", 24.f);
+    box->addComponent<DeactiveAfterTime>()->time = 3.f;
+    box->setActive(false);
+    g.gc->unavailableNotice = box;
 }
 
 }  // namespace
@@ -113,6 +131,7 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildTitleScreen(g);
     if (auto* any = g.gc->startScreen->getComponent<AnyInput>()) any->blocker = g.gc->introVideoComponent;
     screens::buildMenuInput(g);
+    buildUnavailableNotice(g);
 
     scene.createObject("GameManager")->addComponent<GameManager>();
     // Every sound effect of the screens and the fight's banners (the

@@ -132,6 +132,12 @@ public:
     // Colour of each fighter's picture: the placeholder tile while the
     // picture file does not exist, white once it does.
     std::vector<Color> charactersTint;
+    // Fighters whose template can be built, by fighter index (empty: all).
+    // One that cannot (a broken file) is never picked: its tile says so and
+    // a pick shows `unavailableNotice` (its text in `unavailableNoticeText`).
+    std::vector<bool> charactersAvailable;
+    ObjRef unavailableNotice;
+    Ref<Text> unavailableNoticeText;
 
     // ---- Ladders and run state -------------------------------------------
     std::vector<int> easyArcade{0, 2, 3, 4, 5, 1, 6, 8};
@@ -218,6 +224,9 @@ public:
 
     // Whether fighter i may be picked now (five fighters wait for a completed ladder).
     bool fighterUnlocked(int i);
+    bool fighterAvailable(int i) const;
+    // Shows the notice for fighter i and says whether it was unavailable.
+    bool refuseUnavailable(int i);
     // The ladder of the play style and difficulty in force; null when there is none.
     const std::vector<int>* currentLadder() const;
     // An arcade run that has beaten its eighth opponent.

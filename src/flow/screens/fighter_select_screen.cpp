@@ -32,6 +32,15 @@ Button* fighterTile(GameScene& g, GameObject* parent, const std::string& name, i
                                {0.f, 0.f, 0.f, 0.75f});
     k.text("LockText", lock, kit::fill(), "LOCKED", nameSize, kit::kWarn);
     lock->setActive(false);
+    // A fighter whose file is broken: the tile says so for good.
+    if (!g.gc->fighterAvailable(fighter)) {
+        portrait->color = {0.2f, 0.2f, 0.22f, 1.f};
+        portrait->picture.clear();
+        GameObject* off = k.panel("Unavailable", tile, kit::at({0.5f, 0.f}, {w - 12.f, nameSize + 10.f}, {0.f, (h - nameSize) * 0.5f - 8.f}),
+                                  {0.f, 0.f, 0.f, 0.8f});
+        off->getComponent<Image>()->order = 3;
+        k.text("UnavailableText", off, kit::fill(), "unavailable", nameSize * 0.85f, kit::kWarn);
+    }
     // Over the picture while the pad or the keyboard points at the tile.
     GameObject* frame = k.panel("SelectedFrame", tile, kit::fill(), {0.f, 0.f, 0.f, 0.f});
     frame->getComponent<Image>()->order = 4;
