@@ -3,6 +3,8 @@
 #include "fighter/fighter_controller.h"
 #include "flow/game_scene.h"
 #include "flow/saved_keys.h"
+#include "flow/versus_countdown.h"
+#include "platform/audio.h"
 #include "engine/logged_adverts.h"
 #include "flow_fixture.h"
 #include "platform/rendering.h"
@@ -269,6 +271,43 @@ TEST_F(MenuWalkTest, GamePadAloneReachesAFight) {
     seconds(5.1f);
     EXPECT_TRUE(gc->gameObject()->activeInHierarchy());
     EXPECT_EQ(gc->currentStage, gc->hardArcade[0]);
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// The versus screen calls fighter 1's name as it opens and fighter 2's once
+// the first has been said, shows the stage, and counts down to the fight.
+TEST_F(FlowTest, VersusScreenCallsTheNamesOneAfterTheOtherAndCountsDown) {
+    toMainMenu();
+    arcadeFight(0, 4, false);  // the easy ladder opens with fighter 0
+    ASSERT_TRUE(shown(gc->versusScreen));
+    Audio& audio = engine.audio();
+    EXPECT_EQ(audio.playCount("voice_4"), 1) << "fighter 1's name as the screen opens";
+    EXPECT_EQ(audio.playCount("voice_0"), 0) << "fighter 2's name over fighter 1's";
+    auto text = [&](const char* name) { return gc->versusScreen->findDescendant(name)->getComponent<Text>()->text; };
+    EXPECT_EQ(text("VersusCountdown"), "Fight in 5");
+    EXPECT_EQ(text("VersusStageName"), "Stage: " + VersusCountdown::stageTitle(gc->allStages.at(0)));
+    seconds(1.1f);
+    EXPECT_EQ(audio.playCount("voice_0"), 0);
+    seconds(0.2f);
+    EXPECT_EQ(audio.playCount("voice_0"), 1);
+    EXPECT_EQ(audio.playCount("voice_4"), 1);
+    EXPECT_EQ(text("VersusCountdown"), "Fight in 4");
+    seconds(3.f);
+    EXPECT_EQ(text("VersusCountdown"), "Fight in 1");
+    seconds(1.f);
+    EXPECT_FALSE(shown(gc->versusScreen));
+    EXPECT_TRUE(gc->player1) << "the fight began";
+}
+
+TEST(VersusCountdownStage, TheStageTemplateNameReadsAsWords) {
+    EXPECT_EQ(VersusCountdown::stageTitle("StageCrystalCave"), "Crystal Cave");
+    EXPECT_EQ(VersusCountdown::stageTitle("StageThroneOfAsh"), "Throne Of Ash");
+    EXPECT_EQ(VersusCountdown::stageTitle("Arena"), "Arena");
 }
 
 }  // namespace
