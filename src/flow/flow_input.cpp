@@ -1,5 +1,6 @@
 #include "flow/flow_input.h"
 
+#include "flow/attract_mode.h"
 #include "flow/menu_controller.h"
 #include "flow/rating_window.h"
 #include "match/game_controller.h"
@@ -20,6 +21,8 @@ const OpTable& FlowInput::opTable() {
 void FlowInput::update() {
     GameController* c = gc.get();
     if (!c) return;
+    // A demo fight ends on any input (AttractMode): no pause, no back.
+    if (engine().shared<AttractState>().running) return;
     const Input& in = engine().input();
     const bool cancel = in.getButtonDown("Cancel") || in.getButtonDown("Cancel2");
     const bool pause = in.getButtonDown("Pause") || in.getButtonDown("Pause2");

@@ -347,7 +347,8 @@ void GameController::startGameAfterDelay() {
     // ladder win has locked one of them again since it was picked.
     if (gamePlayStyle == 2) {
         applyPlayer1Choice(selectedPlayer);
-        applyPlayer2Choice(selectedStage);
+        applyPlayer2Choice(forcedStage >= 0 ? currentStage : selectedStage);
+        if (forcedStage >= 0) selectedStage = forcedStage;
     } else {
         applyPlayerChoice(selectedPlayer);
         if (gamePlayStyle == 3) {

@@ -136,6 +136,9 @@ public:
     // One that cannot (a broken file) is never picked: its tile says so and
     // a pick shows `unavailableNotice` (its text in `unavailableNoticeText`).
     std::vector<bool> charactersAvailable;
+    // A stage chosen apart from fighter 2 (the attract demo); -1: in
+    // two-player play the stage is fighter 2's own, as the design has it.
+    int forcedStage = -1;
     ObjRef unavailableNotice;
     Ref<Text> unavailableNoticeText;
 
