@@ -634,7 +634,10 @@ void Input::setKey(std::string_view key, bool down) {
     // game never sees it go down.
     if (down && !held && captureKey(k)) return;
     // Key repeat from the window system must not count as new presses.
-    if (down && !held) pendingKeys_.insert(k);
+    if (down && !held) {
+        pendingKeys_.insert(k);
+        lastSource_ = InputSource::Keys;
+    }
     held = down;
 }
 
@@ -643,7 +646,10 @@ void Input::setPadButton(int pad, std::string_view button, bool down) {
     std::string k = padKey(pad, button);
     float& v = padControls_[k];
     if (down && v <= kButtonThreshold && capturePad(lower(button))) return;
-    if (down && v <= kButtonThreshold) pendingPad_.insert(k);
+    if (down && v <= kButtonThreshold) {
+        pendingPad_.insert(k);
+        lastSource_ = InputSource::Pad;
+    }
     v = down ? 1.f : 0.f;
 }
 
@@ -660,7 +666,10 @@ void Input::setPadAxis(int pad, std::string_view axis, float value) {
         v = value;
         return;
     }
-    if (crossing) pendingPad_.insert(k);
+    if (crossing) {
+        pendingPad_.insert(k);
+        lastSource_ = InputSource::Pad;
+    }
     v = value;
 }
 
