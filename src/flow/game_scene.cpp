@@ -119,10 +119,12 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildMainMenu(g);
     screens::buildPlayStyleScreen(g);
     screens::buildDifficultyScreen(g);
+    // The versus screen before the selections: the one-player choice shows
+    // the opponent's name from the versus screen's label.
+    screens::buildVersusScreen(g);
     screens::buildFighterSelectScreen(g);
     screens::buildTwoPlayerSelectScreen(g);
     screens::buildOnlinePlaceholder(g);
-    screens::buildVersusScreen(g);
     screens::buildFightHud(g);
     screens::buildResultScreens(g);
     screens::buildPauseScreen(g);

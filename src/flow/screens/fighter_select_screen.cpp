@@ -97,13 +97,13 @@ void buildFighterSelectScreen(GameScene& g) {
 
     // You on the left, the opponent on the right.
     k.text("YouLabel", screen, kit::at({0.f, 1.f}, {220.f, 26.f}, {190.f, -230.f}), "YOU", 20.f, kit::kMuted);
-    Image* me = k.image("SelectionScreenPlayer1Image", screen, kit::at({0.f, 1.f}, {150.f, 130.f}, {190.f, -140.f}),
+    Image* me = k.image("SelectionScreenPlayer1Image", screen, kit::at({0.f, 1.f}, {130.f, 130.f}, {190.f, -140.f}),
                         {0.15f, 0.17f, 0.22f, 1.f});
     gc->selectionScreenPlayer1Image = me;
     gc->selectionScreenText1 =
         k.text("SelectionScreenText1", screen, kit::at({0.f, 1.f}, {260.f, 32.f}, {190.f, -56.f}), "Pick a fighter", 26.f);
     k.text("OpponentLabel", screen, kit::at({1.f, 1.f}, {220.f, 26.f}, {-190.f, -230.f}), "OPPONENT", 20.f, kit::kMuted);
-    Image* them = k.image("SelectionScreenPlayer2Image", screen, kit::at({1.f, 1.f}, {150.f, 130.f}, {-190.f, -140.f}),
+    Image* them = k.image("SelectionScreenPlayer2Image", screen, kit::at({1.f, 1.f}, {130.f, 130.f}, {-190.f, -140.f}),
                           {0.15f, 0.17f, 0.22f, 1.f});
     gc->selectionScreenPlayer2Image = them;
     Text* opponent = k.text("SelectionScreenOpponentName", screen, kit::at({1.f, 1.f}, {260.f, 32.f}, {-190.f, -56.f}),
@@ -148,12 +148,12 @@ void buildTwoPlayerSelectScreen(GameScene& g) {
         }
     }
     gc->selectionScreenPlayer1ImageMultiplayer =
-        k.image("SelectionScreenPlayer1ImageMultiplayer", screen, kit::at({0.f, 1.f}, {150.f, 130.f}, {190.f, -150.f}),
+        k.image("SelectionScreenPlayer1ImageMultiplayer", screen, kit::at({0.f, 1.f}, {130.f, 130.f}, {190.f, -150.f}),
                 {0.15f, 0.17f, 0.22f, 1.f});
     gc->selectionScreenText1Multi = k.text("SelectionScreenText1Multi", screen,
                                            kit::at({0.f, 1.f}, {260.f, 32.f}, {190.f, -60.f}), "Player 1: pick", 26.f);
     gc->fighter2ImageOnlineSelection =
-        k.image("Fighter2ImageOnlineSelection", screen, kit::at({1.f, 1.f}, {150.f, 130.f}, {-190.f, -150.f}),
+        k.image("Fighter2ImageOnlineSelection", screen, kit::at({1.f, 1.f}, {130.f, 130.f}, {-190.f, -150.f}),
                 {0.15f, 0.17f, 0.22f, 1.f});
     gc->selectionScreenText2Multi = k.text("SelectionScreenText2Multi", screen,
                                            kit::at({1.f, 1.f}, {260.f, 32.f}, {-190.f, -60.f}), "Player 2: pick", 26.f);

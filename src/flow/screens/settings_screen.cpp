@@ -1,5 +1,8 @@
 // The settings screen: three tabs (gameplay, controls, graphics and sound),
 // each change stored and applied at once by MenuController.
+#include <string>
+#include <utility>
+
 #include "camera/camera_control.h"
 #include "flow/controls_panel.h"
 #include "flow/disable_for_mobile.h"
@@ -7,6 +10,7 @@
 #include "flow/imageshow.h"
 #include "flow/menu_controller.h"
 #include "flow/only_on_apple_tv.h"
+#include "flow/tab_mark.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
 #include "platform/scene.h"
@@ -133,6 +137,16 @@ void buildSettingsScreen(GameScene& g) {
     m->gameplayWindow = gameplay;
     m->controlsWindow = controls;
     m->graphicsWindow = graphics;
+    // A gold bar under the open tab's button.
+    for (auto [button, window] : {std::pair{"GameplayTab", gameplay}, std::pair{"ControlsTab", controls},
+                                  std::pair{"GraphicsTab", graphics}}) {
+        GameObject* b = screen->findDescendant(button);
+        GameObject* bar = k.panel(std::string(button) + "Mark", b, {{0.f, 1.f}, {1.f, 1.f}, {6.f, -6.f}, {-6.f, -2.f}},
+                                  kit::kTitle);
+        auto* mark = b->addComponent<TabMark>();
+        mark->window = window;
+        mark->mark = bar;
+    }
     gameplayTab(g, m, gameplay);
     controlsTab(g, m, controls);
     graphicsTab(g, m, graphics);

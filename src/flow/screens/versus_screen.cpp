@@ -54,9 +54,12 @@ void buildVersusScreen(GameScene& g) {
     gc->selectedPlayerText = k.text("SelectedPlayerText", screen, kit::at({0.24f, 0.84f}, {460.f, 60.f}), "", 48.f);
     gc->selectedPlayer2Text = k.text("SelectedPlayer2Text", screen, kit::at({0.76f, 0.84f}, {460.f, 60.f}), "", 48.f);
     k.text("VersusVS", screen, kit::at({0.5f, 0.46f}, {220.f, 140.f}), "<b>VS</b>", 120.f, kit::kTitle)->rich = true;
-    Text* stage = k.text("VersusStageName", screen, kit::at({0.5f, 0.f}, {420.f, 30.f}, {0.f, 42.f}), "", 24.f,
-                         kit::kText);
-    Text* count = k.text("VersusCountdown", screen, kit::at({0.5f, 0.94f}, {600.f, 44.f}), "", 32.f, kit::kTitle);
+    GameObject* band = k.panel("VersusStageBand", screen, kit::at({0.5f, 0.f}, {440.f, 44.f}, {0.f, 42.f}),
+                               {0.02f, 0.02f, 0.05f, 0.85f});
+    Text* stage = k.text("VersusStageName", band, kit::fill(), "", 26.f, kit::kText);
+    GameObject* countBand = k.panel("VersusCountdownBand", screen, kit::at({0.5f, 0.94f}, {300.f, 50.f}),
+                                    {0.02f, 0.02f, 0.05f, 0.85f});
+    Text* count = k.text("VersusCountdown", countBand, kit::fill(), "", 32.f, kit::kTitle);
     auto* cd = screen->addComponent<VersusCountdown>();
     cd->gc = gc;
     cd->label = count;
