@@ -25,7 +25,7 @@ const OpTable& AttractMode::opTable() {
     return t;
 }
 
-bool AttractMode::running() const { return const_cast<AttractMode*>(this)->engine().shared<AttractState>().running; }
+bool AttractMode::running() const { return engine().shared<AttractState>().running; }
 
 void AttractMode::start() {
     AttractState& st = engine().shared<AttractState>();
@@ -91,8 +91,10 @@ void AttractMode::startDemo() {
         return;
     }
     st.running = true;
-    e.exchangePreferenceStore(std::make_unique<DemoPreferenceStore>(e.exchangePreferenceStore(
-        std::make_unique<MemoryPreferenceStore>())));
+    // The player's store goes under the demo's: a stand-in holds its place
+    // for the moment of the swap.
+    std::unique_ptr<PreferenceStore> player = e.exchangePreferenceStore(std::make_unique<MemoryPreferenceStore>());
+    e.exchangePreferenceStore(std::make_unique<DemoPreferenceStore>(std::move(player)));
     Random& r = e.random();
     const int p1 = fighters[static_cast<size_t>(r.range(0, static_cast<int>(fighters.size())))];
     const int p2 = fighters[static_cast<size_t>(r.range(0, static_cast<int>(fighters.size())))];

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "flow/game_scene.h"
 #include "flow_fixture.h"
+#include "platform/log.h"
 #include "platform/ui.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +80,38 @@ TEST_F(UnavailableFighter, ItsTileSaysSoAndNeitherAPickNorTheLadderLeadsToAFight
     g.click("Fighter0Button");
     g.click("FightButton");
     EXPECT_TRUE(g.shown(g.gc->versusScreen));
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+int linesWith(Engine& e, const std::string& words) {
+    int n = 0;
+    for (const std::string& l : e.log().recent()) n += l.find(words) != std::string::npos;
+    return n;
+}
+
+// With the shipped pictures every fighter is drawn untinted; a content
+// folder without them keeps the coloured tiles and names each missing
+// picture once in the log, however often the scene is loaded.
+TEST(FighterPictures, MissingPicturesKeepTheColouredTileAndAreSaidOnce) {
+    GameRun shipped;
+    ASSERT_FALSE(shipped.gc->charactersTint.empty());
+    for (const Color& c : shipped.gc->charactersTint) EXPECT_EQ(c, (Color{1.f, 1.f, 1.f, 1.f}));
+
+    BrokenCorvin content;  // no pictures folder at all
+    GameRun bare{{}, true, content.root.string()};
+    const GameSceneConfig config = loadGameSceneConfig(bare.engine);
+    ASSERT_EQ(bare.gc->charactersTint.size(), config.tints.size());
+    EXPECT_EQ(bare.gc->charactersTint[0], config.tints[0]) << "the fighter's own colour";
+    EXPECT_NE(bare.gc->charactersTint[0], (Color{1.f, 1.f, 1.f, 1.f}));
+    EXPECT_EQ(linesWith(bare.engine, "picture promo_Arden"), 1);
+    EXPECT_EQ(linesWith(bare.engine, "picture icon_Arden"), 1);
+    bare.loadGame();
+    EXPECT_EQ(linesWith(bare.engine, "picture promo_Arden"), 1) << "said again after a reload";
 }
 
 }  // namespace
