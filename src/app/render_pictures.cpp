@@ -26,6 +26,7 @@
 
 namespace vk::app {
 
+#ifdef VK_HAVE_FRONTEND
 namespace {
 
 // The studio renders at this size and the pictures are averaged down from
@@ -61,6 +62,7 @@ std::vector<uint8_t> shrink(const std::vector<uint8_t>& px, int from, int to) {
 }
 
 }  // namespace
+#endif
 
 int renderPictures(const Options& o) {
 #ifndef VK_HAVE_FRONTEND
