@@ -60,6 +60,8 @@ TEST_F(AttractTest, AnIdleTitlePlaysAComputerFightUntilAKeyAndLeavesNoTrace) {
     EXPECT_FALSE(gc->player1FighterController->isPlayer);
     EXPECT_FALSE(gc->player2FighterController->isPlayer);
     EXPECT_NE(gc->selectedStage, -1);
+    GameObject* pause = scene().findByName("PauseButton");
+    EXPECT_TRUE(pause == nullptr || !pause->activeInHierarchy()) << "a demo has nothing to pause";
 
     // The brains fight: someone gets hurt.
     seconds(12.f);
