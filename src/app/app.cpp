@@ -95,6 +95,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (opt.listFighters) return listFighters(opt);
+    if (!opt.renderPictures.empty()) return renderPictures(opt);
     if (opt.exhibition) return runExhibition(opt);
     if (opt.headless && (opt.linkHost || opt.linkDevice)) return runLink(opt);
     if (opt.headless) return runHeadless(opt);

@@ -40,6 +40,9 @@ std::string usage() {
            "  --list-fighters    print the fighters with their indices, for --p1 and --p2\n"
            "  --screenshot FILE  save a PNG picture of the last frame (not with --headless;\n"
            "                     without --frames the run ends when the fight does)\n"
+           "  --render-pictures DIR\n"
+           "                     draw the fighters' portraits and icons and the badges\n"
+           "                     into DIR as PNGs (no display needed), then stop\n"
            "  --registry URL     the online registry: https, or http to this machine\n"
            "                     (default: the game runs its own, on this machine)\n"
            "  --registry-cert FILE\n"
@@ -96,6 +99,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (a == "--difficulty" && (n < 0 || n > 4)) return {std::nullopt, "--difficulty takes 0 to 4"};
             if (a == "--rounds" && (n < 1 || n > 9)) return {std::nullopt, "--rounds takes 1 to 9"};
             (a == "--p1" ? o.p1 : a == "--p2" ? o.p2 : a == "--difficulty" ? o.difficulty : o.rounds) = n;
+        } else if (a == "--render-pictures") {
+            std::string v;
+            if (std::string e = need(i, a, v); !e.empty()) return {std::nullopt, e};
+            if (v.empty()) return {std::nullopt, "--render-pictures needs a folder"};
+            o.renderPictures = v;
         } else if (a == "--screenshot") {
             if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
             if (v.empty()) return {std::nullopt, "--screenshot needs a file name"};

@@ -29,6 +29,7 @@ struct Options {
     int difficulty = 2;       // 0 to 4
     int rounds = 2;           // round wins that take the match
     std::string screenshot;   // windowed: save a PNG of the last frame here
+    std::string renderPictures;  // draw the content pictures into this folder and stop
 
     // The online registry: empty for $VORNAKELTRIX_REGISTRY (and
     // $VORNAKELTRIX_REGISTRY_CERT), else the built-in one.
@@ -82,6 +83,7 @@ int runWindowed(const Options& o);    // the SDL front end (windowed.cpp); falls
 int runLink(const Options& o);        // headless link host or device, paced in real time (link_run.cpp)
 // The link screen the options ask for, with the engine's link settings applied.
 void buildLinkScene(Engine& engine, const Options& o);
-int listFighters(const Options& o);   // index and display name of each fighter (app.cpp)
+int listFighters(const Options& o);
+int renderPictures(const Options& o);  // the fighters' pictures and the badges (render_pictures.cpp)   // index and display name of each fighter (app.cpp)
 
 }  // namespace vk::app

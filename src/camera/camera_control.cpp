@@ -140,4 +140,16 @@ void CameraControl::zoom() {
     c->fieldOfView += (goal - c->fieldOfView) * std::min(1.f, engine().time().deltaTime());
 }
 
+void CameraControl::addEffectSources(GameObject* root) {
+    if (!root) return;
+    sfx.erase(std::remove_if(sfx.begin(), sfx.end(), [](const Ref<AudioSource>& r) { return !r.get(); }), sfx.end());
+    const float volume = settings::sfx(engine().prefs());
+    for (AudioSource* src : root->getComponentsInChildren<AudioSource>(true)) {
+        if (src->group != SoundGroup::Effects) continue;
+        if (std::any_of(sfx.begin(), sfx.end(), [&](const Ref<AudioSource>& r) { return r.get() == src; })) continue;
+        src->volume = volume;
+        sfx.emplace_back(src);
+    }
+}
+
 }  // namespace vk

@@ -40,6 +40,11 @@ public:
     float orignalZoomValue = 60.f;
     ObjRef bigAd, startCanvas;
     std::vector<Ref<AudioSource>> sfx, music;
+    // Puts every sound-effect source under `root` (fighters, banners,
+    // announcer, menu sounds) in `sfx` at the stored effects volume, so the
+    // Sfx slider reaches it; sources already listed and music stay as they
+    // are, and gone sources leave the list.
+    void addEffectSources(GameObject* root);
 
     void start() override;
     void fixedUpdate() override;

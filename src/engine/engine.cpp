@@ -69,6 +69,12 @@ void Engine::setPreferenceStore(std::unique_ptr<PreferenceStore> prefs) {
     if (prefs) prefs_ = std::move(prefs);
 }
 
+std::unique_ptr<PreferenceStore> Engine::exchangePreferenceStore(std::unique_ptr<PreferenceStore> prefs) {
+    if (!prefs) return nullptr;
+    std::swap(prefs_, prefs);
+    return prefs;
+}
+
 void Engine::setHttp(std::unique_ptr<Http> http) {
     if (http) http_ = std::move(http);
 }

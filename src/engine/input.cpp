@@ -496,8 +496,11 @@ void Input::setBindings(std::vector<InputBinding> bindings) {
 
 bool Input::padHeld(int pad, const std::string& control) const {
     if (pad < 0 || control.empty()) return false;
-    auto it = padControls_.find(padKey(pad, control));
-    return it != padControls_.end() && it->second > kButtonThreshold;
+    const std::string k = padKey(pad, control);
+    auto it = padControls_.find(k);
+    // A button tapped between two frames reads held for the frame that
+    // latched it, as a key does.
+    return (it != padControls_.end() && it->second > kButtonThreshold) || padDown_.count(k) > 0;
 }
 
 bool Input::padWentDown(int pad, const std::string& control) const {
@@ -583,8 +586,12 @@ bool Input::getButtonDown(std::string_view name) const { return anyBindingOf(nam
 
 bool Input::getKey(std::string_view key) const {
     if (key.empty()) return false;
-    auto it = keys_.find(lower(key));
-    return it != keys_.end() && it->second;
+    const std::string k = lower(key);
+    auto it = keys_.find(k);
+    // A key pressed and released between two frames (a quick tap, a tool
+    // typing it) still reads held for the one frame that latched it: code
+    // that reads the held state would otherwise never see the tap.
+    return (it != keys_.end() && it->second) || keysDown_.count(k) > 0;
 }
 
 bool Input::getKeyDown(std::string_view key) const { return !key.empty() && keysDown_.count(lower(key)) > 0; }
@@ -627,7 +634,10 @@ void Input::setKey(std::string_view key, bool down) {
     // game never sees it go down.
     if (down && !held && captureKey(k)) return;
     // Key repeat from the window system must not count as new presses.
-    if (down && !held) pendingKeys_.insert(k);
+    if (down && !held) {
+        pendingKeys_.insert(k);
+        lastSource_ = InputSource::Keys;
+    }
     held = down;
 }
 
@@ -636,7 +646,10 @@ void Input::setPadButton(int pad, std::string_view button, bool down) {
     std::string k = padKey(pad, button);
     float& v = padControls_[k];
     if (down && v <= kButtonThreshold && capturePad(lower(button))) return;
-    if (down && v <= kButtonThreshold) pendingPad_.insert(k);
+    if (down && v <= kButtonThreshold) {
+        pendingPad_.insert(k);
+        lastSource_ = InputSource::Pad;
+    }
     v = down ? 1.f : 0.f;
 }
 
@@ -653,7 +666,10 @@ void Input::setPadAxis(int pad, std::string_view axis, float value) {
         v = value;
         return;
     }
-    if (crossing) pendingPad_.insert(k);
+    if (crossing) {
+        pendingPad_.insert(k);
+        lastSource_ = InputSource::Pad;
+    }
     v = value;
 }
 

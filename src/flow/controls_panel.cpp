@@ -17,8 +17,6 @@ namespace {
 constexpr float kActionWidth = 200.f;
 constexpr float kCellWidth = 160.f;
 constexpr float kGap = 10.f;
-constexpr float kRowHeight = 28.f;
-constexpr float kRowStep = 34.f;
 constexpr float kFirstRow = 64.f;
 constexpr float kLeft = -(kActionWidth + 4.f * (kCellWidth + kGap)) / 2.f;
 
@@ -62,7 +60,8 @@ std::string rowName(const ControlSlot& s) {
 
 }  // namespace
 
-GameObject* buildControlsPanel(Scene& scene, GameObject* parent) {
+GameObject* buildControlsPanel(Scene& scene, GameObject* parent, ControlsPanelLayout layout) {
+    const float rowHeight = layout.rowHeight, rowStep = layout.rowStep;
     if (!parent) {
         parent = scene.createObject("ControlsCanvas");
         parent->setTag(Ui::kPanelTag);
@@ -99,24 +98,24 @@ GameObject* buildControlsPanel(Scene& scene, GameObject* parent) {
         const ControlSlot* p2 = nullptr;
         for (const ControlSlot& s : slots)
             if (s.player == 1 && s.direction == p1.direction && s.name == p1.name + "2") p2 = &s;
-        const float y = kFirstRow + static_cast<float>(row) * kRowStep;
+        const float y = kFirstRow + static_cast<float>(row) * rowStep;
         const std::string base = rowName(p1);
         GameObject* line = scene.createObject("ControlsRow" + base, root);
-        label(scene, base + "Name", line, topCentre(kLeft, y, kActionWidth, kRowHeight),
+        label(scene, base + "Name", line, topCentre(kLeft, y, kActionWidth, rowHeight),
               ControlsRebinder::actionName(p1), 20.f, {1.f, 1.f, 1.f, 1.f}, TextAlign::Left);
         const ControlSlot* who[] = {&p1, &p1, p2, p2};
         for (int c = 0; c < 4; ++c) {
             if (!who[c]) continue;
             const ControlKind kind = c % 2 == 0 ? ControlKind::Key : ControlKind::Pad;
             const std::string name = base + (c < 2 ? "" : "2") + (kind == ControlKind::Key ? "Key" : "Pad");
-            Button* b = button(scene, name, line, topCentre(cellX(c), y, kCellWidth, kRowHeight), "");
+            Button* b = button(scene, name, line, topCentre(cellX(c), y, kCellWidth, rowHeight), "");
             b->bind(root, "listen", OpArg(static_cast<int>(rebinder->cells.size())));
             rebinder->cells.push_back({*who[c], kind, b});
         }
         ++row;
     }
 
-    const float below = kFirstRow + static_cast<float>(row) * kRowStep + 8.f;
+    const float below = kFirstRow + static_cast<float>(row) * rowStep + 8.f;
     rebinder->message = label(scene, "ControlsMessage", root,
                               topCentre(kLeft, below, kActionWidth + 4.f * (kCellWidth + kGap), 44.f), "", 18.f,
                               {1.f, 0.85f, 0.4f, 1.f});

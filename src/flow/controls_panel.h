@@ -14,7 +14,14 @@ namespace vk {
 class Scene;
 class GameObject;
 
+// How tight the table's rows sit (reference pixels): the settings screen
+// packs them closer to fit its controls tab.
+struct ControlsPanelLayout {
+    float rowStep = 34.f;
+    float rowHeight = 28.f;
+};
+
 // Returns the panel's root ("ControlsPanel"), which carries ControlsRebinder.
-GameObject* buildControlsPanel(Scene& scene, GameObject* parent = nullptr);
+GameObject* buildControlsPanel(Scene& scene, GameObject* parent = nullptr, ControlsPanelLayout layout = {});
 
 }  // namespace vk

@@ -1,6 +1,7 @@
 #include "flow/flow_input.h"
 
 #include "camera/camera_control.h"
+#include "flow/attract_mode.h"
 #include "flow/menu_controller.h"
 #include "flow/rating_window.h"
 #include "match/game_controller.h"
@@ -21,6 +22,8 @@ const OpTable& FlowInput::opTable() {
 void FlowInput::update() {
     GameController* c = gc.get();
     if (!c) return;
+    // A demo fight ends on any input (AttractMode): no pause, no back.
+    if (engine().shared<AttractState>().running) return;
     const Input& in = engine().input();
     const bool cancel = in.getButtonDown("Cancel") || in.getButtonDown("Cancel2");
     const bool pause = in.getButtonDown("Pause") || in.getButtonDown("Pause2");

@@ -110,7 +110,21 @@ void GameController::goToCharacterSelection() {
     }
 }
 
+bool GameController::fighterAvailable(int i) const {
+    return i < 0 || i >= static_cast<int>(charactersAvailable.size()) || charactersAvailable[static_cast<size_t>(i)];
+}
+
+bool GameController::refuseUnavailable(int i) {
+    if (fighterAvailable(i)) return false;
+    setText(unavailableNoticeText, nameOf(i) + " is unavailable: the fighter's file could not be read.");
+    replay(unavailableNotice.get());
+    return true;
+}
+
 void GameController::goToVersusScreen() {
+    // Never a fight in an empty ring: a fighter that cannot be built (the
+    // ladder's opponent, say) stops the way to the fight with a notice.
+    if (refuseUnavailable(selectedPlayer) || refuseUnavailable(currentStage)) return;
     resetZoom();
     currentRound = 1;
     hideAll({&beamBackgroundEffect, &backgroundImage, &gameCanvas, &gameOverScreen, &youLooseSurvivalScreen,
@@ -186,6 +200,7 @@ void GameController::setMode(int m) {
 }
 
 void GameController::selectPlayer(int i) {
+    if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
         replay(lockBoxOf(i, false).get());
         return;
@@ -239,6 +254,7 @@ void GameController::applyPlayerChoice(int i) {
 }
 
 void GameController::player1Selected(int i) {
+    if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
         replay(lockBoxOf(i, true).get());
         return;
@@ -264,6 +280,7 @@ void GameController::applyPlayer1Choice(int i) {
 }
 
 void GameController::player2Selected(int i) {
+    if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
         replay(lockBoxOf(i, true).get());
         return;
@@ -339,7 +356,8 @@ void GameController::startGameAfterDelay() {
     // ladder win has locked one of them again since it was picked.
     if (gamePlayStyle == 2) {
         applyPlayer1Choice(selectedPlayer);
-        applyPlayer2Choice(selectedStage);
+        applyPlayer2Choice(forcedStage >= 0 ? currentStage : selectedStage);
+        if (forcedStage >= 0) selectedStage = forcedStage;
     } else {
         applyPlayerChoice(selectedPlayer);
         if (gamePlayStyle == 3) {

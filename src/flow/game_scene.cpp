@@ -1,9 +1,12 @@
 #include "flow/game_scene.h"
 
+#include <set>
+
 #include "camera/camera_control.h"
 #include "fighter/fighter_template.h"
 #include "match/fight_templates.h"
 #include "flow/any_input.h"
+#include "flow/deactive_after_time.h"
 #include "flow/game_manager.h"
 #include "flow/screens/screens.h"
 #include "flow/start_game.h"
@@ -11,7 +14,9 @@
 #include "match/fight_scene.h"
 #include "match/game_controller.h"
 #include "match/stage_template.h"
+
 #include "platform/audio.h"
+#include "platform/content_file.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -33,8 +38,23 @@ GameSceneConfig loadGameSceneConfig(Engine& engine) {
 
 namespace {
 
+// Pictures already said to be missing in this run: a scene reload does not
+// say it again.
+struct MissingPictures {
+    std::set<std::string> said;
+};
+
+bool havePicture(Engine& e, const std::string& name) {
+    std::string why;
+    if (contentFileUsable(e.config().contentDir + "/pictures/" + name + ".png", why, kMediaFileCap)) return true;
+    if (e.shared<MissingPictures>().said.insert(name).second)
+        e.log().line("picture " + name + " " + why + ": its tile shows the fighter's colour");
+    return false;
+}
+
 // The fighters' pictures go by name: data/pictures/promo_<name>.png and
-// icon_<name>.png. Until they exist the tiles show the fighter's colour.
+// icon_<name>.png (scripts/gen_pictures.sh). A picture is drawn untinted
+// (white); a fighter without both keeps the coloured tile.
 void presentFighters(GameController* gc, const GameSceneConfig& c, Engine& e) {
     gc->charactersPromo.clear();
     gc->charactersInGameIcon.clear();
@@ -45,7 +65,29 @@ void presentFighters(GameController* gc, const GameSceneConfig& c, Engine& e) {
         gc->heroVoices.push_back(e.audio().clip("voice_" + std::to_string(i)));
     }
     gc->charactersTint = c.tints;
+    for (size_t i = 0; i < c.characters.size() && i < gc->charactersTint.size(); ++i) {
+        const bool promo = havePicture(e, gc->charactersPromo[i]);
+        const bool icon = havePicture(e, gc->charactersInGameIcon[i]);
+        if (promo && icon) gc->charactersTint[i] = {1.f, 1.f, 1.f, 1.f};
+    }
     gc->badgePictures = {"badge_0", "badge_1", "badge_2", "badge_3", "badge_4"};
+    // A fighter whose template cannot be built keeps its tile and its index
+    // (the loader has logged why) but cannot be picked.
+    gc->charactersAvailable.clear();
+    for (const std::string& name : c.characters) gc->charactersAvailable.push_back(e.scene().loadTemplate(name) != nullptr);
+}
+
+// Says why a fighter cannot be picked, over whatever screen is up.
+void buildUnavailableNotice(GameScene& g) {
+    GameObject* box = g.scene.createObject("UnavailableNotice");
+    auto* img = box->addComponent<Image>();
+    img->rect = kit::at({0.5f, 0.f}, {820.f, 56.f}, {0.f, 150.f});
+    img->color = {0.3f, 0.06f, 0.06f, 0.96f};
+    img->raycastTarget = false;
+    g.gc->unavailableNoticeText = g.kit.text("UnavailableNoticeText", box, kit::fill(), "", 24.f);
+    box->addComponent<DeactiveAfterTime>()->time = 3.f;
+    box->setActive(false);
+    g.gc->unavailableNotice = box;
 }
 
 }  // namespace
@@ -82,6 +124,9 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildMainMenu(g);
     screens::buildPlayStyleScreen(g);
     screens::buildDifficultyScreen(g);
+    // The versus screen before the selections: the one-player choice shows
+    // the opponent's name from the versus screen's label.
+    screens::buildVersusScreen(g);
     screens::buildFighterSelectScreen(g);
     screens::buildTwoPlayerSelectScreen(g);
     screens::buildOnlineScreen(g);
@@ -96,8 +141,13 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildTitleScreen(g);
     if (auto* any = g.gc->startScreen->getComponent<AnyInput>()) any->blocker = g.gc->introVideoComponent;
     screens::buildMenuInput(g);
+    buildUnavailableNotice(g);
 
     scene.createObject("GameManager")->addComponent<GameManager>();
+    // Every sound effect of the screens and the fight's banners (the
+    // announcer's calls count as effects) follows the effects volume; the
+    // fighters join the list as each round makes them.
+    for (GameObject* root : scene.roots()) fs.camera->addEffectSources(root);
 
     // What shows when the scene starts: the intro over the main menu and
     // its backdrop. Everything else waits for the flow.

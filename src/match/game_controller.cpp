@@ -326,6 +326,9 @@ void GameController::setUpRound() {
         cam->targets.clear();
         cam->targets.emplace_back(p2);
         cam->targets.emplace_back(p1);
+        // Their hits, jumps and grunts follow the effects volume.
+        cam->addEffectSources(p1);
+        cam->addEffectSources(p2);
     }
 
     // 19. A mirror match tells the two apart by look.

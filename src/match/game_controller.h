@@ -137,6 +137,15 @@ public:
     // Colour of each fighter's picture: the placeholder tile while the
     // picture file does not exist, white once it does.
     std::vector<Color> charactersTint;
+    // Fighters whose template can be built, by fighter index (empty: all).
+    // One that cannot (a broken file) is never picked: its tile says so and
+    // a pick shows `unavailableNotice` (its text in `unavailableNoticeText`).
+    std::vector<bool> charactersAvailable;
+    // A stage chosen apart from fighter 2 (the attract demo); -1: in
+    // two-player play the stage is fighter 2's own, as the design has it.
+    int forcedStage = -1;
+    ObjRef unavailableNotice;
+    Ref<Text> unavailableNoticeText;
 
     // ---- Ladders and run state -------------------------------------------
     std::vector<int> easyArcade{0, 2, 3, 4, 5, 1, 6, 8};
@@ -223,6 +232,9 @@ public:
 
     // Whether fighter i may be picked now (five fighters wait for a completed ladder).
     bool fighterUnlocked(int i);
+    bool fighterAvailable(int i) const;
+    // Shows the notice for fighter i and says whether it was unavailable.
+    bool refuseUnavailable(int i);
     // The ladder of the play style and difficulty in force; null when there is none.
     const std::vector<int>* currentLadder() const;
     // An arcade run that has beaten its eighth opponent.
@@ -232,6 +244,9 @@ public:
 
     // The match-wide values.
     GameWideState& wide() const;
+
+    // Places the round marks of a row side by side (round.cpp).
+    void layOutMarks(GameObject* row, const GameObject& markTemplate);
 
 private:
     // Frame and physics step pieces (round.cpp).

@@ -1,7 +1,9 @@
 // The running round: display, beam-struggle timer, round clock, rage
 // effects, impact slow motion, and the end of a round with what follows it.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "camera/camera_control.h"
 #include "common/fight_rules.h"
@@ -19,6 +21,7 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace vk {
 
@@ -273,6 +276,45 @@ void GameController::addBadge(const ObjRef& row, const ObjRef& badge) {
     if (!r || !b) return;
     GameObject* mark = scene().instantiate(*b, r);
     mark->setActive(true);
+    layOutMarks(r, *b);
+}
+
+// The marks of a row side by side, in the order they came, from the end of
+// the row at the screen's edge inward (fighter 2's row is mirrored). Past
+// what the row holds at full spacing they close up, so that every mark
+// stays inside the row.
+void GameController::layOutMarks(GameObject* row, const GameObject& tpl) {
+    const auto* rowImg = row->getComponent<Image>();
+    const auto* tplImg = tpl.getComponent<Image>();
+    if (!rowImg || !tplImg) return;
+    std::vector<Image*> marks;
+    for (GameObject* ch : row->children())
+        if (auto* img = ch->getComponent<Image>(); img && !ch->destroyed()) marks.push_back(img);
+    if (marks.empty()) return;
+    const UiRect base = tplImg->rect;
+    const float w = base.offsetMax.x - base.offsetMin.x;
+    const float rowW = (rowImg->rect.offsetMax.x - rowImg->rect.offsetMin.x) +
+                       (rowImg->rect.anchorMax.x - rowImg->rect.anchorMin.x) * Ui::kRefWidth;
+    const float room = rowW - 2.f * base.offsetMin.x - w;
+    const float gap = 6.f;
+    float stepX = w + gap;
+    if (marks.size() > 1 && stepX * static_cast<float>(marks.size() - 1) > room)
+        stepX = std::max(0.f, room / static_cast<float>(marks.size() - 1));
+    const bool fromRight = rowImg->rect.anchorMin.x > 0.5f;
+    for (size_t k = 0; k < marks.size(); ++k) {
+        UiRect r = base;
+        const float dx = stepX * static_cast<float>(k);
+        if (fromRight) {
+            r.anchorMin.x = 1.f - base.anchorMax.x;
+            r.anchorMax.x = 1.f - base.anchorMin.x;
+            r.offsetMin.x = -base.offsetMax.x - dx;
+            r.offsetMax.x = -base.offsetMin.x - dx;
+        } else {
+            r.offsetMin.x += dx;
+            r.offsetMax.x += dx;
+        }
+        marks[k]->rect = r;
+    }
 }
 
 void GameController::nextRound(const char* text) {

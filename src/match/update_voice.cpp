@@ -6,7 +6,21 @@
 
 namespace vk {
 
+const OpTable& UpdateVoice::opTable() {
+    static const OpTable t = OpTable().add("playVoice", &UpdateVoice::playVoice);
+    return t;
+}
+
 void UpdateVoice::onEnable() {
+    if (delay > 0.f)
+        invoke("playVoice", delay);
+    else
+        playVoice();
+}
+
+void UpdateVoice::onDisable() { cancelInvoke("playVoice"); }
+
+void UpdateVoice::playVoice() {
     const GameController* match = gc.get();
     if (!match) return;
     const int index = player1 ? match->selectedPlayer : match->currentStage;

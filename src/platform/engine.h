@@ -84,6 +84,9 @@ public:
     // Start-up only, before the first frame: the real store and device need
     // the engine's log, so they come after it.
     void setPreferenceStore(std::unique_ptr<PreferenceStore> prefs);
+    // Puts `prefs` in place and hands the store it replaces back (the attract
+    // demo plays on a store of its own and gives the player's back after).
+    std::unique_ptr<PreferenceStore> exchangePreferenceStore(std::unique_ptr<PreferenceStore> prefs);
     void setDevice(std::unique_ptr<Device> device);
     // The advertising service and the rating prompt (defaults: adverts that
     // are only logged, and a prompt that cannot keep feedback).

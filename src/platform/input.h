@@ -8,7 +8,9 @@
 // the demo pad headless) between frames and read by game code. Presses are
 // latched: beginFrame() (the first thing Engine::frame does) turns every
 // press since the previous frame into "went down this frame", so a tap that
-// went down and up between two frames is still seen once.
+// went down and up between two frames is still seen once: as a press, and
+// as held (getKey, getButton, getAxis) for that one frame, so that code
+// reading the held state sees the tap too.
 //
 // Key names are SDL key names, compared without regard to case ("a", "left",
 // "return", "keypad 1"); pad controls are SDL game-controller names ("a",
@@ -56,6 +58,9 @@ inline constexpr unsigned kFightControls = 1u;  // read by the fighters
 inline constexpr unsigned kMenuControls = 2u;   // read by the menus
 
 enum class ControlKind { Key, Pad };
+
+// What the player last used: the fight's touch pad shows only after a touch.
+enum class InputSource { None, Keys, Pad, Mouse, Touch };
 
 // What one rebinding did. A control can belong to one slot of a context
 // only: a slot that had it loses it, and when that leaves the slot with
@@ -156,6 +161,12 @@ public:
     // Grows with every change of the bindings: displays refresh on it.
     int bindingsVersion() const { return version_; }
 
+    // The kind of control of the latest press: a key or pad press is noted
+    // by setKey and setPadButton / setPadAxis themselves, the pointer by the
+    // backend (a mouse, or a finger on a touch screen).
+    InputSource lastSource() const { return lastSource_; }
+    void noteSource(InputSource s) { lastSource_ = s; }
+
     // Backend side.
     void setKey(std::string_view key, bool down);
     void setPadButton(int pad, std::string_view button, bool down);
@@ -204,6 +215,7 @@ private:
     std::optional<Capture> capture_;
     std::optional<CaptureOutcome> outcome_;
     int version_ = 0;
+    InputSource lastSource_ = InputSource::None;
 };
 
 }  // namespace vk

@@ -105,6 +105,7 @@ public:
     std::string picture;  // data/pictures/<name>.png; empty: a plain panel
     Color color{1.f, 1.f, 1.f, 1.f};
     float fillAmount = 1.f;  // 0..1, filled from the left
+    bool mirrored = false;   // the picture drawn left for right
 };
 
 class Button : public ComponentOf<Button, Widget> {

@@ -1,8 +1,10 @@
 // Named hardware axes and buttons, their bindings file, and virtual axes.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/engine.h"
@@ -136,15 +138,17 @@ TEST_F(InputTest, ButtonDownHoldsOnlyInTheFrameOfThePress) {
     EXPECT_TRUE(in.getButton("HighPunch"));
     EXPECT_FALSE(in.anyKeyDown());
 
-    // A tap that goes down and up between two frames is still seen once.
+    // A tap that goes down and up between two frames is still seen once,
+    // as a press and as held for that one frame.
     in.setKey("f", false);
     in.setKey("f", true);
     in.setKey("f", false);
     engine.frame(1.f / 60.f);
     EXPECT_TRUE(in.getButtonDown("HighPunch"));
-    EXPECT_FALSE(in.getButton("HighPunch"));
+    EXPECT_TRUE(in.getButton("HighPunch"));
     engine.frame(1.f / 60.f);
     EXPECT_FALSE(in.getButtonDown("HighPunch"));
+    EXPECT_FALSE(in.getButton("HighPunch"));
 
     in.setPadButton(0, "rightshoulder", true);
     engine.frame(1.f / 60.f);
@@ -152,6 +156,44 @@ TEST_F(InputTest, ButtonDownHoldsOnlyInTheFrameOfThePress) {
     engine.frame(1.f / 60.f);
     EXPECT_FALSE(in.getButtonDown("Power"));
     EXPECT_TRUE(in.getButton("Power"));
+}
+
+// Code that reads held axes (the menus' "Submit" and "Vertical", the
+// fighters' directions) sees a key or pad button tapped between two frames
+// for exactly the frame that latched it.
+TEST_F(InputTest, ASubFrameTapReadsHeldForOneFrame) {
+    const struct {
+        const char* what;
+        std::function<void(bool)> press;
+        const char* axis;
+        float value;
+    } cases[] = {
+        {"key on an axis's negative way", [&](bool d) { in.setKey("a", d); }, "Horizontal", -1.f},
+        {"key of a button", [&](bool d) { in.setKey("return", d); }, "Submit", 1.f},
+        {"pad button of an axis", [&](bool d) { in.setPadButton(0, "dpdown", d); }, "Vertical", -1.f},
+        {"pad button", [&](bool d) { in.setPadButton(0, "a", d); }, "Submit", 1.f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.press(true);
+        c.press(false);
+        EXPECT_EQ(in.getAxis(c.axis), 0.f) << "nothing before the frame latches it";
+        engine.frame(1.f / 60.f);
+        EXPECT_EQ(in.getAxis(c.axis), c.value);
+        EXPECT_TRUE(in.getButton(c.axis));
+        engine.frame(1.f / 60.f);
+        EXPECT_EQ(in.getAxis(c.axis), 0.f) << "released: one frame only";
+        EXPECT_FALSE(in.getButton(c.axis));
+    }
+    // Held across frames, a key reads held as before; released, it stops.
+    in.setKey("d", true);
+    for (int i = 0; i < 3; ++i) {
+        engine.frame(1.f / 60.f);
+        EXPECT_EQ(in.getAxis("Horizontal"), 1.f);
+    }
+    in.setKey("d", false);
+    engine.frame(1.f / 60.f);
+    EXPECT_EQ(in.getAxis("Horizontal"), 0.f);
 }
 
 TEST_F(InputTest, UnknownNameReadsZeroAndIsLoggedOnce) {

@@ -13,15 +13,16 @@
 
 namespace vk::test {
 
-EngineConfig flowConfig(uint64_t seed) {
+EngineConfig flowConfig(uint64_t seed, const std::string& contentDir) {
     EngineConfig c;
     c.seed = seed;
-    c.contentDir = std::string(VK_SOURCE_DIR) + "/data";
+    c.contentDir = contentDir.empty() ? std::string(VK_SOURCE_DIR) + "/data" : contentDir;
     c.logToStderr = false;
     return c;
 }
 
-GameRun::GameRun(const std::string& storePath, bool brainsOff) : engine(flowConfig()) {
+GameRun::GameRun(const std::string& storePath, bool brainsOff, const std::string& contentDir)
+    : engine(flowConfig(1, contentDir)) {
     if (!storePath.empty()) engine.setPreferenceStore(SqlitePreferenceStore::open(storePath, engine.log()));
     if (brainsOff) engine.prefs().setInt("GameMode", 7);
     registerGameScenes(engine.scene());

@@ -18,13 +18,14 @@ namespace vk::test {
 
 inline constexpr float kFlowDt = 1.f / 64.f;
 
-EngineConfig flowConfig(uint64_t seed = 1);
+EngineConfig flowConfig(uint64_t seed = 1, const std::string& contentDir = {});
 
 // One run of the game: an engine (in-memory store, or the file store at
 // `storePath`, as a program start would open it) with the game scene loaded.
 class GameRun {
 public:
-    explicit GameRun(const std::string& storePath = {}, bool brainsOff = true);
+    // `contentDir`: a content folder of the test's own (empty: the shipped data/).
+    explicit GameRun(const std::string& storePath = {}, bool brainsOff = true, const std::string& contentDir = {});
 
     // Loads (again) the game scene and finds its controller.
     void loadGame();

@@ -3,6 +3,8 @@
 #include "fighter/fighter_controller.h"
 #include "flow/game_scene.h"
 #include "flow/saved_keys.h"
+#include "flow/versus_countdown.h"
+#include "platform/audio.h"
 #include "engine/logged_adverts.h"
 #include "flow_fixture.h"
 #include "platform/rendering.h"
@@ -269,6 +271,107 @@ TEST_F(MenuWalkTest, GamePadAloneReachesAFight) {
     seconds(5.1f);
     EXPECT_TRUE(gc->gameObject()->activeInHierarchy());
     EXPECT_EQ(gc->currentStage, gc->hardArcade[0]);
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// The versus screen calls fighter 1's name as it opens and fighter 2's once
+// the first has been said, shows the stage, and counts down to the fight.
+TEST_F(FlowTest, VersusScreenCallsTheNamesOneAfterTheOtherAndCountsDown) {
+    toMainMenu();
+    arcadeFight(0, 4, false);  // the easy ladder opens with fighter 0
+    ASSERT_TRUE(shown(gc->versusScreen));
+    Audio& audio = engine.audio();
+    EXPECT_EQ(audio.playCount("voice_4"), 1) << "fighter 1's name as the screen opens";
+    EXPECT_EQ(audio.playCount("voice_0"), 0) << "fighter 2's name over fighter 1's";
+    auto text = [&](const char* name) { return gc->versusScreen->findDescendant(name)->getComponent<Text>()->text; };
+    EXPECT_EQ(text("VersusCountdown"), "Fight in 5");
+    EXPECT_EQ(text("VersusStageName"), "Stage: " + VersusCountdown::stageTitle(gc->allStages.at(0)));
+    seconds(1.1f);
+    EXPECT_EQ(audio.playCount("voice_0"), 0);
+    seconds(0.2f);
+    EXPECT_EQ(audio.playCount("voice_0"), 1);
+    EXPECT_EQ(audio.playCount("voice_4"), 1);
+    EXPECT_EQ(text("VersusCountdown"), "Fight in 4");
+    seconds(3.f);
+    EXPECT_EQ(text("VersusCountdown"), "Fight in 1");
+    seconds(1.f);
+    EXPECT_FALSE(shown(gc->versusScreen));
+    EXPECT_TRUE(gc->player1) << "the fight began";
+}
+
+TEST(VersusCountdownStage, TheStageTemplateNameReadsAsWords) {
+    EXPECT_EQ(VersusCountdown::stageTitle("StageCrystalCave"), "Crystal Cave");
+    EXPECT_EQ(VersusCountdown::stageTitle("StageThroneOfAsh"), "Throne Of Ash");
+    EXPECT_EQ(VersusCountdown::stageTitle("Arena"), "Arena");
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// The fight's touch pad: up after a touch while a round runs, its buttons
+// hold fighter 1's axes while pressed, and a key (or the mouse) puts the
+// control hints back in its place.
+TEST_F(FlowTest, TouchPadShowsAfterATouchAndDrivesFighterOnesAxes) {
+    toMainMenu();
+    arcadeFight(0, 4);
+    GameObject* pad = gc->gameCanvas->findDescendant("TouchPad");
+    ASSERT_NE(pad, nullptr);
+    step();
+    EXPECT_FALSE(pad->activeInHierarchy()) << "no touch yet";
+    EXPECT_TRUE(shown(gc->player1Controls));
+
+    Input& in = engine.input();
+    in.noteSource(InputSource::Touch);
+    step();
+    ASSERT_TRUE(pad->activeInHierarchy());
+    EXPECT_FALSE(shown(gc->player1Controls));
+    Ui& ui = engine.ui();
+    auto centre = [&](const char* name) {
+        GameObject* o = pad->findDescendant(name);
+        const Vec4 r = ui.screenRect(*o->getComponent<Image>());
+        return Vec2{(r.x + r.z) * 0.5f, (r.y + r.w) * 0.5f};
+    };
+    const struct {
+        const char* button;
+        const char* axis;
+        float value;
+    } cases[] = {{"TouchLeft", "Horizontal", -1.f}, {"TouchRight", "Horizontal", 1.f}, {"TouchUp", "Vertical", 1.f},
+                 {"TouchDown", "Vertical", -1.f},   {"TouchHighPunch", "HighPunch", 1.f}, {"TouchLowKick", "LowKick", 1.f},
+                 {"TouchBlock", "Block", 1.f},       {"TouchPower", "Power", 1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_EQ(ui.receiverAt(centre(c.button)), pad->findDescendant(c.button)) << "covered";
+        ui.pointerDown(3, centre(c.button));
+        step();
+        EXPECT_EQ(in.virtualAxis(c.axis), c.value);
+        ui.pointerUp(3, centre(c.button));
+        ui.pointerLeave(3);
+        step();
+        EXPECT_EQ(in.virtualAxis(c.axis), 0.f);
+    }
+    // Held, the left button walks fighter 1 as the keyboard would.
+    ui.pointerDown(3, centre("TouchLeft"));
+    step(3);
+    EXPECT_EQ(gc->player1FighterController->horizontal, -1.f);
+    ui.pointerUp(3, centre("TouchLeft"));
+
+    tapKey("g");
+    EXPECT_FALSE(pad->activeInHierarchy()) << "a key hides the pad";
+    EXPECT_TRUE(shown(gc->player1Controls));
+    in.noteSource(InputSource::Touch);
+    step();
+    EXPECT_TRUE(pad->activeInHierarchy());
+    in.noteSource(InputSource::Mouse);
+    step();
+    EXPECT_FALSE(pad->activeInHierarchy()) << "the mouse is no touch";
 }
 
 }  // namespace

@@ -104,6 +104,24 @@ TEST_F(NavigationTest, SubmitPressesTheSelectedControl) {
     EXPECT_EQ(presses->count, 2);
 }
 
+// A key pressed and released between two frames (a quick tap, or a tool
+// typing it) still moves and presses: the menu reads the held axes.
+TEST_F(NavigationTest, ATapShorterThanAFrameMovesAndPresses) {
+    Input& in = engine.input();
+    in.setKey("down", true);
+    in.setKey("down", false);
+    step();
+    EXPECT_EQ(nav->currentButtonSelection, 1);
+    EXPECT_EQ(selected(), buttons[1]->gameObject());
+    step(20);
+    in.setKey("return", true);
+    in.setKey("return", false);
+    step();
+    EXPECT_EQ(presses->count, 1);
+    step(20);
+    EXPECT_EQ(presses->count, 1) << "one tap, one press";
+}
+
 TEST_F(NavigationTest, PressOnASliderStepsItAndWrapsToZero) {
     struct Case {
         float from, to;

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 #include "camera/camera_control.h"
 #include "fighter/fighter_controller.h"
+#include "flow/controls_rebinder.h"
+#include "flow/joystick_button_control.h"
 #include "flow/menu_controller.h"
 #include "flow/ui_clicks.h"
 #include "flow_fixture.h"
@@ -137,6 +140,109 @@ TEST(SettingsAcrossRestarts, ChoicesSurviveTheProgram) {
         EXPECT_FALSE(second.engine.shared<GameWideState>().vibrateMode) << "the round set-up keeps vibration off";
     }
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// The main menu's Controls entry opens the settings on the rebinding table;
+// the pad walks to every cell of it and back out, and Escape during a
+// listen cancels the listen alone.
+TEST_F(SettingsTest, TheControlsTabHoldsTheRebindingTableThePadReachesEveryCell) {
+    toMainMenu();
+    click("ControlsButton");
+    MenuController* m = settingsOf(*this);
+    ASSERT_TRUE(shown(gc->optionsScreen));
+    EXPECT_TRUE(shown(m->controlsWindow));
+    EXPECT_FALSE(shown(m->gameplayWindow));
+    GameObject* panel = m->controlsWindow->findDescendant("ControlsPanel");
+    ASSERT_NE(panel, nullptr);
+    auto* rebinder = panel->getComponent<ControlsRebinder>();
+    ASSERT_NE(rebinder, nullptr);
+    ASSERT_EQ(rebinder->cells.size(), 56u);  // 14 actions, two players, key and pad
+    for (const auto& cell : rebinder->cells)
+        EXPECT_TRUE(reachable(cell.button->gameObject()->name())) << cell.button->gameObject()->name();
+
+    // Down through the whole list once: every cell is selected on the way.
+    JoystickButtonControl* nav = nullptr;
+    for (GameObject* r : scene().roots())
+        if (auto* j = r->getComponent<JoystickButtonControl>()) nav = j;
+    ASSERT_NE(nav, nullptr);
+    step(40);  // the search has found the settings screen
+    std::set<GameObject*> seen;
+    for (size_t i = 0; i < nav->allObjects.size() + 1; ++i) {
+        padAxis("lefty", 1.f, 1);
+        step(17);
+        seen.insert(engine.ui().currentSelected());
+    }
+    for (const auto& cell : rebinder->cells)
+        EXPECT_TRUE(seen.count(cell.button->gameObject())) << cell.button->gameObject()->name() << " never selected";
+
+    // Submit on a cell listens; Escape cancels the listen and nothing else.
+    GameObject* cell = rebinder->cells[4].button->gameObject();  // player 1's high punch key
+    while (engine.ui().currentSelected() != cell) {
+        padAxis("lefty", 1.f, 1);
+        step(17);
+    }
+    const std::vector<std::string> before = engine.input().keysOf(rebinder->cells[4].slot);
+    tapKey("return");
+    ASSERT_TRUE(engine.input().capturing());
+    tapKey("escape");
+    step(5);
+    EXPECT_FALSE(engine.input().capturing());
+    EXPECT_TRUE(shown(gc->optionsScreen)) << "Escape went past the listen";
+    EXPECT_EQ(engine.input().keysOf(rebinder->cells[4].slot), before);
+    // With no listen on, Escape is back: the main menu.
+    tapKey("escape");
+    step(5);
+    EXPECT_FALSE(shown(gc->optionsScreen));
+    EXPECT_TRUE(shown(gc->mainMenuScreen));
+
+    // The Settings entry opens the first tab again.
+    click("SettingsButton");
+    EXPECT_TRUE(shown(m->gameplayWindow));
+    EXPECT_FALSE(shown(m->controlsWindow));
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+AudioSource* sourceOf(const ObjRef& o) { return o ? o->getComponent<AudioSource>() : nullptr; }
+
+// The effects volume reaches every effect the game plays: the fighters of
+// each new round, the announcer on the banners, the fighters' names on the
+// versus screen and the menu's move sound.
+TEST_F(SettingsTest, TheEffectsVolumeReachesFightersAnnouncerAndMenus) {
+    engine.prefs().setFloat("Sfx", 0.4f);
+    toMainMenu();
+    arcadeFight(0, 3);
+    ASSERT_TRUE(gc->player1 && gc->player2);
+    const std::vector<AudioSource*> fight = {sourceOf(gc->player1), sourceOf(gc->player2), sourceOf(gc->gameOverScreen),
+                                             sourceOf(gc->youWonScreen)};
+    for (AudioSource* s : fight) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_FLOAT_EQ(s->volume, 0.4f);
+    }
+    settingsOf(*this)->updateSFX(0.15f);
+    for (AudioSource* s : fight) EXPECT_FLOAT_EQ(s->volume, 0.15f);
+    for (const char* name : {"Player1Voice", "Player2Voice"}) {
+        GameObject* o = gc->versusScreen->findDescendant(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_FLOAT_EQ(o->getComponent<AudioSource>()->volume, 0.15f) << name;
+    }
+    for (const char* name : {"EventSystem"}) {
+        GameObject* o = scene().findByName(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_FLOAT_EQ(o->getComponent<AudioSource>()->volume, 0.15f) << name;
+    }
+    // The music stays where it was.
+    EXPECT_FLOAT_EQ(musicVolume(*this), 1.f);
 }
 
 }  // namespace

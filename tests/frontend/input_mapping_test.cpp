@@ -283,3 +283,35 @@ TEST_F(TouchButton, ARemoteButtonHandsItsPressToTheLinkObject) {
 
 }  // namespace
 }  // namespace vk
+
+namespace vk {
+namespace {
+
+// The fight's touch pad follows what the player last used: a finger on the
+// screen is touch; the mouse (and the mouse events SDL makes up from a
+// finger) is not, nor is a key or a pad.
+TEST_F(InputMapping, TheLastInputSourceTellsTouchFromMouseKeysAndPads) {
+    Input& in = engine.input();
+    EXPECT_EQ(in.lastSource(), InputSource::None);
+    bridge.handle(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+    EXPECT_EQ(in.lastSource(), InputSource::Touch);
+    SDL_Event fromFinger{};
+    fromFinger.type = SDL_MOUSEBUTTONDOWN;
+    fromFinger.button.which = SDL_TOUCH_MOUSEID;
+    fromFinger.button.button = SDL_BUTTON_LEFT;
+    bridge.handle(fromFinger);
+    EXPECT_EQ(in.lastSource(), InputSource::Touch) << "SDL's mouse copy of a touch";
+    bridge.handle(finger(SDL_FINGERUP, 3, 0.5f, 0.5f));
+    bridge.handle(keyEvent(SDLK_a, true));
+    EXPECT_EQ(in.lastSource(), InputSource::Keys);
+    SDL_Event click = fromFinger;
+    click.button.which = 0;
+    bridge.handle(click);
+    EXPECT_EQ(in.lastSource(), InputSource::Mouse);
+    bridge.addPad(7, "Pad", nullptr);
+    bridge.handle(padButton(7, "a", true));
+    EXPECT_EQ(in.lastSource(), InputSource::Pad);
+}
+
+}  // namespace
+}  // namespace vk

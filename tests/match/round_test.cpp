@@ -235,6 +235,46 @@ TEST_F(RoundTest, TwoPlayerKnockOuts) {
     EXPECT_FALSE(gc->youLooseScreen->activeSelf());
 }
 
+// Each round leaves a mark in both rows: side by side in the order won,
+// fighter 1's from the left edge inward, fighter 2's mirrored from the right;
+// however many there are, they stay inside their row.
+TEST_F(RoundTest, RoundMarksLieSideBySideInsideTheirRows) {
+    engine.prefs().setInt("TotalRounds", 3);
+    startRound();
+    f2().health = 0.f;
+    step();
+    runSeconds(3.2f);
+    ASSERT_FALSE(gc->gameOver) << "the second round has begun";
+    f2().health = 0.f;
+    step();
+    Ui& ui = engine.ui();
+    auto rects = [&](const ObjRef& row) {
+        std::vector<Vec4> out;
+        for (GameObject* m : row->children()) out.push_back(ui.screenRect(*m->getComponent<Image>()));
+        return out;
+    };
+    const std::vector<Vec4> one = rects(gc->victoryPlayer1Scroll), two = rects(gc->victoryPlayer2Scroll);
+    ASSERT_EQ(one.size(), 2u);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_GT(one[1].x, one[0].z) << "fighter 1's second mark covers its first";
+    EXPECT_LT(two[1].z, two[0].x) << "fighter 2's second mark covers its first";
+    EXPECT_GT(two[0].x, 640.f);
+    EXPECT_LT(one[0].z, 640.f);
+
+    for (int i = 0; i < 15; ++i) engine.scene().instantiate(*gc->victoryBadge, gc->victoryPlayer1Scroll.get());
+    gc->layOutMarks(gc->victoryPlayer1Scroll.get(), *gc->victoryBadge);
+    const Vec4 row = ui.screenRect(*gc->victoryPlayer1Scroll->getComponent<Image>());
+    const std::vector<Vec4> many = rects(gc->victoryPlayer1Scroll);
+    ASSERT_EQ(many.size(), 17u);
+    for (size_t k = 0; k < many.size(); ++k) {
+        EXPECT_GE(many[k].x, row.x) << k;
+        EXPECT_LE(many[k].z, row.z) << k;
+        if (k > 0) {
+            EXPECT_GT(many[k].x, many[k - 1].x) << k << ": out of order";
+        }
+    }
+}
+
 TEST_F(RoundTest, PerfectBannerWhenAFighterEndsWithFullHealth) {
     startRound();
     f2().health = 0.f;

@@ -176,6 +176,7 @@ bool InputBridge::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP:
             // Touches come as finger events; SDL's mouse copies of them are dropped.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+            if (e.type == SDL_MOUSEBUTTONDOWN) engine_.input().noteSource(InputSource::Mouse);
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 ui.pointerDown(0, toReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             else
@@ -192,6 +193,7 @@ bool InputBridge::handle(const SDL_Event& e) {
             int id = fingerPointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (id < 0) return true;
             if (e.type == SDL_FINGERDOWN) {
+                engine_.input().noteSource(InputSource::Touch);
                 ui.pointerDown(id, pos);
             } else if (e.type == SDL_FINGERMOTION) {
                 ui.pointerMove(id, pos);

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 namespace vk::sdl {
@@ -22,6 +24,52 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         return false;
     }
     return true;
+}
+
+bool writeCompactPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                     std::string& why) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        why = "no picture to save";
+        return false;
+    }
+    bool opaque = true;
+    for (size_t i = 3; i < rgba.size() && opaque; i += 4) opaque = rgba[i] == 255;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        why = "cannot open the file for writing";
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_compression_level(png, 9);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info(png, info);
+        std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* src = rgba.data() + static_cast<size_t>(y) * width * 4;
+            if (opaque) {
+                for (int x = 0; x < width; ++x) std::memcpy(&row[static_cast<size_t>(x) * 3], src + x * 4, 3);
+            } else {
+                std::memcpy(row.data(), src, row.size());
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    if (!ok) why = "libpng could not write it";
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0 && ok) {
+        why = "cannot finish writing the file";
+        ok = false;
+    }
+    return ok;
 }
 
 bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& why) {

@@ -224,12 +224,12 @@ const UiRenderer::Picture* UiRenderer::picture(const std::string& name) {
     return slot.tex ? &slot : nullptr;
 }
 
-void UiRenderer::rect(float x0, float y0, float x1, float y1, const Color& c, GLuint tex, float u1) {
+void UiRenderer::rect(float x0, float y0, float x1, float y1, const Color& c, GLuint tex, float u1, float u0) {
     if (x1 <= x0 || y1 <= y0 || c.a <= 0.f) return;
     // Quads are gathered and drawn at the end of the frame with one upload:
     // rewriting a buffer the rasteriser still reads would stall it per quad.
     if (!tex) tex = white_;
-    const float q[6][4] = {{x0, y0, 0, 0}, {x1, y0, u1, 0}, {x1, y1, u1, 1}, {x0, y0, 0, 0}, {x1, y1, u1, 1}, {x0, y1, 0, 1}};
+    const float q[6][4] = {{x0, y0, u0, 0}, {x1, y0, u1, 0}, {x1, y1, u1, 1}, {x0, y0, u0, 0}, {x1, y1, u1, 1}, {x0, y1, u0, 1}};
     if (batches_.empty() || batches_.back().tex != tex)
         batches_.push_back({tex, static_cast<GLint>(verts_.size() / 8), 0});
     for (auto& v : q) verts_.insert(verts_.end(), {v[0], v[1], v[2], v[3], c.r, c.g, c.b, c.a});
@@ -353,7 +353,11 @@ void UiRenderer::drawWidget(Engine& engine, Widget& w) {
     } else if (auto* im = dynamic_cast<Image*>(&w)) {
         float fill = std::clamp(im->fillAmount, 0.f, 1.f);
         const Picture* p = im->picture.empty() ? nullptr : picture(im->picture);
-        rect(x0, y0, x0 + (x1 - x0) * fill, y1, im->color, p ? p->tex : 0, fill);
+        // Mirrored: the picture read from its right edge (a portrait turned to face the other way).
+        if (im->mirrored)
+            rect(x0, y0, x0 + (x1 - x0) * fill, y1, im->color, p ? p->tex : 0, 1.f - fill, 1.f);
+        else
+            rect(x0, y0, x0 + (x1 - x0) * fill, y1, im->color, p ? p->tex : 0, fill);
     } else if (auto* b = dynamic_cast<Button*>(&w)) {
         bool selected = engine.ui().currentSelected() == b->gameObject();
         Color c = b->pressed ? b->pressedColor : selected ? b->selectedColor : b->normalColor;

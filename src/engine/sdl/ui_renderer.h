@@ -57,7 +57,7 @@ private:
     TTF_Font* font(int px, bool bold, bool italic);
     const TextTexture* textTexture(const std::string& s, int px, bool bold, bool italic);
     const Picture* picture(const std::string& name);
-    void rect(float x0, float y0, float x1, float y1, const Color& c, GLuint tex = 0, float u1 = 1.f);
+    void rect(float x0, float y0, float x1, float y1, const Color& c, GLuint tex = 0, float u1 = 1.f, float u0 = 0.f);
     // Runs as the engine splits a label (Text::runs, richTextRuns), laid out
     // in lines that fit the rectangle.
     void drawText(const std::vector<TextRun>& runs, int align, float x0, float y0, float x1, float y1);

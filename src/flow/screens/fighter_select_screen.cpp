@@ -1,9 +1,12 @@
 // The one-player fighter choice (arcade, survival, online): fourteen tiles,
 // the chosen fighter and the opponent the ladder gives, and the boxes that
 // tell why a locked fighter cannot be picked yet.
+#include <algorithm>
+
 #include "flow/deactive_after_time.h"
 #include "flow/lock_mark.h"
 #include "flow/mirror_text.h"
+#include "flow/selection_frame.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
 #include "platform/scene.h"
@@ -16,8 +19,12 @@ Button* fighterTile(GameScene& g, GameObject* parent, const std::string& name, i
     Button* b = k.button(name, parent, rect, "", g.gcObject, op, fighter);
     GameObject* tile = b->gameObject();
     const float w = rect.offsetMax.x - rect.offsetMin.x, h = rect.offsetMax.y - rect.offsetMin.y;
-    const Color tint = fighter < static_cast<int>(g.config.tints.size()) ? g.config.tints[fighter] : kit::kMuted;
-    Image* portrait = k.image("Portrait", tile, kit::at({0.5f, 0.f}, {w - 12.f, h - nameSize - 20.f}, {0.f, (h - nameSize - 8.f) * 0.5f}), tint);
+    // The tint is white over a picture, the fighter's colour without one.
+    const auto& tints = g.gc->charactersTint;
+    const Color tint = fighter < static_cast<int>(tints.size()) ? tints[fighter] : kit::kMuted;
+    // Square, as the icons are drawn.
+    const float side = std::min(w - 12.f, h - nameSize - 20.f);
+    Image* portrait = k.image("Portrait", tile, kit::at({0.5f, 0.f}, {side, side}, {0.f, 6.f + side * 0.5f}), tint);
     if (fighter < static_cast<int>(g.gc->charactersInGameIcon.size())) portrait->picture = g.gc->charactersInGameIcon[fighter];
     k.text("Name", tile, kit::at({0.5f, 1.f}, {w, nameSize + 6.f}, {0.f, -(nameSize + 6.f) * 0.5f - 2.f}),
            g.gc->nameOf(fighter), nameSize);
@@ -25,6 +32,26 @@ Button* fighterTile(GameScene& g, GameObject* parent, const std::string& name, i
                                {0.f, 0.f, 0.f, 0.75f});
     k.text("LockText", lock, kit::fill(), "LOCKED", nameSize, kit::kWarn);
     lock->setActive(false);
+    // A fighter whose file is broken: the tile says so for good.
+    if (!g.gc->fighterAvailable(fighter)) {
+        portrait->color = {0.2f, 0.2f, 0.22f, 1.f};
+        portrait->picture.clear();
+        GameObject* off = k.panel("Unavailable", tile, kit::at({0.5f, 0.f}, {w - 12.f, nameSize + 10.f}, {0.f, (h - nameSize) * 0.5f - 8.f}),
+                                  {0.f, 0.f, 0.f, 0.8f});
+        off->getComponent<Image>()->order = 3;
+        k.text("UnavailableText", off, kit::fill(), "unavailable", nameSize * 0.85f, kit::kWarn);
+    }
+    // Over the picture while the pad or the keyboard points at the tile.
+    GameObject* frame = k.panel("SelectedFrame", tile, kit::fill(), {0.f, 0.f, 0.f, 0.f});
+    frame->getComponent<Image>()->order = 4;
+    const Color gold{1.f, 0.85f, 0.25f, 1.f};
+    const float t = 5.f;
+    k.panel("FrameTop", frame, {{0.f, 0.f}, {1.f, 0.f}, {-2.f, -2.f}, {2.f, t}}, gold);
+    k.panel("FrameBottom", frame, {{0.f, 1.f}, {1.f, 1.f}, {-2.f, -t}, {2.f, 2.f}}, gold);
+    k.panel("FrameLeft", frame, {{0.f, 0.f}, {0.f, 1.f}, {-2.f, -2.f}, {t, 2.f}}, gold);
+    k.panel("FrameRight", frame, {{1.f, 0.f}, {1.f, 1.f}, {-t, -2.f}, {2.f, 2.f}}, gold);
+    frame->setActive(false);
+    tile->addComponent<SelectionFrame>()->frame = frame;
     auto* mark = tile->addComponent<LockMark>();
     mark->gc = g.gc;
     mark->fighter = fighter;
@@ -70,13 +97,13 @@ void buildFighterSelectScreen(GameScene& g) {
 
     // You on the left, the opponent on the right.
     k.text("YouLabel", screen, kit::at({0.f, 1.f}, {220.f, 26.f}, {190.f, -230.f}), "YOU", 20.f, kit::kMuted);
-    Image* me = k.image("SelectionScreenPlayer1Image", screen, kit::at({0.f, 1.f}, {150.f, 130.f}, {190.f, -140.f}),
+    Image* me = k.image("SelectionScreenPlayer1Image", screen, kit::at({0.f, 1.f}, {130.f, 130.f}, {190.f, -140.f}),
                         {0.15f, 0.17f, 0.22f, 1.f});
     gc->selectionScreenPlayer1Image = me;
     gc->selectionScreenText1 =
         k.text("SelectionScreenText1", screen, kit::at({0.f, 1.f}, {260.f, 32.f}, {190.f, -56.f}), "Pick a fighter", 26.f);
     k.text("OpponentLabel", screen, kit::at({1.f, 1.f}, {220.f, 26.f}, {-190.f, -230.f}), "OPPONENT", 20.f, kit::kMuted);
-    Image* them = k.image("SelectionScreenPlayer2Image", screen, kit::at({1.f, 1.f}, {150.f, 130.f}, {-190.f, -140.f}),
+    Image* them = k.image("SelectionScreenPlayer2Image", screen, kit::at({1.f, 1.f}, {130.f, 130.f}, {-190.f, -140.f}),
                           {0.15f, 0.17f, 0.22f, 1.f});
     gc->selectionScreenPlayer2Image = them;
     Text* opponent = k.text("SelectionScreenOpponentName", screen, kit::at({1.f, 1.f}, {260.f, 32.f}, {-190.f, -56.f}),
@@ -121,12 +148,12 @@ void buildTwoPlayerSelectScreen(GameScene& g) {
         }
     }
     gc->selectionScreenPlayer1ImageMultiplayer =
-        k.image("SelectionScreenPlayer1ImageMultiplayer", screen, kit::at({0.f, 1.f}, {150.f, 130.f}, {190.f, -150.f}),
+        k.image("SelectionScreenPlayer1ImageMultiplayer", screen, kit::at({0.f, 1.f}, {130.f, 130.f}, {190.f, -150.f}),
                 {0.15f, 0.17f, 0.22f, 1.f});
     gc->selectionScreenText1Multi = k.text("SelectionScreenText1Multi", screen,
                                            kit::at({0.f, 1.f}, {260.f, 32.f}, {190.f, -60.f}), "Player 1: pick", 26.f);
     gc->fighter2ImageOnlineSelection =
-        k.image("Fighter2ImageOnlineSelection", screen, kit::at({1.f, 1.f}, {150.f, 130.f}, {-190.f, -150.f}),
+        k.image("Fighter2ImageOnlineSelection", screen, kit::at({1.f, 1.f}, {130.f, 130.f}, {-190.f, -150.f}),
                 {0.15f, 0.17f, 0.22f, 1.f});
     gc->selectionScreenText2Multi = k.text("SelectionScreenText2Multi", screen,
                                            kit::at({1.f, 1.f}, {260.f, 32.f}, {-190.f, -60.f}), "Player 2: pick", 26.f);

@@ -93,10 +93,12 @@ void buildMainMenu(GameScene& g) {
         b->rect.offsetMin.x += 300.f;
         b->rect.offsetMax.x += 300.f;
     }
-    // Controls opens the settings on their controls tab.
+    // Controls opens the settings on their controls tab, Settings on the first tab.
     if (options)
-        for (Button* b : buttons)
+        for (Button* b : buttons) {
             if (b->gameObject()->name() == "ControlsButton") b->bind(options, "showControls");
+            if (b->gameObject()->name() == "SettingsButton") b->bind(options, "showGameplay");
+        }
     k.text("MainMenuHint", menu, kit::at({0.f, 1.f}, {560.f, 28.f}, {300.f, -30.f}),
            "Mouse, arrows + Enter, or a pad.  Q / E turn the view, F holds it.", 16.f, kit::kMuted);
 

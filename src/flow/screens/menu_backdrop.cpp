@@ -6,6 +6,7 @@
 #include "camera/camera_controller.h"
 #include "fighter/fighter_template.h"
 #include "flow/bill_board.h"
+#include "flow/idle_fighter.h"
 #include "flow/riri_rotate.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
@@ -20,12 +21,6 @@ namespace {
 // Off to the side of the fighting line, so nothing of it meets a fight's stage.
 const Vec3 kSpot{120.f, 0.f, 0.f};
 
-// The fighter only stands and breathes here: everything that would fight,
-// face an opponent or take hits stays off (its animator and looks are not
-// behaviours: they go on).
-void makeIdle(GameObject* fighter) {
-    for (Behaviour* b : fighter->getComponentsInChildren<Behaviour>(true)) b->setEnabled(false);
-}
 }  // namespace
 
 void buildMenuBackdrop(GameScene& g) {
@@ -52,7 +47,7 @@ void buildMenuBackdrop(GameScene& g) {
             f->setName("BackdropFighter");
             f->setTag("Player");
             f->localRotation = quatFromYawDeg(180.f);  // facing the camera, which starts behind -z
-            makeIdle(f);
+            makeIdleFighter(f);
         }
     } else {
         s.engine().log().line("menu backdrop: no fighter to show");

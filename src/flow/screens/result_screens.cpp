@@ -21,6 +21,7 @@ void place(GameObject* screen, const char* titleName, const std::string& title) 
         if (auto* x = t->getComponent<Text>()) {
             x->rect = kit::at({0.5f, 0.f}, {680.f, 70.f}, {0.f, 50.f});
             x->text = title;
+            x->color = kit::kTitle;  // the result reads first, as on the other headings
         }
     screen->addComponent<ArmButtons>();
 }

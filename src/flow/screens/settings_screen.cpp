@@ -1,11 +1,16 @@
 // The settings screen: three tabs (gameplay, controls, graphics and sound),
 // each change stored and applied at once by MenuController.
+#include <string>
+#include <utility>
+
 #include "camera/camera_control.h"
+#include "flow/controls_panel.h"
 #include "flow/disable_for_mobile.h"
 #include "flow/disable_on_apple_tv.h"
 #include "flow/imageshow.h"
 #include "flow/menu_controller.h"
 #include "flow/only_on_apple_tv.h"
+#include "flow/tab_mark.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
 #include "platform/scene.h"
@@ -37,36 +42,50 @@ void gameplayTab(GameScene& g, MenuController* m, GameObject* window) {
              "showComboList");
 }
 
+// The controls tab: the rebinding table (flow/controls_panel.h) with both
+// players' keys and pads, and the help pictures for the keyboard and for
+// touch over it on request.
 void controlsTab(GameScene& g, MenuController* m, GameObject* window) {
     kit::Kit& k = g.kit;
     GameObject* mo = m->gameObject();
-    k.button("ShowKeyboardControls", window, kit::at({0.5f, 0.f}, {220.f, 48.f}, {-240.f, 50.f}), "Keyboard", mo,
+    buildControlsPanel(g.scene, window, ControlsPanelLayout{26.f, 23.f});
+    // In the table's title row, at its right end.
+    k.button("ShowKeyboardControls", window, kit::at({1.f, 0.f}, {104.f, 30.f}, {-292.f, 24.f}), "Keyboard", mo,
              "showDesktopControls");
-    k.button("ShowTouchControls", window, kit::at({0.5f, 0.f}, {220.f, 48.f}, {0.f, 50.f}), "Touch", mo,
+    k.button("ShowTouchControls", window, kit::at({1.f, 0.f}, {104.f, 30.f}, {-180.f, 24.f}), "Touch", mo,
              "showMobileControls");
-    k.button("HideControls", window, kit::at({0.5f, 0.f}, {220.f, 48.f}, {240.f, 50.f}), "Hide", mo, "hideControls");
+    k.button("HideControls", window, kit::at({1.f, 0.f}, {104.f, 30.f}, {-68.f, 24.f}), "Hide", mo, "hideControls");
 
-    GameObject* desk = k.panel("DesktopControls", window, kit::at({0.5f, 0.f}, {720.f, 300.f}, {0.f, 240.f}),
-                               {0.1f, 0.12f, 0.18f, 1.f});
-    k.lines("DesktopControlsText", desk, kit::fill(16.f),
+    // The help pictures cover the table below its title row.
+    const UiRect below{{0.f, 0.f}, {1.f, 1.f}, {12.f, 48.f}, {-12.f, -12.f}};
+    GameObject* desk = k.panel("DesktopControls", window, below, {0.1f, 0.12f, 0.18f, 0.98f});
+    desk->getComponent<Image>()->order = 6;
+    desk->getComponent<Image>()->raycastTarget = true;  // presses do not reach the table behind
+    k.lines("DesktopControlsText", desk, kit::fill(24.f),
             {"Player 1: A / D walk (hold to run), W jump, S crouch",
              "F high punch, G low punch, H high kick, J low kick",
              "R power, T block, Y taunt, U super charge",
              "Player 2: arrows, keypad 1-4 strikes, 5 power, 6 block",
              "Pads: stick or d-pad, Y / X punches, B / A kicks,",
              "shoulders power and block, triggers taunt and charge",
-             "Esc or Start pauses a fight; Esc, Backspace or B goes back"},
-            20.f);
+             "Esc or Start pauses a fight; Esc, Backspace or B goes back",
+             "Press a cell of the table to bind a new key or pad button."},
+            22.f);
     desk->addComponent<DisableOnAppleTv>();
+    desk->setActive(false);
     m->desktopControls = desk;
     // The picture of the on-screen pad, with its own close button.
-    GameObject* touch = k.panel("MobileControls", window, kit::at({0.5f, 0.f}, {720.f, 300.f}, {0.f, 240.f}),
-                                {0.1f, 0.12f, 0.18f, 1.f});
-    k.lines("MobileControlsText", touch, kit::fill(16.f),
+    GameObject* touch = k.panel("MobileControls", window, below, {0.1f, 0.12f, 0.18f, 0.98f});
+    touch->getComponent<Image>()->order = 6;
+    touch->getComponent<Image>()->raycastTarget = true;
+    k.lines("MobileControlsText", touch, kit::fill(24.f),
             {"On a touch screen every menu answers a tap.",
-             "In a fight, tap the pause button at the top;",
-             "the fight's own touch pad is still to come on this edition."},
-            20.f);
+             "In a fight the touch pad comes up as soon as you touch the screen:",
+             "the arrows on the left walk, jump and crouch;",
+             "the buttons on the right punch, kick, block and fire your power.",
+             "Tap the pause button at the top to pause.",
+             "A key or a pad hides the touch pad again."},
+            22.f);
     auto* hide = touch->addComponent<imageshow>();
     hide->image = touch;
     k.button("CloseTouchPicture", touch, kit::at({1.f, 0.f}, {44.f, 36.f}, {-30.f, 24.f}), "X", touch, "imageHide");
@@ -111,11 +130,23 @@ void buildSettingsScreen(GameScene& g) {
     k.button("GraphicsTab", screen, kit::at({0.5f, 0.f}, {230.f, 50.f}, {250.f, 120.f}), "Picture & sound", screen,
              "showGraphics");
     GameObject* gameplay = tab(g, screen, "GameplayWindow");
-    GameObject* controls = tab(g, screen, "ControlsWindow");
+    // The controls table is wider and taller than the other tabs.
+    GameObject* controls =
+        g.kit.panel("ControlsWindow", screen, kit::at({0.5f, 0.f}, {920.f, 534.f}, {0.f, 417.f}), kit::kPanel);
     GameObject* graphics = tab(g, screen, "GraphicsWindow");
     m->gameplayWindow = gameplay;
     m->controlsWindow = controls;
     m->graphicsWindow = graphics;
+    // A gold bar under the open tab's button.
+    for (auto [button, window] : {std::pair{"GameplayTab", gameplay}, std::pair{"ControlsTab", controls},
+                                  std::pair{"GraphicsTab", graphics}}) {
+        GameObject* b = screen->findDescendant(button);
+        GameObject* bar = k.panel(std::string(button) + "Mark", b, {{0.f, 1.f}, {1.f, 1.f}, {6.f, -6.f}, {-6.f, -2.f}},
+                                  kit::kTitle);
+        auto* mark = b->addComponent<TabMark>();
+        mark->window = window;
+        mark->mark = bar;
+    }
     gameplayTab(g, m, gameplay);
     controlsTab(g, m, controls);
     graphicsTab(g, m, graphics);
@@ -133,7 +164,8 @@ void buildSettingsScreen(GameScene& g) {
     list->setActive(false);
     m->comboList = list;
 
-    k.button("SettingsBack", screen, kit::at({0.f, 1.f}, {180.f, 50.f}, {120.f, -50.f}), "Back", g.gcObject,
+    // Top left, clear of the controls table.
+    k.button("SettingsBack", screen, kit::at({0.f, 0.f}, {150.f, 50.f}, {95.f, 120.f}), "Back", g.gcObject,
              "goToMainMenu");
 }
 

@@ -1,6 +1,7 @@
 // The title screen after the intro: any key, click or pad button leads to
 // the main menu.
 #include "flow/any_input.h"
+#include "flow/attract_mode.h"
 #include "flow/screens/screens.h"
 #include "platform/scene.h"
 #include "match/game_controller.h"
@@ -26,6 +27,26 @@ void buildTitleScreen(GameScene& g) {
     // Hidden until the intro hands over (skipIntroVideo shows it); after a
     // reload without the intro the main menu under it is the first thing seen.
     g.gc->startScreen = screen;
+
+    // Left alone, the title plays a demo fight under this banner; any
+    // input on it (a click or touch anywhere: it covers the screen) ends it.
+    GameObject* banner = g.scene.createObject("DemoBanner");
+    auto* cover = banner->addComponent<Image>();
+    cover->rect = kit::fill();
+    cover->color = {0.f, 0.f, 0.f, 0.f};
+    cover->order = 50;
+    k.panel("DemoBannerBand", banner, kit::at({0.5f, 0.f}, {620.f, 54.f}, {0.f, 160.f}), {0.f, 0.f, 0.f, 0.6f});
+    k.text("DemoBannerText", banner, kit::at({0.5f, 0.f}, {620.f, 54.f}, {0.f, 160.f}),
+           "DEMO \xE2\x80\x94 press any key", 32.f, kit::kTitle);
+    banner->setActive(false);
+    GameObject* holder = g.scene.createObject("AttractMode");
+    auto* attract = holder->addComponent<AttractMode>();
+    attract->gc = g.gc;
+    attract->banner = banner;
+    auto* anyKey = banner->addComponent<AnyInput>();
+    anyKey->target = holder;
+    anyKey->op = "endDemo";
+    anyKey->armDelay = 0.3f;
 }
 
 }  // namespace vk::screens

@@ -1,0 +1,84 @@
+// --render-pictures: the game draws each fighter's promo picture and icon
+// with its own renderer, offscreen (no display), and the five badges by
+// code. The pictures must have their sizes, show the fighter against a
+// backdrop of its own colour, and the badges a round medal on a clear ground.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/sdl/png_io.h"
+#include "fighter/fighter_template.h"
+#include "platform/log.h"
+
+namespace fs = std::filesystem;
+
+namespace vk {
+namespace {
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+TEST(RenderPictures, EveryFighterGetsAPromoAndAnIconInItsColourAndTheBadgesAreMedals) {
+    const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vornakeltrix";
+    if (!fs::exists(exe)) GTEST_SKIP() << "the game executable is not built next to the tests";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("vk_pictures_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy VORNAKELTRIX_CONTENT_DIR='" VK_SOURCE_DIR
+                            "/data' '" + exe.string() + "' --render-pictures '" + (dir / "out").string() +
+                            "' --data-dir '" + (dir / "user").string() + "' >'" + (dir.string() + ".log") + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir.string() << ".log";
+
+    Log log;
+    log.setEcho(false);
+    const std::vector<std::string> roster = loadRoster(VK_SOURCE_DIR "/data", log);
+    ASSERT_FALSE(roster.empty());
+    std::string why;
+    for (const std::string& name : roster) {
+        SCOPED_TRACE(name);
+        FighterFile f;
+        ASSERT_TRUE(loadFighterData(VK_SOURCE_DIR "/data", name, log, f));
+        for (auto [prefix, size] : {std::pair{"promo_", 256}, std::pair{"icon_", 96}}) {
+            Png p;
+            ASSERT_TRUE(sdl::readPng((dir / "out" / (prefix + name + ".png")).string(), p.w, p.h, p.px, why)) << why;
+            ASSERT_EQ(p.w, size);
+            ASSERT_EQ(p.h, size);
+            // The top corners are backdrop: a shade of the fighter's colour
+            // (its strongest channel stays the strongest, where it has one).
+            const Color c = f.primary.body;
+            const float top = std::max({c.r, c.g, c.b});
+            const float second = c.r + c.g + c.b - top - std::min({c.r, c.g, c.b});
+            const uint8_t* corner = p.at(2, 2);
+            if (top - second > 0.25f) {
+                const int want = c.r == top ? 0 : c.g == top ? 1 : 2;
+                EXPECT_GE(corner[want], corner[(want + 1) % 3]) << prefix;
+                EXPECT_GE(corner[want], corner[(want + 2) % 3]) << prefix;
+            }
+            // And the figure is in the middle: the picture is not all backdrop.
+            int differ = 0;
+            for (int y = size / 4; y < size * 3 / 4; ++y)
+                for (int x = size / 4; x < size * 3 / 4; ++x)
+                    differ += std::abs(p.at(x, y)[0] - corner[0]) + std::abs(p.at(x, y)[1] - corner[1]) +
+                                  std::abs(p.at(x, y)[2] - corner[2]) >
+                              60;
+            EXPECT_GT(differ, size * size / 40) << prefix << ": no fighter in the picture";
+        }
+    }
+    for (int b = 0; b < 5; ++b) {
+        Png p;
+        ASSERT_TRUE(sdl::readPng((dir / "out" / ("badge_" + std::to_string(b) + ".png")).string(), p.w, p.h, p.px, why));
+        EXPECT_EQ(p.at(0, 0)[3], 0) << "badge " << b << ": the ground is clear";
+        EXPECT_EQ(p.at(p.w / 2, p.h / 2)[3], 255) << "badge " << b << ": the medal is solid";
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::remove(dir.string() + ".log", ec);
+}
+
+}  // namespace
+}  // namespace vk
