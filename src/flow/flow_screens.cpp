@@ -160,10 +160,13 @@ void GameController::gamePlaySelection(int i) {
             totalRounds = settings::totalRounds(p);
             break;
         case 1:
-            // Survival takes its opponents only from three ladders: a higher
-            // arcade difficulty kept from an earlier choice would leave it
-            // without an opponent, so it becomes the hardest of the three.
-            difficulty = std::clamp(difficulty, 0, 2);
+            // Survival takes its opponents only from three ladders (0 to 2): a
+            // higher arcade difficulty kept from an earlier choice would leave
+            // it without an opponent. It becomes 1, not 2: from 2 the run's
+            // next difficulty is 3, which has no survival ladder, and the
+            // same opponent would come back once.
+            if (difficulty > 2) difficulty = 1;
+            difficulty = std::max(difficulty, 0);
             currentSubLevel = engine().random().range(0, kLadderLength);
             singlePlayerGame = true;
             goToCharacterSelection();

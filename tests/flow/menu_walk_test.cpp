@@ -137,11 +137,18 @@ TEST_F(MenuWalkTest, SurvivalAfterAHighArcadeDifficultyStillHasAnOpponent) {
     ASSERT_TRUE(shown(gc->gameSelectionScreen));
     EXPECT_EQ(gc->difficulty, 4);
     click("SurvivalButton");
-    EXPECT_EQ(gc->difficulty, 2);
+    EXPECT_EQ(gc->difficulty, 1);
     click("Fighter1Button");
-    EXPECT_GE(gc->currentStage, 0);
+    const int first = gc->currentStage;
+    EXPECT_GE(first, 0);
     click("FightButton");
     EXPECT_TRUE(shown(gc->versusScreen));
+    // A won fight moves the run on: a new opponent from the hard ladder.
+    gc->levelOver();
+    gc->fightNextLevel();
+    EXPECT_EQ(gc->difficulty, 0);
+    EXPECT_GE(gc->currentStage, 0);
+    EXPECT_NE(gc->currentStage, first);
 }
 
 TEST_F(MenuWalkTest, TwoPlayerStartNeedsBothPlayersReady) {

@@ -110,6 +110,13 @@ TEST(SettingsAcrossRestarts, ChoicesSurviveTheProgram) {
         first.toMainMenu();
         first.click("SettingsButton");
         first.click("GraphicsTab");
+        // 60 is also what the camera applied at start: only the way back to
+        // 30 shows the choice applied at once.
+        first.choose("FpsDrop", 1);
+        EXPECT_EQ(first.engine.prefs().getInt("Fps", 0), 60);
+        first.choose("FpsDrop", 0);
+        EXPECT_EQ(first.engine.prefs().getInt("Fps", 0), 30);
+        EXPECT_EQ(first.engine.rendering().targetFrameRate(), 30);
         first.choose("FpsDrop", 1);
         EXPECT_EQ(first.engine.rendering().targetFrameRate(), 60);
         first.choose("QualityDrop", 1);
