@@ -16,6 +16,7 @@
 #include "platform/prefs.h"
 #include "platform/rating_prompt.h"
 #include "platform/scene.h"
+#include "replay/replay_desk.h"
 
 namespace vk::app {
 
@@ -47,6 +48,8 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     if (!reg.warning.empty()) engine->log().line(reg.warning);
     engine->shared<RegistryAddress>() = RegistryAddress{reg.url, reg.caFile};
     engine->setRatingPrompt(std::make_unique<LocalRatingPrompt>(*engine, dataDir));
+    // Every fight this engine plays is recorded into <data folder>/replays.
+    ReplayDesk::of(*engine);
     return engine;
 }
 
@@ -92,6 +95,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (opt.listFighters) return listFighters(opt);
+    if (opt.verify) return runVerifyReplay(opt);
     if (opt.exhibition) return runExhibition(opt);
     if (opt.headless && (opt.linkHost || opt.linkDevice)) return runLink(opt);
     if (opt.headless) return runHeadless(opt);

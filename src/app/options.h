@@ -29,6 +29,8 @@ struct Options {
     int difficulty = 2;       // 0 to 4
     int rounds = 2;           // round wins that take the match
     std::string screenshot;   // windowed: save a PNG of the last frame here
+    std::string replay;       // a replay to watch (window) or, with verify, to check (headless)
+    bool verify = false;
 
     // The online registry: empty for $VORNAKELTRIX_REGISTRY (and
     // $VORNAKELTRIX_REGISTRY_CERT), else the built-in one.
@@ -83,5 +85,6 @@ int runLink(const Options& o);        // headless link host or device, paced in 
 // The link screen the options ask for, with the engine's link settings applied.
 void buildLinkScene(Engine& engine, const Options& o);
 int listFighters(const Options& o);   // index and display name of each fighter (app.cpp)
+int runVerifyReplay(const Options& o);  // --headless --replay FILE --verify (replay_run.cpp)
 
 }  // namespace vk::app

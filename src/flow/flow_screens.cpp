@@ -6,6 +6,7 @@
 #include "fighter/fighter_controller.h"
 #include "flow/saved_keys.h"
 #include "flow/saved_settings.h"
+#include "match/fight_observer.h"
 #include "match/game_controller.h"
 #include "match/game_wide_state.h"
 #include "match/match_helpers.h"
@@ -311,6 +312,9 @@ void GameController::startGame2Player() {
 void GameController::startMultiplayerGame() { goToVersusScreen(); }
 
 void GameController::startGameAfterDelay() {
+    // A replay recorder starts with the first round (and a replay's player
+    // restores its recorded start here), before the round touches anything.
+    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->roundStarting(*this);
     // 1.
     resetZoom();
     show(versusBG, false);
@@ -373,12 +377,14 @@ void GameController::startGameAfterDelay() {
 void GameController::pauseGame() {
     show(pauseScreen, true);
     engine().time().setTimeScale(0.f);
+    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->timeScaleSet(true, 0.f);
     engine().adverts().showFullScreenAdvert();
 }
 
 void GameController::resumeGame() {
     show(pauseScreen, false);
     engine().time().setTimeScale(1.f);
+    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->timeScaleSet(false, 1.f);
 }
 
 void GameController::restartGame() {
