@@ -154,6 +154,15 @@ void ReplayRecorder::frameBegins() {
         finish(false);
         return;
     }
+    if (!r.opponentNoted) {
+        // The flow picks an arcade or survival opponent from its ladder
+        // inside the round's start: it is known from the first frame on.
+        r.opponentNoted = true;
+        ReplayHeader& h = r.file.header;
+        h.set("p2", gc->currentStage);
+        h.set("p2Name", gc->nameOf(gc->currentStage));
+        h.set("stage", gc->selectedStage);
+    }
     r.watcher.observe(e, gc);
     if (r.watcher.decided() && r.decidedAt < 0.0) r.decidedAt = r.seconds;
     if ((r.decidedAt >= 0.0 && r.seconds - r.decidedAt >= kTailSeconds) || r.seconds >= kMaxSeconds ||

@@ -71,6 +71,7 @@ private:
         std::map<std::string, Slot, std::less<>> slots;
         uint32_t frame = 0;
         bool started = false;  // frame 0 has begun
+        bool opponentNoted = false;
         double seconds = 0.0;
         double decidedAt = -1.0;
     };
