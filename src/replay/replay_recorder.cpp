@@ -1,6 +1,7 @@
 #include "replay/replay_recorder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -192,8 +193,11 @@ AxisReading ReplayRecorder::read(std::string_view name, const AxisReading& live)
         it = r.slots.emplace(std::string(name), Slot{hw, static_cast<uint16_t>(hw + 1), AxisReading{}}).first;
     }
     Slot& s = it->second;
-    if (seen.hardware != s.last.hardware) r.file.axisEvents.push_back({r.frame, s.hardware, seen.hardware});
-    if (seen.virtualValue != s.last.virtualValue)
+    // By their bits: -0 is not 0 to a fighter that keeps the value (the
+    // demo pad's "no push" toward a fighter on the left is -0).
+    auto differs = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) != 0; };
+    if (differs(seen.hardware, s.last.hardware)) r.file.axisEvents.push_back({r.frame, s.hardware, seen.hardware});
+    if (differs(seen.virtualValue, s.last.virtualValue))
         r.file.axisEvents.push_back({r.frame, s.virtualAxis, seen.virtualValue});
     s.last = seen;
     return seen;

@@ -128,5 +128,26 @@ TEST(ReplayFight, TheBrainReplaysFromTheFightSeedToTheSameEnd) {
     EXPECT_EQ(r.outcome.rfind("P2 wins 0-1 | R1 KO P2", 0), 0u) << r.outcome;
 }
 
+TEST(ReplayFight, AMinusZeroOnAnAxisIsKeptApartFromZero) {
+    // A pad that pushes "nowhere" toward a fighter on its left writes -0;
+    // the fighter keeps that value, and a hash of its state sees the sign.
+    ReplayRun g;
+    g.twoPlayers(4, 5);
+    g.e().input().setVirtualAxis("Horizontal2", -0.f);
+    g.step(70);
+    g.e().input().setVirtualAxis("Horizontal2", 0.f);
+    g.step(70);
+    g.gc->goToMainMenu();
+    g.step(2);
+    const ReplayFile f = g.last();
+    const int axis = axisIndex(f, "Horizontal2", 1);
+    ASSERT_GE(axis, 0);
+    int changes = 0;
+    for (const auto& e : f.axisEvents) changes += e.axis == axis;
+    EXPECT_EQ(changes, 2) << "to -0 and back to 0";
+    const VerifyResult r = verifyFile(f, "minus_zero");
+    EXPECT_EQ(r.status, VerifyResult::Matched) << r.problem;
+}
+
 }  // namespace
 }  // namespace vk::test
