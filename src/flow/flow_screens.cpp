@@ -52,7 +52,7 @@ void GameController::goToMainMenu() {
     hideAll({&gameCanvas, &gameOverScreen, &youLooseSurvivalScreen, &youWonScreen, &youLooseScreen, &youOnlineScreen,
              &nextLevelScreen, &stageCompleted, &characterSelectionScreen, &modeSelectionScreen, &versusScreen,
              &gameSelectionScreen, &optionsScreen, &onlineScreenSelection, &multipleCharacterSelectionScreen,
-             &versusBG});
+             &versusBG, &replaysScreen});
     show(backgroundImage, true);
     show(mainMenuScreen, true);
 }
@@ -115,6 +115,13 @@ void GameController::goToVersusScreen() {
     show(versusBG, true);
     show(versusScreen, true);
     invoke("startGameAfterDelay", 5.f);
+}
+
+void GameController::goToReplaysScreen() {
+    if (!replaysScreen) return;
+    hideAll({&versusBG, &mainMenuScreen, &optionsScreen, &gameSelectionScreen});
+    show(backgroundImage, true);
+    show(replaysScreen, true);
 }
 
 void GameController::goToOptionsScreen() {

@@ -1,9 +1,11 @@
 #include "replay/replay_desk.h"
 
+#include "flow/game_scene.h"
 #include "match/fight_observer.h"
 #include "platform/engine.h"
 #include "replay/replay_library.h"
 #include "replay/replay_recorder.h"
+#include "replay/replay_screen.h"
 
 namespace vk {
 
@@ -22,6 +24,8 @@ ReplayDesk& ReplayDesk::of(Engine& engine) {
     ReplayLibrary* lib = d.library_.get();
     d.recorder_->onFinished = [lib](const ReplayFile& f) { lib->save(f); };
     engine.shared<FightObserverSlot>().observer = d.recorder_.get();
+    // The main menu's "Replays" list, in every load of the game scene.
+    engine.shared<GameSceneExtensions>().builders.push_back(&buildReplaysScreen);
     return d;
 }
 
