@@ -86,5 +86,6 @@ int runLink(const Options& o);        // headless link host or device, paced in 
 void buildLinkScene(Engine& engine, const Options& o);
 int listFighters(const Options& o);   // index and display name of each fighter (app.cpp)
 int runVerifyReplay(const Options& o);  // --headless --replay FILE --verify (replay_run.cpp)
+int runReplayWindow(const Options& o);  // --replay FILE: the viewer in a window (replay_run.cpp)
 
 }  // namespace vk::app
