@@ -235,7 +235,7 @@ void ReplayViewer::seekSeconds(double delta) {
     const auto& d = player_->replay().durations;
     double target = player_->seconds() + delta, t = 0.0;
     size_t f = 0;
-    while (f < d.size() && t + d[f] <= target) t += d[f++];
+    while (f < d.size() && t + d[f] <= target + 1e-6) t += d[f++];  // (sums of float durations)
     seekTo(f);
 }
 
