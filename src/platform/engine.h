@@ -5,7 +5,8 @@
 // tests make as many fresh ones as they like.
 //
 // Frame order (Engine::frame), written once here and in docs/architecture.md:
-//   0. input: pressed-this-frame flags roll over; built-in menu navigation
+//   0. input: the input tap hears the frame begin (replays); pressed-this-
+//      frame flags roll over; built-in menu navigation
 //      (when switched on) moves the selection; then the network facility's
 //      per-frame processing (Network::pump: completed connects, discovery
 //      announcements, message-layer messages), once an engine uses it

@@ -1,5 +1,7 @@
 #include "replay_fixture.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "flow/game_scene.h"
@@ -65,7 +67,7 @@ bool ReplayRun::untilRecorded(int maxFrames) {
 const ReplayFile& ReplayRun::last() { return *ReplayDesk::of(*engine).recorder().last(); }
 
 VerifyResult verifyFile(const ReplayFile& r, const std::string& name) {
-    const std::string path = ::testing::TempDir() + "/" + name + ".vkr";
+    const std::string path = ::testing::TempDir() + "/" + name + "_" + std::to_string(::getpid()) + ".vkr";
     const std::vector<uint8_t> b = encodeReplay(r);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     return verifyReplay(path, contentDir());

@@ -3,6 +3,8 @@
 // the folder's own replays.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -25,8 +27,13 @@ ReplayFile fight(int64_t date, const std::string& p1) {
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = ::testing::TempDir() + "/replays_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = ::testing::TempDir() + "/replays_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+              std::to_string(::getpid());
         fs::remove_all(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
     size_t unkept() const {
         size_t n = 0;

@@ -4,6 +4,8 @@
 // replay it hands over plays), and goes back to the main menu.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "flow/game_scene.h"
@@ -44,7 +46,9 @@ ReplayFile madeUp(int64_t date, const char* p1, const char* p2) {
 class ReplayScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = ::testing::TempDir() + "/replay_screen_data";
+        // Each test a folder of its own: ctest runs them side by side.
+        dir = ::testing::TempDir() + "/replay_screen_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+              "_" + std::to_string(::getpid());
         fs::remove_all(dir);
         EngineConfig c = replayConfig(3);
         c.dataDir = dir;
@@ -56,6 +60,11 @@ protected:
         for (GameObject* r : engine->scene().roots())
             if (auto* x = r->getComponent<GameController>()) gc = x;
         step(3);
+    }
+    void TearDown() override {
+        engine.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
     void step(int n = 1) { engine->runFrames(n, kDt); }
     void click(const std::string& name) {
