@@ -203,8 +203,9 @@ void readHeader(In& in, ReplayHeader& h) {
 
 // Durations: blocks of (count << 2 | kind). Kind 0 repeats the previous
 // value, kind 1 gives each frame as a change in tenths of a millisecond,
-// kind 2 gives raw floats (a duration that is no whole number of tenths).
-enum : uint8_t { kRepeat = 0, kUnits = 1, kRaw = 2 };
+// kind 2 gives raw floats (a duration that is no whole number of tenths),
+// kind 3 small changes (-8 to 7 tenths, a window's jitter) two to a byte.
+enum : uint8_t { kRepeat = 0, kUnits = 1, kRaw = 2, kNibbles = 3 };
 
 void writeDurations(Out& o, const std::vector<float>& d) {
     o.var(d.size());
@@ -222,7 +223,8 @@ void writeDurations(Out& o, const std::vector<float>& d) {
         if (havePrev && floatBits(v) == floatBits(prev)) {
             items.push_back({kRepeat, 0, 0.f});
         } else if (int64_t u; replayUnitsOf(v, u)) {
-            items.push_back({kUnits, u - prevUnits, 0.f});
+            const int64_t delta = u - prevUnits;
+            items.push_back({delta >= -8 && delta <= 7 ? kNibbles : kUnits, delta, 0.f});
             prevUnits = u;
         } else {
             items.push_back({kRaw, 0, v});
@@ -238,6 +240,11 @@ void writeDurations(Out& o, const std::vector<float>& d) {
         for (size_t k = i; k < j; ++k) {
             if (items[k].kind == kUnits) o.svar(items[k].delta);
             if (items[k].kind == kRaw) o.f32(items[k].raw);
+            if (items[k].kind == kNibbles && (k - i) % 2 == 0) {
+                const auto lo = static_cast<uint8_t>(items[k].delta & 0xF);
+                const auto hi = static_cast<uint8_t>(k + 1 < j ? items[k + 1].delta & 0xF : 0);
+                o.u8(static_cast<uint8_t>(lo | (hi << 4)));
+            }
         }
         i = j;
     }
@@ -260,17 +267,20 @@ void readDurations(In& in, std::vector<float>& d) {
             in.fail("a repeat before the first frame duration");
             return;
         }
+        uint8_t pair = 0;
         for (uint64_t k = 0; k < c && in.ok(); ++k) {
             float v = prev;
-            if (kind == kUnits) {
+            if (kind == kNibbles) {
+                if (k % 2 == 0) pair = in.u8();
+                const int nib = (k % 2 == 0 ? pair : pair >> 4) & 0xF;
+                prevUnits += nib >= 8 ? nib - 16 : nib;
+                v = replaySecondsOf(prevUnits);
+            } else if (kind == kUnits) {
                 prevUnits += in.svar();
                 v = replaySecondsOf(prevUnits);
             } else if (kind == kRaw) {
                 v = in.f32();
                 prevUnits = replayNearestUnits(v);
-            } else if (kind != kRepeat) {
-                in.fail("a frame duration of unknown kind");
-                return;
             }
             if (!(v >= 0.f) || v > 1.f) {
                 in.fail("a frame duration of " + std::to_string(v) + " s");

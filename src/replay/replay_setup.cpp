@@ -114,7 +114,9 @@ bool ReplaySetup::apply(const ReplayHeader& h, Engine& e, GameController& gc, st
         return false;
     }
     const int style = static_cast<int>(h.getInt("style", 0));
-    if (style < 0 || style > 3) {
+    // Later play styles (a training style, say) play back as the flow runs
+    // them; only a number no flow could have is refused.
+    if (style < 0 || style > 63) {
         why = "the replay names play style " + std::to_string(style);
         return false;
     }

@@ -23,7 +23,7 @@ ReplayFile sample() {
     // Fixed steps, then window frames on the tenth-of-a-millisecond grid,
     // then a duration off the grid, then the fixed step again.
     for (int i = 0; i < 100; ++i) r.durations.push_back(1.f / 60.f);
-    for (int u : {167, 166, 170, 165, 400}) r.durations.push_back(replaySecondsOf(u));
+    for (int u : {167, 166, 170, 165, 400, 401, 393, 408, 400}) r.durations.push_back(replaySecondsOf(u));
     r.durations.push_back(0.0123456f);
     for (int i = 0; i < 80; ++i) r.durations.push_back(1.f / 60.f);
     r.axisEvents = {{0, 0, 1.f}, {0, 2, -1.f}, {3, 1, 0.37f}, {3, 0, 0.f}, {150, 2, 1.f}};
@@ -53,7 +53,7 @@ TEST(ReplayFile, FixedStepFramesCostAlmostNothing) {
     ReplayFile w;
     for (int i = 0; i < 20000; ++i) w.durations.push_back(replaySecondsOf(166 + (i % 3)));
     EXPECT_LT(encodeReplay(r).size(), 64u);
-    EXPECT_LT(encodeReplay(w).size(), 20000u + 64u) << "a window frame in a byte";
+    EXPECT_LT(encodeReplay(w).size(), 10000u + 64u) << "a window's jitter: two frames to a byte";
 }
 
 TEST(ReplayFile, RefusesWhatIsNotAWholeReplayOfThisVersion) {
