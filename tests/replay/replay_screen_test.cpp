@@ -14,6 +14,7 @@
 #include "match/match_helpers.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -133,6 +134,24 @@ TEST_F(ReplayScreenTest, ListsKeepsDeletesAndWatchesByButtons) {
     click("ReplaysBack");
     EXPECT_TRUE(gc->mainMenuScreen->activeInHierarchy());
     EXPECT_FALSE(gc->replaysScreen->activeInHierarchy());
+}
+
+TEST_F(ReplayScreenTest, AFightStillRunningWhenTheGameClosesIsKept) {
+    gc->skipIntroVideo();
+    match::show(gc->startScreen, false);
+    gc->gamePlaySelection(2);
+    gc->player1Selected(3);
+    gc->player2Selected(4);
+    gc->startGame2Player();
+    step(5 * 60 + 90);
+    ASSERT_TRUE(ReplayDesk::of(*engine).recorder().recording());
+    engine.reset();  // the window closed mid-fight
+    Log log;
+    ReplayLibrary lib(dir + "/replays", log);
+    const std::vector<ReplayEntry> all = lib.list();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].header.getInt("decided"), 0);
+    EXPECT_EQ(verifyReplay(all[0].path, contentDir()).status, VerifyResult::Matched);
 }
 
 TEST_F(ReplayScreenTest, AnEmptyFolderSaysSo) {
