@@ -21,7 +21,10 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "replay/replay_desk.h"
+#include "engine/sdl/png_io.h"
 #include "replay/replay_file.h"
+#include "replay/replay_player.h"
+#include "replay/replay_viewer.h"
 #include "replay/replay_recorder.h"
 #include "replay/replay_units.h"
 #include "replay/replay_verify.h"
@@ -87,6 +90,25 @@ TEST(ReplayWindowUnderDisplay, DISABLED_Inner) {
     const std::vector<uint8_t> b = encodeReplay(f);
     std::ofstream(std::string(dir) + "/windowed.vkr", std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+
+    // The same window watches it (the replay list's Watch): moved to the
+    // viewer's engine, drawn, then back to the game.
+    auto viewing = ReplayPlayer::makeEngine(e->config().contentDir, f.header);
+    fe.attach(*viewing);
+    {
+        ReplayViewer v(*viewing, f, &fe);
+        ASSERT_TRUE(v.open(why)) << why;
+        for (int i = 0; i < 90; ++i) {
+            fe.pumpEvents();
+            ASSERT_TRUE(v.realFrame(1.f / 60.f));
+        }
+        ASSERT_TRUE(fe.saveScreenshot(std::string(dir) + "/viewer.png", why)) << why;
+        fe.swap();
+        EXPECT_EQ(v.player().frame(), 90u);
+    }
+    fe.attach(*e);
+    e->frame(1.f / 60.f);
+    ASSERT_TRUE(fe.saveScreenshot(std::string(dir) + "/menu.png", why)) << why;
 }
 
 TEST(ReplayWindow, AFightRecordedInTheWindowIsTheSameAsHeadlessAndReplays) {
@@ -115,6 +137,26 @@ TEST(ReplayWindow, AFightRecordedInTheWindowIsTheSameAsHeadlessAndReplays) {
     const VerifyResult r = verifyReplay((dir / "windowed.vkr").string(), std::string(VK_SOURCE_DIR) + "/data");
     EXPECT_EQ(r.status, VerifyResult::Matched) << r.problem;
     EXPECT_EQ(r.checkpoints, r.matched);
+
+    // The viewer drew its bar of controls along the bottom; back in the
+    // game, the menu has none.
+    auto darkBar = [](const fs::path& png) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        std::string why;
+        if (!sdl::readPng(png.string(), w, h, px, why) || w < 1280 || h < 720) return -1;
+        int dark = 0;
+        for (int x = 40; x < 1240; x += 4) {
+            const uint8_t* p = &px[(static_cast<size_t>(h - 40) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            if (p[0] < 60 && p[1] < 70 && p[2] < 90) ++dark;
+        }
+        return dark;
+    };
+    EXPECT_GT(darkBar(dir / "viewer.png"), 150);
+    EXPECT_LT(darkBar(dir / "menu.png"), 150);
+    if (const char* keep = std::getenv("VK_FRONTEND_KEEP"); keep && *keep)
+        for (const char* n : {"viewer.png", "menu.png"})
+            fs::copy(dir / n, fs::path(keep) / n, fs::copy_options::overwrite_existing, ec);
     fs::remove_all(dir, ec);
 }
 
