@@ -174,9 +174,9 @@ std::vector<std::string> split(const std::string& s, char c) {
     return out;
 }
 
-void addPad(Engine& e, GameController* gc, int side, const std::string& spec) {
-    if (spec.empty() || spec == "idle") return;
-    std::vector<std::string> parts = split(spec, ':');
+void addPad(Engine& e, GameController* gc, int side, const std::string& pad) {
+    if (pad.empty() || pad == "idle") return;
+    std::vector<std::string> parts = split(pad, ':');
     float late = 0.f;
     if (parts[0] == "late" && parts.size() >= 3) {
         late = std::stof(parts[1]);
@@ -193,8 +193,6 @@ void addPad(Engine& e, GameController* gc, int side, const std::string& spec) {
     p->side = side;
     p->program = parts[0];
     p->lateSeconds = late;
-    if (const char* r = std::getenv("VK_CORPUS_REACH")) p->reach = std::stof(r);
-    if (const char* r = std::getenv("VK_CORPUS_PERIOD")) p->period = std::stoi(r);
     p->gc = gc;
 }
 
