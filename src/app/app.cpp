@@ -17,6 +17,7 @@
 #include "platform/prefs.h"
 #include "platform/rating_prompt.h"
 #include "platform/scene.h"
+#include "replay/replay_desk.h"
 
 namespace vk::app {
 
@@ -48,6 +49,8 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     if (!reg.warning.empty()) engine->log().line(reg.warning);
     engine->shared<RegistryAddress>() = RegistryAddress{reg.url, reg.caFile};
     engine->setRatingPrompt(std::make_unique<LocalRatingPrompt>(*engine, dataDir));
+    // Every fight this engine plays is recorded into <data folder>/replays.
+    ReplayDesk::of(*engine);
     return engine;
 }
 
@@ -96,6 +99,7 @@ int run(int argc, char** argv) {
     }
     if (opt.listFighters) return listFighters(opt);
     if (!opt.renderPictures.empty()) return renderPictures(opt);
+    if (opt.verify) return runVerifyReplay(opt);
     if (opt.exhibition) return runExhibition(opt);
     if (opt.headless && (opt.linkHost || opt.linkDevice)) return runLink(opt);
     if (opt.headless) return runHeadless(opt);

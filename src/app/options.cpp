@@ -55,6 +55,9 @@ std::string usage() {
            "  --link-discovery-port N, --link-port N, --link-pad-port N\n"
            "                     link ports (defaults 47777 UDP, 6321 TCP, 6321 UDP)\n"
            "  --link-commands    read link commands from standard input\n"
+           "  --replay FILE      watch a replay (*.vkr) in the window\n"
+           "  --verify           (with --headless --replay) re-simulate the replay, print its\n"
+           "                     outcome; exit 0 when it matches, 3 on a desync, 1 when unreadable\n"
            "  --help             show this help\n";
 }
 
@@ -117,6 +120,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
             if (std::string why = certFileProblem(v); !why.empty()) return {std::nullopt, "--registry-cert: " + why};
             o.registryCert = v;
+        } else if (a == "--replay") {
+            if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
+            if (v.empty()) return {std::nullopt, "--replay needs a replay file"};
+            o.replay = v;
+        } else if (a == "--verify") {
+            o.verify = true;
         } else if (a == "--link-host" || a == "--link-device" || a == "--link-commands") {
             (a == "--link-host" ? o.linkHost : a == "--link-device" ? o.linkDevice : o.linkCommands) = true;
         } else if (a == "--link-broadcast" || a == "--link-listen") {
@@ -135,6 +144,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (o.linkBroadcast.empty())
         if (const char* b = std::getenv("VORNAKELTRIX_LINK_BROADCAST"); b && *b) o.linkBroadcast = b;
     // A flag the chosen run would ignore is refused rather than dropped.
+    if (o.verify && (o.replay.empty() || !o.headless))
+        return {std::nullopt, "--verify goes with --headless --replay FILE"};
+    if (!o.replay.empty() && (o.exhibition || o.fight || o.linkHost || o.linkDevice))
+        return {std::nullopt, "--replay plays a recorded fight: it cannot go with --exhibition, --fight or the link"};
+    if (o.headless && !o.replay.empty() && !o.verify)
+        return {std::nullopt, "--replay without a window needs --verify"};
     if (o.headless && !o.screenshot.empty())
         return {std::nullopt, "--screenshot needs the window: it cannot go with --headless"};
     for (const std::string& a : args) {

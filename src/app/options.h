@@ -30,6 +30,8 @@ struct Options {
     int rounds = 2;           // round wins that take the match
     std::string screenshot;   // windowed: save a PNG of the last frame here
     std::string renderPictures;  // draw the content pictures into this folder and stop
+    std::string replay;       // a replay to watch (window) or, with verify, to check (headless)
+    bool verify = false;
 
     // The online registry: empty for $VORNAKELTRIX_REGISTRY (and
     // $VORNAKELTRIX_REGISTRY_CERT), else the built-in one.
@@ -83,7 +85,9 @@ int runWindowed(const Options& o);    // the SDL front end (windowed.cpp); falls
 int runLink(const Options& o);        // headless link host or device, paced in real time (link_run.cpp)
 // The link screen the options ask for, with the engine's link settings applied.
 void buildLinkScene(Engine& engine, const Options& o);
-int listFighters(const Options& o);
-int renderPictures(const Options& o);  // the fighters' pictures and the badges (render_pictures.cpp)   // index and display name of each fighter (app.cpp)
+int listFighters(const Options& o);     // index and display name of each fighter (app.cpp)
+int renderPictures(const Options& o);   // the fighters' pictures and the badges (render_pictures.cpp)
+int runVerifyReplay(const Options& o);  // --headless --replay FILE --verify (replay_run.cpp)
+int runReplayWindow(const Options& o);  // --replay FILE: the viewer in a window (replay_run.cpp)
 
 }  // namespace vk::app

@@ -26,6 +26,8 @@
 #include "match/game_controller.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "replay/replay_desk.h"
+#include "replay/replay_units.h"
 
 namespace vk::app {
 
@@ -124,12 +126,29 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
     };
     int status = 0;
     bool shot = false;
+    double carried = 0.0;  // real time not yet handed to the engine
     for (int i = 0; o.frames < 0 || i < o.frames; ++i) {
         if (!fe.pumpEvents()) break;
         auto now = Clock::now();
-        float dt = fixedStep ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
+        float dt = 1.f / 60.f;
+        if (!fixedStep) {
+            // Whole tenths of a millisecond, the rest carried to the next
+            // frame: the same time in the end, and a replay keeps such a
+            // frame in a byte.
+            carried += std::chrono::duration<double>(now - last).count();
+            const auto units = static_cast<int64_t>(carried * kReplayUnitsPerSecond);
+            dt = replaySecondsOf(units);
+            carried -= static_cast<double>(units) / kReplayUnitsPerSecond;
+        }
         last = now;
         engine.frame(dt);
+        // The replay list asked to watch a replay: the window shows it, then
+        // comes back to the menus as they were.
+        if (std::string& asked = ReplayDesk::of(engine).watchRequest; !asked.empty()) {
+            const std::string path = std::exchange(asked, std::string());
+            if (!watchReplayInWindow(fe, path, engine.log(), fixedStep)) break;
+            last = next = Clock::now();
+        }
         GameController* decided = untilFightEnds && o.fight ? decidedFight(engine) : nullptr;
         if (decided)
             engine.log().line("Fight over: wins " + std::to_string(decided->player1Wins) + " - " +
@@ -164,6 +183,7 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
 #endif
 
 int runWindowed(const Options& o) {
+    if (!o.replay.empty()) return runReplayWindow(o);
 #ifndef VK_HAVE_FRONTEND
     std::fprintf(stderr, "vornakeltrix: this build has no window; running headless\n");
     return headlessFallback(o);

@@ -7,6 +7,7 @@
 
 namespace vk {
 class Engine;
+class Log;
 namespace sdl {
 class Frontend;
 }
@@ -28,5 +29,10 @@ void buildWindowedScene(Engine& engine, const Options& o);
 // --fight, or in the demo scene: its first frame). The picture is of the last frame. A window nobody can
 // see (SDL's offscreen driver) also runs on the fixed step, unpaced.
 int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o);
+
+// The replay viewer in this window (its own engine, the window moved to it
+// and back); false when the window was closed meanwhile. A replay that
+// cannot be read is said in `log` and nothing opens.
+bool watchReplayInWindow(sdl::Frontend& fe, const std::string& path, Log& log, bool fixedStep);
 
 }  // namespace vk::app

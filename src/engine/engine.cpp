@@ -117,6 +117,7 @@ void Engine::frame(float realSeconds) {
     time_.unscaledTime_ += real;
     time_.time_ += time_.deltaTime_;
     ++time_.frameCount_;
+    phase_ = FramePhase::BeforeDelayedCalls;
     input_->beginFrame();
     if (network_) {
         network_->pump();
@@ -154,7 +155,9 @@ void Engine::frame(float realSeconds) {
     // 4. Due delayed calls, then the web replies that came in (they complete
     // what tasks await), then background tasks. Delayed calls stop while
     // time does: not even one asked for with no delay runs during a pause.
+    phase_ = FramePhase::DelayedCalls;
     if (time_.timeScale_ > 0.f) scheduler_->runDue(time_.time_);
+    phase_ = FramePhase::AfterDelayedCalls;
     stageDone(FrameStage::DelayedCalls);
     http_->deliver();
     stageDone(FrameStage::WebReplies);
@@ -181,6 +184,7 @@ void Engine::frame(float realSeconds) {
     stageDone(FrameStage::Audio);
     rendering_->present();
     stageDone(FrameStage::Render);
+    phase_ = FramePhase::BetweenFrames;
 }
 
 void Engine::runFrames(int frames, float frameSeconds) {

@@ -683,7 +683,15 @@ void Input::clearPad(int pad) {
     }
 }
 
+AxisReading Input::fighterAxis(std::string_view name) const {
+    const AxisReading live{getAxis(name), virtualAxis(name)};
+    return tap_ ? tap_->read(name, live) : live;
+}
+
 void Input::beginFrame() {
+    // Before the roll-over and the menu navigation: what those do belongs
+    // to this frame.
+    if (tap_) tap_->frameBegins();
     keysDown_ = std::move(pendingKeys_);
     pendingKeys_.clear();
     padDown_ = std::move(pendingPad_);

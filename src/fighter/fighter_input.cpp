@@ -56,17 +56,16 @@ void FighterController::forwardLock() {
     canForward = false;
 }
 
+// Both read through Input::fighterAxis, the door replays record and play
+// back at.
 float FighterController::axisValue(std::string_view base) const {
-    std::string name = std::string(base) + playerNumber;
-    Input& in = engine().input();
-    float hw = in.getAxis(name);
-    return hw != 0.f ? hw : in.virtualAxis(name);
+    const AxisReading r = engine().input().fighterAxis(std::string(base) + playerNumber);
+    return r.hardware != 0.f ? r.hardware : r.virtualValue;
 }
 
 bool FighterController::axisPressed(std::string_view base) const {
-    std::string name = std::string(base) + playerNumber;
-    Input& in = engine().input();
-    return in.virtualAxis(name) > 0.f || in.getAxis(name) > 0.f;
+    const AxisReading r = engine().input().fighterAxis(std::string(base) + playerNumber);
+    return r.virtualValue > 0.f || r.hardware > 0.f;
 }
 
 void FighterController::runTimer(float dt) {

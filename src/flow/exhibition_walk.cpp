@@ -83,7 +83,9 @@ ExhibitionDriver* setUpExhibition(Engine& e, const ExhibitionSettings& st, std::
     openLadderWith(*gc, st.difficulty, st.p2);
 
     GameObject* pad = scene.createObject("DemoPad");
-    pad->addComponent<DemoPad>()->playerNumber = "";
+    auto* demo = pad->addComponent<DemoPad>();
+    demo->playerNumber = "";
+    demo->seed = e.config().seed;
     GameObject* walkObj = scene.createObject("MenuWalk");
     auto* walk = walkObj->addComponent<MenuWalk>();
     walk->steps = {"IntroVideo", "StartScreen", "PlayButton", "ArcadeButton", "Difficulty" + std::to_string(st.difficulty) + "Button",

@@ -78,7 +78,7 @@ void FlowInput::back() {
         r->later();
         return;
     }
-    if (shown(c->optionsScreen)) {
+    if (shown(c->optionsScreen) || shown(c->replaysScreen)) {
         c->goToMainMenu();
     } else if (shown(c->gameSelectionScreen)) {
         c->goToMainMenu();

@@ -34,6 +34,7 @@ void addFlowOps(OpTable& t) {
         .add("goToVersusScreen", &G::goToVersusScreen)
         .add("startGameAfterDelay", &G::startGameAfterDelay)
         .add("goToOptionsScreen", &G::goToOptionsScreen)
+        .add("goToReplaysScreen", &G::goToReplaysScreen)
         .add("pauseGame", &G::pauseGame)
         .add("resumeGame", &G::resumeGame)
         .add("restartGame", &G::restartGame)
@@ -67,7 +68,7 @@ void GameController::visitFlowRefs(RefVisitor& v) {
                       &onlineScreenSelection, &optionsScreen, &versusScreen, &versusBG, &backgroundImage, &gameCanvas,
                       &pauseScreen, &nextLevelScreen, &stageCompleted, &stageCompleteScreen, &comboList,
                       &player1Controls, &player2Controls, &singlePlayerHard, &singlePlayerHardest,
-                      &singlePlayerInsane, &multiPlayerHard, &multiPlayerHardest, &multiPlayerInsane, &gameOverCamera})
+                      &singlePlayerInsane, &multiPlayerHard, &multiPlayerHardest, &multiPlayerInsane, &gameOverCamera, &replaysScreen})
         v(*r);
     for (Ref<Text>* r : {&selectedPlayerText, &selectedPlayer2Text, &inGamePlayer1Name, &inGamePlayer2Name,
                          &selectionScreenText1, &selectionScreenText1Multi, &selectionScreenText2Multi,

@@ -6,6 +6,7 @@
 #include "fighter/fighter_controller.h"
 #include "flow/saved_keys.h"
 #include "flow/saved_settings.h"
+#include "match/fight_observer.h"
 #include "match/game_controller.h"
 #include "common/game_wide_state.h"
 #include "match/match_helpers.h"
@@ -54,7 +55,7 @@ void GameController::goToMainMenu() {
     hideAll({&gameCanvas, &gameOverScreen, &youLooseSurvivalScreen, &youWonScreen, &youLooseScreen, &youOnlineScreen,
              &nextLevelScreen, &stageCompleted, &characterSelectionScreen, &modeSelectionScreen, &versusScreen,
              &gameSelectionScreen, &optionsScreen, &onlineScreenSelection, &multipleCharacterSelectionScreen,
-             &versusBG});
+             &versusBG, &replaysScreen});
     hideOnlineErrorBox(cameraControl);
     show(backgroundImage, true);
     show(mainMenuScreen, true);
@@ -135,6 +136,13 @@ void GameController::goToVersusScreen() {
     show(versusBG, true);
     show(versusScreen, true);
     invoke("startGameAfterDelay", 5.f);
+}
+
+void GameController::goToReplaysScreen() {
+    if (!replaysScreen) return;
+    hideAll({&versusBG, &mainMenuScreen, &optionsScreen, &gameSelectionScreen});
+    show(backgroundImage, true);
+    show(replaysScreen, true);
 }
 
 void GameController::goToOptionsScreen() {
@@ -340,6 +348,9 @@ void GameController::startGame2Player() {
 void GameController::startMultiplayerGame() { goToVersusScreen(); }
 
 void GameController::startGameAfterDelay() {
+    // A replay recorder starts with the first round (and a replay's player
+    // restores its recorded start here), before the round touches anything.
+    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->roundStarting(*this);
     // 1.
     resetZoom();
     show(versusBG, false);
@@ -403,12 +414,14 @@ void GameController::startGameAfterDelay() {
 void GameController::pauseGame() {
     show(pauseScreen, true);
     engine().time().setTimeScale(0.f);
+    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->timeScaleSet(true, 0.f);
     engine().adverts().showFullScreenAdvert();
 }
 
 void GameController::resumeGame() {
     show(pauseScreen, false);
     engine().time().setTimeScale(1.f);
+    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->timeScaleSet(false, 1.f);
 }
 
 void GameController::restartGame() {

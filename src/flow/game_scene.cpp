@@ -139,6 +139,10 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildComboList(g);
     screens::buildIntro(g);
     screens::buildTitleScreen(g);
+    for (const auto& build : e.shared<GameSceneExtensions>().builders) build(g);
+    // Without the replays' screen (a game built without them) its entry goes.
+    if (!g.gc->replaysScreen)
+        if (GameObject* b = g.gc->mainMenuScreen->findDescendant("ReplaysButton")) b->setActive(false);
     if (auto* any = g.gc->startScreen->getComponent<AnyInput>()) any->blocker = g.gc->introVideoComponent;
     screens::buildMenuInput(g);
     buildUnavailableNotice(g);

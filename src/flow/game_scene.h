@@ -8,6 +8,7 @@
 // Each screen has its own builder under flow/screens/ (screens.h); they
 // share the GameScene below. Content comes from data/ (the roster, stages,
 // the fighters' colours for the placeholder tiles, data/screens/).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ struct GameScene {
     MenuController* menu = nullptr;
     RatingWindow* rating = nullptr;
     GameObject* musicSource = nullptr;
+};
+
+// Screens that come with a facility of their own (the replay list): their
+// builders run after the game's own screens. Game-wide, so every load of the
+// game scene has them (engine.shared<GameSceneExtensions>()).
+struct GameSceneExtensions {
+    std::vector<std::function<void(GameScene&)>> builders;
 };
 
 // Start-up scene content.

@@ -19,7 +19,7 @@ GameObject* fighterUnder(Scene& s, const char* anchor) {
 }  // namespace
 
 void DemoPad::choose(bool close) {
-    Random& r = engine().random();
+    Random& r = rng_;
     using P = Phase;
     plan_.clear();
     index_ = 0;

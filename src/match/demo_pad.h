@@ -1,11 +1,15 @@
 #pragma once
 // A stand-in player for headless runs: presses one fighter's named virtual
 // axes (walk, strikes, combos, jumps, powers) the way on-screen controls
-// would, choosing its moves with the engine's random source.
+// would, choosing its moves with a random source of its own: it stands for a
+// player, so the fight's seeded source (the brains' draws, which replays
+// reproduce from the seed) must not depend on it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/random.h"
 
 namespace vk {
 
@@ -15,7 +19,9 @@ public:
 
     std::string playerNumber;  // suffix of the axes pressed: "" fighter 1, "2" fighter 2
     float closeDistance = 8.f;  // nearer than this the pad mostly strikes
+    uint64_t seed = 1;          // of its own choices; taken at start
 
+    void start() override { rng_.reseed(seed); }
     void update() override;
     void onDisable() override;
 
@@ -34,6 +40,7 @@ private:
     void apply(const Phase* p, float toward);
     void releaseAll();
 
+    Random rng_;
     std::vector<Phase> plan_;
     size_t index_ = 0;
     float time_ = 0.f;

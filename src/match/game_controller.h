@@ -167,6 +167,7 @@ public:
     ObjRef singlePlayerHard, singlePlayerHardest, singlePlayerInsane;  // lock boxes, one-player screen
     ObjRef multiPlayerHard, multiPlayerHardest, multiPlayerInsane;     // lock boxes, two-player screen
     ObjRef gameOverCamera;  // the closing sequence's camera (fighter 2's cinematic)
+    ObjRef replaysScreen;   // the list of recorded fights (built by the replays, when the game has them)
 
     // ---- Texts and pictures the selection fills --------------------------
     Ref<Text> selectedPlayerText, selectedPlayer2Text, inGamePlayer1Name, inGamePlayer2Name;
@@ -202,6 +203,7 @@ public:
     void goToVersusScreen();
     void startGameAfterDelay();
     void goToOptionsScreen();
+    void goToReplaysScreen();
     void pauseGame();
     void resumeGame();
     void restartGame();

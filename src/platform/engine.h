@@ -5,7 +5,8 @@
 // tests make as many fresh ones as they like.
 //
 // Frame order (Engine::frame), written once here and in docs/architecture.md:
-//   0. input: pressed-this-frame flags roll over; built-in menu navigation
+//   0. input: the input tap hears the frame begin (replays); pressed-this-
+//      frame flags roll over; built-in menu navigation
 //      (when switched on) moves the selection; then the network facility's
 //      per-frame processing (Network::pump: completed connects, discovery
 //      announcements, message-layer messages), once an engine uses it
@@ -64,6 +65,17 @@ enum class FrameStage {
     Render,        // 8
 };
 
+// Where the frame loop stands. A replay notes at which point an operation
+// came (a pause from a key during the frame steps, a click between two
+// frames), since a time scale set before a frame's delayed calls stops them
+// in that frame already.
+enum class FramePhase {
+    BetweenFrames,
+    BeforeDelayedCalls,  // steps 0 to 3
+    DelayedCalls,        // step 4, while the due calls run
+    AfterDelayedCalls,   // the rest of step 4 to step 8
+};
+
 struct EngineConfig {
     uint64_t seed = 1;
     std::string contentDir = "data";  // where content data files live
@@ -119,6 +131,7 @@ public:
 
     // One frame of `realSeconds` of real time (capped at Time::kMaxFrame).
     void frame(float realSeconds);
+    FramePhase framePhase() const { return phase_; }
     // Runs `frames` frames of a fixed duration: the deterministic clock.
     void runFrames(int frames, float frameSeconds = 1.f / 60.f);
     // Runs frames of a fixed duration until `seconds` of real time passed.
@@ -161,6 +174,7 @@ private:
     static size_t nextSharedSlot();
     std::vector<std::shared_ptr<void>> shared_;  // by slot
     std::function<void(FrameStage)> observer_;
+    FramePhase phase_ = FramePhase::BetweenFrames;
     // After the scene: behaviours close their sockets before the facility goes.
     std::unique_ptr<Network> network_;
     void stageDone(FrameStage s) {

@@ -62,6 +62,27 @@ enum class ControlKind { Key, Pad };
 // What the player last used: the fight's touch pad shows only after a touch.
 enum class InputSource { None, Keys, Pad, Mouse, Touch };
 
+// What a fighter's input stage reads of one named axis: its hardware value
+// (keys, pads) and its virtual value (on-screen controls, remote pads, the
+// demo pad).
+struct AxisReading {
+    float hardware = 0.f;
+    float virtualValue = 0.f;
+    bool operator==(const AxisReading&) const = default;
+};
+
+// Sits in the one door through which the fighters read their axes
+// (Input::fighterAxis): a replay recorder notes what goes through, a replay
+// player answers from its file instead of the controls.
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    // The start of every frame, first thing in Input::beginFrame (step 0).
+    virtual void frameBegins() = 0;
+    // What the fighter is to see of `name`, given what the controls hold now.
+    virtual AxisReading read(std::string_view name, const AxisReading& live) = 0;
+};
+
 // What one rebinding did. A control can belong to one slot of a context
 // only: a slot that had it loses it, and when that leaves the slot with
 // nothing of that kind it takes the rebound slot's old control (a swap).
@@ -103,6 +124,13 @@ public:
     bool getKeyDown(std::string_view key) const;
     bool anyKeyDown() const;
     const std::vector<std::string>& controllerNames() const { return controllers_; }
+
+    // The axis as the fighters read it: hardware and virtual value together,
+    // through the tap when one is set (replays record and play back here).
+    AxisReading fighterAxis(std::string_view name) const;
+    // One tap at a time; null removes it. The tap must outlive its setting.
+    void setTap(InputTap* tap) { tap_ = tap; }
+    InputTap* tap() const { return tap_; }
 
     // Virtual axes, as on-screen controls feed them. A value stays until set again.
     bool virtualAxisExists(std::string_view name) const;
@@ -214,6 +242,7 @@ private:
     std::vector<InputBinding> shipped_;  // the shipped file's bindings (or the defaults): what a reset restores
     std::optional<Capture> capture_;
     std::optional<CaptureOutcome> outcome_;
+    InputTap* tap_ = nullptr;
     int version_ = 0;
     InputSource lastSource_ = InputSource::None;
 };

@@ -19,6 +19,8 @@ public:
     float range(float min, float max);
     // Float in [0, 1].
     float value();
+    // A digest of where the sequence stands (replays compare it).
+    uint64_t fingerprint() const { return state_[0] ^ (state_[1] * 0x9E3779B97F4A7C15ull); }
 
 private:
     uint64_t seed_ = 1;

@@ -23,6 +23,25 @@ public:
     uint64_t frameCount() const { return frameCount_; }
     bool inFixedStep() const { return inFixedStep_; }
 
+    // The clock at one moment. A replay restores it where its fight began,
+    // so that delayed calls and physics steps fall on the same frames as
+    // when the fight was recorded. Not for gameplay.
+    struct Clock {
+        double time = 0.0;
+        double fixedAccumulator = 0.0;
+        float timeScale = 1.f;
+        float deltaTime = 0.f;           // the current frame's scaled duration
+        float unscaledDeltaTime = 0.f;
+    };
+    Clock clock() const { return {time_, fixedAccumulator_, timeScale_, deltaTime_, unscaledDeltaTime_}; }
+    void restoreClock(const Clock& c) {
+        time_ = c.time;
+        fixedAccumulator_ = c.fixedAccumulator;
+        setTimeScale(c.timeScale);
+        deltaTime_ = c.deltaTime;
+        unscaledDeltaTime_ = c.unscaledDeltaTime;
+    }
+
     // Longest real frame taken into account: a long stall (a debugger, a
     // window drag) is not replayed as a burst of physics steps.
     static constexpr float kMaxFrame = 0.1f;

@@ -15,12 +15,10 @@
 
 namespace vk::sdl {
 
-Frontend::Frontend(Engine& engine) : engine_(engine), input_(engine) {}
+Frontend::Frontend(Engine& engine) : engine_(&engine), input_(engine) {}
 
 Frontend::~Frontend() {
-    if (auto* dev = dynamic_cast<HeadlessDevice*>(&engine_.device())) dev->onVibrate = nullptr;
-    if (engine_.audio().output() == audio_.get()) engine_.audio().setOutput(nullptr);
-    engine_.rendering().setRenderer(nullptr);
+    unplug();
     audio_.reset();
     if (gl_) {
         releaseTargets();
@@ -48,7 +46,7 @@ bool Frontend::open(const FrontendOptions& o, std::string& why) {
     // line says what happened.
     QuietStderr quiet;
     auto done = [&](bool ok) {
-        keepInLogFile(engine_.log(), "video library", quiet.finish());
+        keepInLogFile(engine_->log(), "video library", quiet.finish());
         return ok;
     };
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -89,7 +87,7 @@ bool Frontend::open(const FrontendOptions& o, std::string& why) {
     directOk_ = depthBits >= 16 && stencilBits >= 8;
 
     std::string err;
-    if (!scene_.init(err) || !ui_.init(engine_.log(), engine_.config().contentDir, err)) {
+    if (!scene_.init(err) || !ui_.init(engine_->log(), engine_->config().contentDir, err)) {
         why = "renderer: " + err;
         return false;
     }
@@ -159,17 +157,36 @@ void main() {
     }
 
     if (o.sound) {
-        audio_ = std::make_unique<MixerOutput>(engine_.log(), engine_.config().contentDir);
-        if (audio_->open()) engine_.audio().setOutput(audio_.get());
+        audio_ = std::make_unique<MixerOutput>(engine_->log(), engine_->config().contentDir);
+        if (!audio_->open()) audio_.reset();
     }
-    if (auto* dev = dynamic_cast<HeadlessDevice*>(&engine_.device()))
-        dev->onVibrate = [this](int ms, int player) { rumble(ms, player); };
-    engine_.rendering().setRenderer(this);
-    engine_.log().line((invisible() ? "drawing offscreen (no display, " + videoDriver() + " driver) at "
+    plug();
+    engine_->log().line((invisible() ? "drawing offscreen (no display, " + videoDriver() + " driver) at "
                                     : std::string("window ")) +
                        std::to_string(w) + "x" + std::to_string(h) + ", " + glRenderer() +
                        (vsync_ ? ", vsync" : ", no vsync"));
     return true;
+}
+
+void Frontend::plug() {
+    if (audio_) engine_->audio().setOutput(audio_.get());
+    if (auto* dev = dynamic_cast<HeadlessDevice*>(&engine_->device()))
+        dev->onVibrate = [this](int ms, int player) { rumble(ms, player); };
+    engine_->rendering().setRenderer(this);
+}
+
+void Frontend::unplug() {
+    if (auto* dev = dynamic_cast<HeadlessDevice*>(&engine_->device())) dev->onVibrate = nullptr;
+    if (audio_ && engine_->audio().output() == audio_.get()) engine_->audio().setOutput(nullptr);
+    engine_->rendering().setRenderer(nullptr);
+}
+
+void Frontend::attach(Engine& engine) {
+    if (&engine == engine_) return;
+    unplug();
+    engine_ = &engine;
+    input_.attach(engine);
+    if (renderersReady_) plug();
 }
 
 std::string Frontend::glRenderer() const {
@@ -211,13 +228,13 @@ bool Frontend::pumpEvents() {
         }
         input_.handle(e);
     }
-    return keepGoing && !engine_.device().quitRequested();
+    return keepGoing && !engine_->device().quitRequested();
 }
 
 void Frontend::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        engine_.log().line(std::string("full screen refused: ") + SDL_GetError());
+        engine_->log().line(std::string("full screen refused: ") + SDL_GetError());
         fullscreen_ = !fullscreen_;
     }
     int w = 0, h = 0;
@@ -281,7 +298,7 @@ void Frontend::ensureTargets(int w, int h, int samples) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            engine_.log().line("multisampling refused; drawing without it");
+            engine_->log().line("multisampling refused; drawing without it");
             glDeleteFramebuffers(1, &msFbo_);
             glDeleteRenderbuffers(1, &msColor_);
             glDeleteRenderbuffers(1, &msDepth_);

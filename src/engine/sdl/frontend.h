@@ -53,6 +53,12 @@ public:
     bool readFrame(int& width, int& height, std::vector<uint8_t>& rgba);
     bool saveScreenshot(const std::string& path, std::string& why);
 
+    // Moves the window to another engine: from now on its events, sound,
+    // rumble and drawing go there (the replay viewer runs an engine of its
+    // own in the game's window).
+    void attach(Engine& engine);
+    Engine& engine() const { return *engine_; }
+
     void toggleFullscreen();
     bool vsync() const { return vsync_; }
     void rumble(int ms, int player);
@@ -66,12 +72,14 @@ public:
     bool invisible() const;
 
 private:
+    void plug();    // into engine_: sound output, rumble, the renderer hook
+    void unplug();
     void ensureTargets(int w, int h, int samples);
     void releaseTargets();
     bool drawFrozen(Engine& engine, int w, int h);
     void captureFrozen(int w, int h, GLuint readFbo);
 
-    Engine& engine_;
+    Engine* engine_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
     bool sdlInit_ = false;

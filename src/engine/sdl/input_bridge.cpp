@@ -43,6 +43,11 @@ float padAxisValue(SDL_GameControllerAxis axis, Sint16 raw) {
 
 InputBridge::~InputBridge() { closeAll(); }
 
+void InputBridge::attach(Engine& engine) {
+    engine_ = &engine;
+    publishControllers();
+}
+
 void InputBridge::closeAll() {
     for (auto& p : pads_)
         if (p.gc) SDL_GameControllerClose(p.gc), p.gc = nullptr;
@@ -58,7 +63,7 @@ int InputBridge::addPad(SDL_JoystickID id, std::string name, SDL_GameController*
     if (const Pad* p = pad(id)) return p->slot;
     int slot = 0;
     while (std::any_of(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.slot == slot; })) ++slot;
-    engine_.log().line("game pad " + std::to_string(slot + 1) + " connected: " + name);
+    engine_->log().line("game pad " + std::to_string(slot + 1) + " connected: " + name);
     pads_.push_back({id, slot, std::move(name), gc});
     std::sort(pads_.begin(), pads_.end(), [](const Pad& a, const Pad& b) { return a.slot < b.slot; });
     publishControllers();
@@ -69,8 +74,8 @@ void InputBridge::removePad(SDL_JoystickID id) {
     auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; });
     if (it == pads_.end()) return;
     // Release whatever it held so no control stays pressed after unplugging.
-    engine_.input().clearPad(it->slot);
-    engine_.log().line("game pad " + std::to_string(it->slot + 1) + " disconnected");
+    engine_->input().clearPad(it->slot);
+    engine_->log().line("game pad " + std::to_string(it->slot + 1) + " disconnected");
     if (it->gc) SDL_GameControllerClose(it->gc);
     pads_.erase(it);
     publishControllers();
@@ -87,7 +92,7 @@ int InputBridge::firstPadSlot() const { return pads_.empty() ? -1 : pads_.front(
 void InputBridge::publishControllers() {
     std::vector<std::string> names;
     for (auto& p : pads_) names.push_back(p.name);
-    engine_.input().setControllers(std::move(names));
+    engine_->input().setControllers(std::move(names));
 }
 
 Vec2 InputBridge::toReference(float wx, float wy) const {
@@ -111,8 +116,8 @@ int InputBridge::fingerPointer(SDL_FingerID f, bool create) {
 }
 
 bool InputBridge::handle(const SDL_Event& e) {
-    Input& in = engine_.input();
-    Ui& ui = engine_.ui();
+    Input& in = engine_->input();
+    Ui& ui = engine_->ui();
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -143,7 +148,7 @@ bool InputBridge::handle(const SDL_Event& e) {
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which);
             if (!gc) {
-                engine_.log().line(std::string("a game pad was plugged in but cannot be opened: ") + SDL_GetError());
+                engine_->log().line(std::string("a game pad was plugged in but cannot be opened: ") + SDL_GetError());
                 return true;
             }
             const char* n = SDL_GameControllerName(gc);
@@ -176,7 +181,7 @@ bool InputBridge::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP:
             // Touches come as finger events; SDL's mouse copies of them are dropped.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
-            if (e.type == SDL_MOUSEBUTTONDOWN) engine_.input().noteSource(InputSource::Mouse);
+            if (e.type == SDL_MOUSEBUTTONDOWN) engine_->input().noteSource(InputSource::Mouse);
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 ui.pointerDown(0, toReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             else
@@ -193,7 +198,7 @@ bool InputBridge::handle(const SDL_Event& e) {
             int id = fingerPointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (id < 0) return true;
             if (e.type == SDL_FINGERDOWN) {
-                engine_.input().noteSource(InputSource::Touch);
+                engine_->input().noteSource(InputSource::Touch);
                 ui.pointerDown(id, pos);
             } else if (e.type == SDL_FINGERMOTION) {
                 ui.pointerMove(id, pos);

@@ -28,7 +28,9 @@ float padAxisValue(SDL_GameControllerAxis axis, Sint16 raw);
 
 class InputBridge {
 public:
-    explicit InputBridge(Engine& engine) : engine_(engine) {}
+    explicit InputBridge(Engine& engine) : engine_(&engine) {}
+    // Events go to another engine from now on; it learns the pads plugged in.
+    void attach(Engine& engine);
     ~InputBridge();
 
     // Window size in window coordinates (what mouse and touch events use).
@@ -58,7 +60,7 @@ private:
     Vec2 toReference(float wx, float wy) const;
     int fingerPointer(SDL_FingerID f, bool create);
 
-    Engine& engine_;
+    Engine* engine_;
     int winW_ = 1280, winH_ = 720;
     std::vector<Pad> pads_;
     std::map<SDL_FingerID, int> fingers_;

@@ -83,6 +83,7 @@ void buildMainMenu(GameScene& g) {
         {"PlayButton", "Play", gc, "goToGameSelectionScreen", {}},
         {"SettingsButton", "Settings", gc, "goToOptionsScreen", {}},
         {"ComboListButton", "Combo list", gc, "openComboListInGame", {}},
+        {"ReplaysButton", "Replays", gc, "goToReplaysScreen", {}},
         {"ControlsButton", "Controls", gc, "goToOptionsScreen", {}},
         {"LocalLinkButton", "Local link", nullptr, {}, {}},  // bound by buildLinkScreens
         {"QuitButton", "Quit", menu, "Quit", {}},

@@ -1,0 +1,118 @@
+// The replay folder: the last 50 fights stay, older ones go as new ones
+// come, kept replays are never rotated out, and keep and delete touch only
+// the folder's own replays.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/log.h"
+#include "replay/replay_library.h"
+
+namespace vk {
+namespace {
+
+namespace fs = std::filesystem;
+
+ReplayFile fight(int64_t date, const std::string& p1) {
+    ReplayFile r;
+    r.header.set("date", date);
+    r.header.set("p1Name", p1);
+    r.durations.assign(10, 1.f / 60.f);
+    return r;
+}
+
+class LibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = ::testing::TempDir() + "/replays_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+              std::to_string(::getpid());
+        fs::remove_all(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    size_t unkept() const {
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file() && e.path().extension() == ".vkr") ++n;
+        return n;
+    }
+    std::string dir;
+    Log log;
+};
+
+TEST_F(LibraryTest, KeepsTheLastFiftyAndNeverRotatesAKeptOne) {
+    ReplayLibrary lib(dir, log);
+    for (int i = 0; i < 55; ++i) lib.save(fight(1'800'000'000 + i * 60, "F" + std::to_string(i)));
+    lib.flush();
+    EXPECT_EQ(unkept(), 50u);
+    std::vector<ReplayEntry> all = lib.list();
+    ASSERT_EQ(all.size(), 50u);
+    EXPECT_EQ(all.front().header.getText("p1Name"), "F54") << "newest first";
+    EXPECT_EQ(all.back().header.getText("p1Name"), "F5") << "the five oldest went";
+
+    const std::string oldest = all.back().path;
+    std::string why;
+    ASSERT_TRUE(lib.keep(oldest, &why)) << why;
+    for (int i = 55; i < 120; ++i) lib.save(fight(1'800'000'000 + i * 60, "F" + std::to_string(i)));
+    lib.flush();
+    EXPECT_EQ(unkept(), 50u);
+    all = lib.list();
+    ASSERT_EQ(all.size(), 51u);
+    EXPECT_TRUE(all.back().kept);
+    EXPECT_EQ(all.back().header.getText("p1Name"), "F5") << "the kept one stays, however old";
+    EXPECT_TRUE(fs::exists(lib.keptFolder() + "/" + all.back().name));
+}
+
+TEST_F(LibraryTest, DeleteAndKeepTouchOnlyItsOwnReplays) {
+    ReplayLibrary lib(dir, log);
+    lib.save(fight(1'800'000'000, "A"));
+    lib.save(fight(1'800'000'000, "B"));  // the same second: another name
+    lib.flush();
+    std::vector<ReplayEntry> all = lib.list();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_NE(all[0].name, all[1].name);
+
+    const std::string outside = ::testing::TempDir() + "/not_a_replay.vkr";
+    std::ofstream(outside) << "x";
+    std::string why;
+    EXPECT_FALSE(lib.remove(outside, &why));
+    EXPECT_FALSE(lib.remove(dir + "/../" + fs::path(outside).filename().string(), &why));
+    EXPECT_FALSE(lib.keep(dir + "/prefs.db", &why));
+    EXPECT_TRUE(fs::exists(outside));
+
+    ASSERT_TRUE(lib.remove(all[0].path, &why)) << why;
+    EXPECT_FALSE(lib.remove(all[0].path, &why)) << "gone already";
+    ASSERT_TRUE(lib.keep(all[1].path, &why)) << why;
+    all = lib.list();
+    ASSERT_EQ(all.size(), 1u);
+    ASSERT_TRUE(lib.remove(all[0].path, &why)) << "a kept replay can be deleted: " << why;
+    EXPECT_TRUE(lib.list().empty());
+}
+
+TEST_F(LibraryTest, ADamagedFileIsListedAsUnreadable) {
+    ReplayLibrary lib(dir, log);
+    lib.save(fight(1'800'000'000, "A"));
+    lib.flush();
+    std::ofstream(dir + "/20200101-000000-0001.vkr") << "VKRP garbage";
+    std::vector<ReplayEntry> all = lib.list();
+    ASSERT_EQ(all.size(), 2u);
+    const ReplayEntry& bad = all[0].readable ? all[1] : all[0];
+    EXPECT_FALSE(bad.readable);
+    EXPECT_NE(bad.problem.find("cut short"), std::string::npos) << bad.problem;
+}
+
+TEST_F(LibraryTest, NoFolderNoFiles) {
+    ReplayLibrary lib("", log);
+    lib.save(fight(1, "A"));
+    lib.flush();
+    EXPECT_TRUE(lib.list().empty());
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+}  // namespace
+}  // namespace vk
