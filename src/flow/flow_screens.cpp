@@ -160,6 +160,13 @@ void GameController::gamePlaySelection(int i) {
             goToCharacterSelection();
             totalRounds = 2;
             break;
+        case kTrainingPlayStyle:
+            // Training has a set-up screen and a session of its own (flow/training).
+            singlePlayerGame = true;
+            currentSubLevel = 0;
+            totalRounds = 1;
+            if (GameObject* t = trainingMode.get()) t->sendMessage("openTrainingSetup");
+            break;
         default:
             break;
     }
@@ -331,6 +338,8 @@ void GameController::startGameAfterDelay() {
     if (gamePlayStyle == 2) {
         applyPlayer1Choice(selectedPlayer);
         applyPlayer2Choice(selectedStage);
+    } else if (gamePlayStyle == kTrainingPlayStyle) {
+        // The training set-up chose both fighters and the stage itself.
     } else {
         applyPlayerChoice(selectedPlayer);
         if (gamePlayStyle == 3) {

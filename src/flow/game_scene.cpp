@@ -6,6 +6,7 @@
 #include "flow/game_manager.h"
 #include "flow/screens/screens.h"
 #include "flow/start_game.h"
+#include "flow/training/training_screens.h"
 #include "match/fight_scene.h"
 #include "match/game_controller.h"
 #include "match/stage_template.h"
@@ -85,6 +86,7 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildResultScreens(g);
     screens::buildPauseScreen(g);
     screens::buildComboList(g);
+    buildTrainingScreens(g);
     screens::buildIntro(g);
     screens::buildTitleScreen(g);
     if (auto* any = g.gc->startScreen->getComponent<AnyInput>()) any->blocker = g.gc->introVideoComponent;
