@@ -583,6 +583,18 @@ TEST_F(TrainingTest, FrameDataOfAHighPunchFollowsItsClip) {
         EXPECT_NEAR(d.advantage, advantage, 2) << "guard " << guard;
     }
     EXPECT_NE(FrameDataMeter::describe(overlays().frameData(0)).find("on block"), std::string::npos);
+
+    // A miss: the hand stays out to the move's end, nothing to be ahead of.
+    mode().resetPositions();
+    seconds(1.f);
+    tapKey("f");
+    gameSeconds(2.f);
+    const FrameData& miss = overlays().frameData(0);
+    EXPECT_EQ(miss.contact, FrameData::Contact::None);
+    EXPECT_TRUE(miss.outToEnd);
+    EXPECT_EQ(miss.recovery, 0);
+    EXPECT_NEAR(miss.total, total, 2);
+    EXPECT_EQ(miss.startup + miss.active - 1, miss.total);
 }
 
 TEST_F(TrainingTest, TheInputDisplayAndTheComboCounterFollowThePlayer) {

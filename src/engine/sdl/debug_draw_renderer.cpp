@@ -31,6 +31,9 @@ void main() { o_col = v_col; }
 
 constexpr int kSegments = 48;
 constexpr float kOutlinePx = 3.f;
+constexpr float kHaloPx = 6.f;  // a dark edge under each outline: it reads on light and dark stages alike
+constexpr Color kHalo{0.f, 0.f, 0.f, 1.f};
+constexpr float kHaloAlpha = 0.45f;
 constexpr float kRingPx = 1.5f;
 constexpr float kRingAlpha = 0.7f;
 constexpr float kFillAlpha = 0.12f;
@@ -145,6 +148,7 @@ void DebugDrawRenderer::draw(Engine& engine, int width, int height) {
                 v.vertex(fills_, pts[i], s.color, kFillAlpha);
                 v.vertex(fills_, pts[(i + 1) % pts.size()], s.color, kFillAlpha);
             }
+        loop(v, pts, kHaloPx, kHalo, kHaloAlpha, fills_);
         loop(v, pts, kOutlinePx, s.color, 1.f, outlines_);
         if (ring(v, s.center, s.radius, flatRight, tiltedUp, pts)) loop(v, pts, kRingPx, s.color, kRingAlpha, rings_);
         if (ring(v, s.center, s.radius, turned, Vec3(0.f, 1.f, 0.f), pts))

@@ -1,5 +1,6 @@
 #include "flow/training/frame_data_meter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -137,8 +138,12 @@ void FrameDataMeter::observe(FighterController& attacker, FighterController& def
         attackerFree_ = f;
         data_.total = f - 1;
         if (firstActive_ > 0) {
+            // Frames faster than 60 a second can share a sixtieth with the free one.
+            lastActive_ = std::min(lastActive_, data_.total);
+            firstActive_ = std::min(firstActive_, lastActive_);
             data_.active = lastActive_ - firstActive_ + 1;
             data_.recovery = data_.total - lastActive_;
+            data_.outToEnd = volumeOut(attacker);
         } else {
             data_.recovery = data_.total;
         }
@@ -177,8 +182,13 @@ std::string FrameDataMeter::describe(const FrameData& d) {
         add("...");
         return s;
     }
-    add("active " + std::to_string(d.active));
-    add("recovery " + std::to_string(d.recovery));
+    if (d.outToEnd && d.recovery == 0) {
+        // A miss: the volume is out to the move's end and stays out after it.
+        add("active " + std::to_string(d.active) + "+");
+    } else {
+        add("active " + std::to_string(d.active));
+        add("recovery " + std::to_string(d.recovery));
+    }
     if (d.contact != FrameData::Contact::None) {
         std::string on = d.contact == FrameData::Contact::Hit ? "on hit " : "on block ";
         if (!d.advantageKnown)

@@ -32,6 +32,7 @@ struct FrameData {
     int total = 0;            // frames the move kept the fighter busy
     bool finished = false;    // the fighter can act again: total and recovery are known
     bool interrupted = false; // the fighter was hit before its move ended
+    bool outToEnd = false;    // a strike volume was still out when the move ended (it stays out)
     Contact contact = Contact::None;
     bool advantageKnown = false;
     int advantage = 0;

@@ -78,18 +78,20 @@ void InputHistory::read(FighterController& f, int& direction, unsigned& buttons)
 std::string InputHistory::describe(const InputEntry& e) {
     // Arrows from the fighter's point of view: → is toward the opponent.
     static constexpr std::string_view kArrows[] = {"", "↙", "↓", "↘", "←", "·", "→", "↖", "↑", "↗"};
-    std::string s(e.direction >= 1 && e.direction <= 9 ? kArrows[e.direction] : std::string_view("?"));
+    // Buttons alone when the stick rests; a dot for nothing at all.
+    const bool rest = e.direction == 5;
+    std::string s(rest ? std::string_view() : e.direction >= 1 && e.direction <= 9 ? kArrows[e.direction] : "?");
     static constexpr std::pair<Button, std::string_view> kNames[] = {
         {HighPunch, "HP"}, {LowPunch, "LP"}, {HighKick, "HK"}, {LowKick, "LK"},
         {Power, "PW"},     {Block, "BL"},    {Taunt, "TA"},    {SuperCharge, "SC"}};
     bool first = true;
     for (const auto& [bit, name] : kNames) {
         if (!(e.buttons & bit)) continue;
-        s += first ? " " : "+";
+        s += first ? (rest ? "" : " ") : "+";
         s += name;
         first = false;
     }
-    return s;
+    return s.empty() ? std::string(kArrows[5]) : s;
 }
 
 }  // namespace vk

@@ -250,6 +250,7 @@ void TrainingMode::beginSession() {
     show(hud, true);
     show(pauseWindow, false);
     show(menuWindow, true);
+    moveStreaksAside(true);
     // No round clock in training.
     if (Text* t = c ? c->timeCounter.get() : nullptr) t->text = "∞";
     applyOverlays();
@@ -275,7 +276,30 @@ void TrainingMode::endSession() {
     show(hud, false);
     show(menuWindow, false);
     show(pauseWindow, true);
+    moveStreaksAside(false);
     applyOverlays();
+}
+
+void TrainingMode::moveStreaksAside(bool aside) {
+    for (auto& [obj, rect] : moved_)
+        if (GameObject* o = obj.get())
+            if (auto* w = o->getComponent<Widget>()) w->rect = rect;
+    moved_.clear();
+    GameController* c = gc.get();
+    if (!aside || !c) return;
+    constexpr float kInward = 180.f;  // past the input displays' width
+    auto move = [this](GameObject* o, float dx) {
+        if (!o) return;
+        auto* w = o->getComponent<Widget>();
+        if (!w) return;
+        moved_.emplace_back(ObjRef(o), w->rect);
+        w->rect.offsetMin.x += dx;
+        w->rect.offsetMax.x += dx;
+    };
+    if (Text* t = c->player1Hits.get()) move(t->gameObject()->parent(), kInward);
+    if (Text* t = c->player2Hits.get()) move(t->gameObject()->parent(), -kInward);
+    if (Text* t = c->player1CounterText.get()) move(t->gameObject(), kInward);
+    if (Text* t = c->player2CounterText.get()) move(t->gameObject(), -kInward);
 }
 
 void TrainingMode::quitTraining() {

@@ -29,6 +29,7 @@
 // the three compose. A step is one 1/60 s frame of game time at the time
 // scale in force.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/training/combo_tracker.h"
@@ -137,6 +138,7 @@ private:
     void refreshSetup();
     void refreshStatus();
     void resumeFromMenu();
+    void moveStreaksAside(bool aside);
 
     bool active_ = false;
     bool menuWasOpen_ = false;
@@ -148,6 +150,9 @@ private:
     ObjectId fighters_[2] = {0, 0};
     ComboTracker combos_[2];  // combos_[k]: the hits fighter k+1 lands on the other
     std::string shownStatus_;
+    // The match's hit streaks and call-outs, moved in from the screen's
+    // edges during a session (the input displays stand there), and where they were.
+    std::vector<std::pair<ObjRef, UiRect>> moved_;
 };
 
 }  // namespace vk

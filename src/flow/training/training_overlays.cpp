@@ -77,7 +77,7 @@ void TrainingOverlays::setCombo(bool on) {
     if (on && !combo_)
         for (ComboTracker& c : combos_) c.reset();
     combo_ = on;
-    if (GameObject* o = comboPanel.get()) o->setActive(on);
+    if (GameObject* o = comboPanel.get()) o->setActive(false);  // shown with the first hit
     shownCombo_[0] = shownCombo_[1] = -1;
 }
 
@@ -85,7 +85,7 @@ void TrainingOverlays::setFrameData(bool on) {
     if (on && !frameData_)
         for (FrameDataMeter& m : meters_) m.reset();
     frameData_ = on;
-    if (GameObject* o = frameDataPanel.get()) o->setActive(on);
+    if (GameObject* o = frameDataPanel.get()) o->setActive(false);  // shown with the first move
     shownFrames_[0] = shownFrames_[1] = -1;
 }
 
@@ -163,7 +163,9 @@ void TrainingOverlays::refreshPanels() {
             for (size_t r = 0; r < inputKeys[k].size() && r < inputFrames[k].size(); ++r) {
                 const bool has = r < e.size();
                 const Color col = r == 0 ? kLive : kDone;
-                setText(inputFrames[k][r], has ? std::to_string(e[r].frames()) : std::string(), col);
+                // A long rest reads as long: no need for the exact count past 999.
+                const int n = has ? e[r].frames() : 0;
+                setText(inputFrames[k][r], !has ? std::string() : n > 999 ? std::string("999+") : std::to_string(n), col);
                 setText(inputKeys[k][r], has ? InputHistory::describe(e[r]) : std::string(), col);
             }
         }
@@ -186,6 +188,16 @@ void TrainingOverlays::refreshPanels() {
                     kSideColor[k]);
         }
     }
+    // The backings only once there is something to show on them.
+    auto showWhenFilled = [](GameObject* panel, const Ref<Text>(&texts)[2]) {
+        if (!panel) return;
+        bool any = false;
+        for (const Ref<Text>& t : texts)
+            if (Text* x = t.get()) any = any || !x->text.empty();
+        if (panel->activeSelf() != any) panel->setActive(any);
+    };
+    if (frameData_) showWhenFilled(frameDataPanel.get(), frameDataText);
+    if (combo_) showWhenFilled(comboPanel.get(), comboText);
 }
 
 TrainingOverlays* attachTrainingOverlays(Scene& scene, GameController& gc) {
@@ -230,7 +242,7 @@ TrainingOverlays* attachTrainingOverlays(Scene& scene, GameController& gc) {
 
     // Combos under the clock, frame data above the bottom bar.
     GameObject* combo = k.panel("TrainingComboPanel", root, kit::at({0.5f, 0.f}, {560.f, 50.f}, {0.f, 168.f}),
-                                {0.f, 0.f, 0.f, 0.f});
+                                kBacking);
     GameObject* frames = k.panel("TrainingFrameDataPanel", root, kit::at({0.5f, 1.f}, {1000.f, 46.f}, {0.f, -100.f}),
                                  kBacking);
     for (int side = 0; side < 2; ++side) {

@@ -10,6 +10,8 @@
 #include "flow/training/training_mode.h"
 #include "flow/training/training_overlays.h"
 #include "match/game_controller.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 
 namespace vk {
@@ -33,6 +35,10 @@ void buildSetupScreen(GameScene& g, TrainingMode& m, GameObject* self) {
     GameObject* screen = k.screen("TrainingSetupScreen", kit::kScrim);
     m.setupScreen = screen;
     k.title(screen, "TRAINING");
+    k.panel("TrainingSetupBacking", screen, kit::at({0.5f, 0.f}, {1256.f, 340.f}, {0.f, 270.f}),
+            {0.02f, 0.03f, 0.06f, 0.6f});
+    k.panel("TrainingStageBacking", screen, kit::at({0.5f, 1.f}, {620.f, 92.f}, {0.f, -204.f}),
+            {0.02f, 0.03f, 0.06f, 0.6f});
     // Start first: a pad walking the screen reaches it in one move.
     k.button("TrainingStartButton", screen, kit::at({0.5f, 1.f}, {300.f, 64.f}, {0.f, -118.f}), "<b>START TRAINING</b>",
              self, "startTraining");
@@ -150,6 +156,11 @@ void buildMenuWindow(GameScene& g, TrainingMode& m, GameObject* self) {
              "quitTraining");
     k.text("TrainingMenuHint", box, kit::at({0.5f, 1.f}, {300.f, 24.f}, {0.f, -46.f}), "Esc or Start: back to training",
            16.f, kit::kMuted);
+    k.lines("TrainingMenuHelp", box, kit::at({0.5f, 1.f}, {1080.f, 70.f}, {0.f, -112.f}),
+            {"Recording: your own controls drive the dummy for up to 10 s while your fighter stands still.",
+             "In the fight: F4 overlays, F5 hold, F6 step, F7 speed, F8 reset, F9 record, F10 play back.",
+             "A pad: Back holds, the right stick's click steps, the left stick's click resets."},
+            16.f, kit::kMuted, TextAlign::Center);
     box->setActive(false);
     m.menuWindow = box;
 }
@@ -157,8 +168,9 @@ void buildMenuWindow(GameScene& g, TrainingMode& m, GameObject* self) {
 void buildHud(GameScene& g, TrainingMode& m, GameObject* self) {
     kit::Kit& k = g.kit;
     GameObject* hud = k.panel("TrainingHud", g.canvas, kit::fill(), {0.f, 0.f, 0.f, 0.f});
-    m.status = k.text("TrainingStatus", hud, kit::at({0.5f, 0.f}, {760.f, 24.f}, {0.f, 128.f}), "TRAINING", 17.f,
-                      kit::kTitle);
+    GameObject* line = k.panel("TrainingStatusBacking", hud, kit::at({0.5f, 0.f}, {640.f, 24.f}, {0.f, 128.f}),
+                               {0.f, 0.f, 0.f, 0.45f});
+    m.status = k.text("TrainingStatus", line, kit::fill(), "TRAINING", 17.f, kit::kTitle);
     // The bar: the pause menu and the direct keys, for the mouse.
     struct Entry {
         const char* name;
@@ -191,6 +203,32 @@ void buildHud(GameScene& g, TrainingMode& m, GameObject* self) {
 }
 
 }  // namespace
+
+void startQuickTraining(GameController& gc, int p1, int p2) {
+    GameObject* o = gc.trainingMode.get();
+    TrainingMode* m = o ? o->getComponent<TrainingMode>() : nullptr;
+    if (!m) {
+        gc.engine().log().line("training: the game scene has no training session to start");
+        return;
+    }
+    gc.skipIntroVideo();
+    if (GameObject* title = gc.startScreen.get()) title->setActive(false);
+    // The session reads its stored choices at its start, which has not run yet.
+    if (!m->started()) m->start();
+    m->openTrainingSetup();
+    for (int side = 0; side < 2; ++side) {
+        const int f = side == 0 ? p1 : p2;
+        if (!gc.fighterUnlocked(f)) {
+            gc.engine().log().line("training: fighter " + std::to_string(f) + " is still locked; the last choice stays");
+            continue;
+        }
+        if (side == 0)
+            m->pickFighter1(f);
+        else
+            m->pickFighter2(f);
+    }
+    m->startTraining();
+}
 
 TrainingMode* buildTrainingScreens(GameScene& g) {
     GameObject* self = g.scene.createObject("TrainingMode");

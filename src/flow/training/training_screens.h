@@ -8,7 +8,13 @@ namespace vk {
 
 struct GameScene;
 class TrainingMode;
+class GameController;
 
 TrainingMode* buildTrainingScreens(GameScene& g);
+
+// Straight into a session of fighter p1 against the dummy p2 (the run
+// modes' --training): the intro and the menus skipped. A fighter that is
+// still locked is said in the log and the stored choice kept.
+void startQuickTraining(GameController& gc, int p1, int p2);
 
 }  // namespace vk
