@@ -452,6 +452,24 @@ TEST_F(TrainingTest, DirectKeysAndPadButtonsReachTheTimeAndTapeControls) {
     EXPECT_FALSE(mode().frozen());
 }
 
+TEST_F(TrainingTest, ThePadWalksTheTrainingMenu) {
+    toTraining();
+    tapPad("start");
+    ASSERT_TRUE(shown(mode().menuWindow));
+    step(40);  // the menus' pad control has found the window
+    engine.input().setPadButton(0, "dpdown", true);
+    step();
+    engine.input().setPadButton(0, "dpdown", false);
+    ASSERT_EQ(engine.ui().currentSelected(), mode().dummyButton->gameObject()) << "the first entry after Resume";
+    step(20);
+    tapPad("a");
+    EXPECT_EQ(mode().settings.dummy, TrainingSettings::Crouch);
+    step(20);
+    tapPad("start");
+    EXPECT_FALSE(shown(gc->pauseScreen));
+    EXPECT_TRUE(shown(mode().hud));
+}
+
 // ---- Settings ------------------------------------------------------------------------------
 
 TEST(TrainingSettingsStore, OutOfRangeValuesFallBackToTheirDefaults) {

@@ -414,6 +414,9 @@ void TrainingMode::lateUpdate() {
         return;
     }
     menuWasOpen_ = shown(c->pauseScreen);
+    // The bar's buttons step aside for the pause menu: a pad walking the
+    // menu walks its entries alone.
+    if (GameObject* h = hud.get(); h && h->activeSelf() == menuWasOpen_) h->setActive(!menuWasOpen_);
     FighterController* f1 = fighter(0);
     FighterController* f2 = fighter(1);
     if (!f1 || !f2) return;
