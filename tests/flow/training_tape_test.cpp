@@ -14,12 +14,13 @@ TrainingTape::Values valuesOf(float v) {
 
 TEST(TrainingTape, FindsTheFrameThatCoversATime) {
     TrainingTape tape;
-    // Frames of uneven length, one of no length (a held game) among them.
+    // Frames of uneven length, and frames of a held game that last nothing.
     ASSERT_TRUE(tape.record(0.25f, valuesOf(1.f)));
-    ASSERT_TRUE(tape.record(0.f, valuesOf(9.f)));
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(tape.record(0.f, valuesOf(9.f)));
     ASSERT_TRUE(tape.record(0.5f, valuesOf(2.f)));
     ASSERT_TRUE(tape.record(0.125f, valuesOf(3.f)));
     EXPECT_DOUBLE_EQ(tape.duration(), 0.875);
+    EXPECT_EQ(tape.frames(), 3u) << "a held game's frames are not kept";
     struct Case {
         double t;
         bool found;

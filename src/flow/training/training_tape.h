@@ -28,14 +28,15 @@ public:
     static bool isButton(int k) { return k >= 2; }
 
     void clear();
-    // Adds one frame; false (and nothing kept) once the tape is full.
+    // Adds one frame; false (and nothing kept) once the tape is full. A frame
+    // of no duration (a held game) is not kept.
     bool record(float dt, const Values& values);
     bool full() const { return length_ >= kMaxSeconds; }
     bool empty() const { return frames_.empty(); }
     size_t frames() const { return frames_.size(); }
     double duration() const { return length_; }
-    // The values of the frame that covers `t` seconds into the tape (frames
-    // of no duration cover nothing); false before its start and from its end on.
+    // The values of the frame that covers `t` seconds into the tape; false
+    // before its start and from its end on.
     bool at(double t, Values& out) const;
 
 private:
