@@ -33,6 +33,7 @@ std::string usage() {
            "  --data-dir DIR     keep settings, progress and logs in DIR\n"
            "  --exhibition       (with --headless) play a whole fight and print what happens\n"
            "  --fight            go straight into a fight\n"
+           "  --training         go straight into training: fighter --p1 against a dummy --p2\n"
            "  --p1 N             fighter index of fighter 1 (0 to 13)\n"
            "  --p2 M             fighter index of fighter 2 (0 to 13)\n"
            "  --difficulty D     computer difficulty, 0 (easiest) to 4\n"
@@ -94,6 +95,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.exhibition = true;
         } else if (a == "--fight") {
             o.fight = true;
+        } else if (a == "--training") {
+            o.training = true;
         } else if (a == "--p1" || a == "--p2" || a == "--difficulty" || a == "--rounds") {
             if (!(err = need(i, a, v)).empty()) return {std::nullopt, err};
             int n = 0;
@@ -152,6 +155,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return {std::nullopt, "--replay without a window needs --verify"};
     if (o.headless && !o.screenshot.empty())
         return {std::nullopt, "--screenshot needs the window: it cannot go with --headless"};
+    if (o.training && (o.headless || o.fight || o.linkHost || o.linkDevice))
+        return {std::nullopt, "--training is a windowed run of its own: not with --headless, --fight or the link"};
     for (const std::string& a : args) {
         if (!o.commandLine.empty()) o.commandLine += ' ';
         o.commandLine += a.find_first_of(" \t\"'") == std::string::npos && !a.empty() ? a : "\"" + a + "\"";

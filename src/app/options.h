@@ -24,6 +24,7 @@ struct Options {
     // What to run.
     bool exhibition = false;  // a whole fight, fighter 2 by its brain, fighter 1 by the demo pad
     bool fight = false;       // windowed: straight into a fight
+    bool training = false;    // windowed: straight into a training session (fighter p1 against a dummy p2)
     int p1 = 0;               // fighter index of fighter 1
     int p2 = 1;               // fighter index of fighter 2
     int difficulty = 2;       // 0 to 4

@@ -23,6 +23,7 @@
 #include "flow/game_scene.h"
 #include "flow/quick_start.h"
 #include "flow/saved_keys.h"
+#include "flow/training/training_screens.h"
 #include "match/game_controller.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -56,7 +57,7 @@ bool buildWindowedFight(Engine& engine, const Options& o, std::string* why) {
         if (why) *why = problem;
         return false;
     }
-    engine.prefs().setInt(keys::TotalRounds, o.rounds);
+    if (!o.training) engine.prefs().setInt(keys::TotalRounds, o.rounds);
     scene.loadSceneNow(kGameSceneIndex);
     GameController* gc = nullptr;
     for (GameObject* root : scene.roots())
@@ -65,14 +66,17 @@ bool buildWindowedFight(Engine& engine, const Options& o, std::string* why) {
         if (why) *why = "the game scene has no GameController";
         return false;
     }
-    startQuickFight(*gc, o.p1, o.p2, o.difficulty);
+    if (o.training)
+        startQuickTraining(*gc, o.p1, o.p2);
+    else
+        startQuickFight(*gc, o.p1, o.p2, o.difficulty);
     return true;
 }
 
 void buildWindowedScene(Engine& engine, const Options& o) {
     if (o.linkHost || o.linkDevice) return buildLinkScene(engine, o);
     std::string why;
-    if (o.fight) {
+    if (o.fight || o.training) {
         if (buildWindowedFight(engine, o, &why)) return;
     } else if (!loadGameSceneConfig(engine).characters.empty()) {
         // The start-up scene: the splash, then the game scene with its intro and menus.

@@ -16,8 +16,9 @@ class Frontend;
 namespace vk::app {
 
 // --fight: round 1 of a fight of fighter o.p1 (the player) against o.p2
-// (the computer) in the game scene; false, with the reason in `why`, when
-// the content does not make that fight.
+// (the computer) in the game scene (--training: a training session of o.p1
+// against the dummy o.p2); false, with the reason in `why`, when the
+// content does not make that fight.
 bool buildWindowedFight(Engine& engine, const Options& o, std::string* why = nullptr);
 // With --fight that fight, else the start-up scene (splash, then the game
 // scene's intro and menus); the demo scene when there are no fighters.

@@ -113,7 +113,15 @@ void Engine::frame(float realSeconds) {
     // NaN and negative durations (a clock that went backwards) count as 0.
     float real = realSeconds > 0.f ? std::min(realSeconds, Time::kMaxFrame) : 0.f;
     time_.unscaledDeltaTime_ = real;
-    time_.deltaTime_ = real * time_.timeScale_;
+    // A requested single step stands in for the real frame and the playback rate.
+    float rate = time_.playbackRate_;
+    float played = real;
+    if (time_.pendingStep_ > 0.f) {
+        played = time_.pendingStep_;
+        rate = 1.f;
+        time_.pendingStep_ = 0.f;
+    }
+    time_.deltaTime_ = played * time_.timeScale_ * rate;
     time_.unscaledTime_ += real;
     time_.time_ += time_.deltaTime_;
     ++time_.frameCount_;
@@ -156,7 +164,7 @@ void Engine::frame(float realSeconds) {
     // what tasks await), then background tasks. Delayed calls stop while
     // time does: not even one asked for with no delay runs during a pause.
     phase_ = FramePhase::DelayedCalls;
-    if (time_.timeScale_ > 0.f) scheduler_->runDue(time_.time_);
+    if (time_.timeScale_ > 0.f && rate > 0.f) scheduler_->runDue(time_.time_);
     phase_ = FramePhase::AfterDelayedCalls;
     stageDone(FrameStage::DelayedCalls);
     http_->deliver();

@@ -334,6 +334,18 @@ std::vector<InputBinding> Input::defaultBindings() {
         if (*k.pause) d.push_back(keys("Pause" + s, k.pause));
         d.push_back(padButtons("Pause" + s, pad, "start"));
     }
+    // Training's own controls, clear of both fighters' keys: function keys,
+    // and Back and the stick clicks of the first pad (its menu has the rest).
+    d.push_back(keys("TrainingOverlays", "f4"));
+    d.push_back(keys("TrainingFreeze", "f5"));
+    d.push_back(padButtons("TrainingFreeze", 0, "back"));
+    d.push_back(keys("TrainingStep", "f6"));
+    d.push_back(padButtons("TrainingStep", 0, "rightstick"));
+    d.push_back(keys("TrainingSpeed", "f7"));
+    d.push_back(keys("TrainingReset", "f8"));
+    d.push_back(padButtons("TrainingReset", 0, "leftstick"));
+    d.push_back(keys("TrainingRecord", "f9"));
+    d.push_back(keys("TrainingPlay", "f10"));
     return d;
 }
 

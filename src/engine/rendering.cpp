@@ -27,6 +27,21 @@ Camera* Rendering::mainCamera() const {
     return best;
 }
 
+void Rendering::addDebugSource(DebugDrawSource* s) {
+    if (s && std::find(debugSources_.begin(), debugSources_.end(), s) == debugSources_.end())
+        debugSources_.push_back(s);
+}
+
+void Rendering::removeDebugSource(DebugDrawSource* s) {
+    debugSources_.erase(std::remove(debugSources_.begin(), debugSources_.end(), s), debugSources_.end());
+}
+
+const DebugDraw& Rendering::gatherDebugDraw() {
+    debugDraw_.clear();
+    for (DebugDrawSource* s : debugSources_) s->drawDebug(debugDraw_);
+    return debugDraw_;
+}
+
 // The end of the frame hands the picture to the renderer.
 void Rendering::present() {
     // Presentation runs on real time: a hit's slow motion must not stretch

@@ -68,7 +68,8 @@ void GameController::visitFlowRefs(RefVisitor& v) {
                       &onlineScreenSelection, &optionsScreen, &versusScreen, &versusBG, &backgroundImage, &gameCanvas,
                       &pauseScreen, &nextLevelScreen, &stageCompleted, &stageCompleteScreen, &comboList,
                       &player1Controls, &player2Controls, &singlePlayerHard, &singlePlayerHardest,
-                      &singlePlayerInsane, &multiPlayerHard, &multiPlayerHardest, &multiPlayerInsane, &gameOverCamera, &replaysScreen})
+                      &singlePlayerInsane, &multiPlayerHard, &multiPlayerHardest, &multiPlayerInsane, &gameOverCamera, &replaysScreen,
+                      &trainingMode})
         v(*r);
     for (Ref<Text>* r : {&selectedPlayerText, &selectedPlayer2Text, &inGamePlayer1Name, &inGamePlayer2Name,
                          &selectionScreenText1, &selectionScreenText1Multi, &selectionScreenText2Multi,
@@ -123,7 +124,7 @@ void GameController::hideLockBoxes() {
 }
 
 const std::vector<int>* GameController::currentLadder() const {
-    if (gamePlayStyle == 3) return nullptr;
+    if (gamePlayStyle == 3 || gamePlayStyle == kTrainingPlayStyle) return nullptr;
     if (gamePlayStyle == 1) {
         const std::vector<int>* survival[] = {&hardArcade, &hardestArcade, &insaneArcade};
         return difficulty >= 0 && difficulty <= 2 ? survival[difficulty] : nullptr;

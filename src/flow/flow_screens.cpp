@@ -192,6 +192,13 @@ void GameController::gamePlaySelection(int i) {
             goToCharacterSelection();
             totalRounds = 2;
             break;
+        case kTrainingPlayStyle:
+            // Training has a set-up screen and a session of its own (flow/training).
+            singlePlayerGame = true;
+            currentSubLevel = 0;
+            totalRounds = 1;
+            if (GameObject* t = trainingMode.get()) t->sendMessage("openTrainingSetup");
+            break;
         default:
             break;
     }
@@ -372,6 +379,8 @@ void GameController::startGameAfterDelay() {
         applyPlayer1Choice(selectedPlayer);
         applyPlayer2Choice(forcedStage >= 0 ? currentStage : selectedStage);
         if (forcedStage >= 0) selectedStage = forcedStage;
+    } else if (gamePlayStyle == kTrainingPlayStyle) {
+        // The training set-up chose both fighters and the stage itself.
     } else {
         applyPlayerChoice(selectedPlayer);
         if (gamePlayStyle == 3) {

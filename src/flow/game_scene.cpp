@@ -11,6 +11,7 @@
 #include "flow/screens/screens.h"
 #include "flow/start_game.h"
 #include "link/link_screens.h"
+#include "flow/training/training_screens.h"
 #include "match/fight_scene.h"
 #include "match/game_controller.h"
 #include "match/stage_template.h"
@@ -137,6 +138,7 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildOnlineFightParts(g);
     screens::buildPauseScreen(g);
     screens::buildComboList(g);
+    buildTrainingScreens(g);
     screens::buildIntro(g);
     screens::buildTitleScreen(g);
     for (const auto& build : e.shared<GameSceneExtensions>().builders) build(g);

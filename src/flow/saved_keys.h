@@ -60,6 +60,22 @@ inline constexpr std::string_view OwnAd = "OwnAd";                      // int
 inline constexpr std::string_view HasComeBack = "HasComeBack";          // int
 inline constexpr std::string_view gameOpenCounter = "gameOpenCounter";  // int, application starts
 inline constexpr std::string_view GameMode = "GameMode";                // int, 0 to 4
+// Training (flow/training/training_settings.h reads them range-checked).
+inline constexpr std::string_view TrainingFighter1 = "TrainingFighter1";      // int, fighter index
+inline constexpr std::string_view TrainingFighter2 = "TrainingFighter2";      // int, fighter index of the dummy
+inline constexpr std::string_view TrainingStage = "TrainingStage";            // int, stage index
+inline constexpr std::string_view TrainingDummy = "TrainingDummy";            // int, 0 stand 1 crouch 2 jump 3 computer
+inline constexpr std::string_view TrainingGuard = "TrainingGuard";            // int, 0 none 1 all 2 after the first hit
+inline constexpr std::string_view TrainingLevel = "TrainingLevel";            // int, the computer's difficulty 0 to 4
+inline constexpr std::string_view TrainingLoop = "TrainingLoop";              // int, 1 plays a recording in a loop
+inline constexpr std::string_view TrainingKeepDamage = "TrainingKeepDamage";  // int, 1 keeps damage after a combo
+inline constexpr std::string_view TrainingFullPower = "TrainingFullPower";    // int, 1 keeps a main-power ball ready
+inline constexpr std::string_view TrainingFullRage = "TrainingFullRage";      // int, 1 keeps the rage bar full
+inline constexpr std::string_view TrainingVolumes = "TrainingVolumes";        // int, 1 shows the hit volumes
+inline constexpr std::string_view TrainingInputs = "TrainingInputs";          // int, 1 shows the input display
+inline constexpr std::string_view TrainingCombo = "TrainingCombo";            // int, 1 shows combo hits and damage
+inline constexpr std::string_view TrainingFrameData = "TrainingFrameData";    // int, 1 shows the frame data
+
 // The rating prompt's own keys.
 inline constexpr std::string_view isAppRated = "isAppRated";
 inline constexpr std::string_view remindRating = "remindRating";

@@ -261,8 +261,7 @@ void GameController::setUpRound() {
         if (Text* x = upgradedCharacterNamePlayer2.get()) x->text = opd->alias + "/" + characters[currentStage];
     } else {
         totalRounds = settings::totalRounds(prefs);
-        static constexpr float kBrainPeriod[] = {1.2f, 0.4f, 0.1f, 0.05f, 0.02f};
-        if (difficulty >= 0 && difficulty <= 4) f2->periodBrainSlowness = kBrainPeriod[difficulty];
+        if (difficulty >= 0 && difficulty <= 4) f2->periodBrainSlowness = kBrainPeriods[difficulty];
     }
 
     // 14. Health; survival carries fighter 1's health from level to level.

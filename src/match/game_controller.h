@@ -42,12 +42,17 @@ public:
     Ref<CameraControl> cameraControl;
     std::vector<ObjRef> impactPunchParticles, impactKickParticles, impactPowerParticles;  // by fighter index
     bool singlePlayerGame = true;
-    int gamePlayStyle = 0;  // 0 arcade, 1 survival, 2 two players, 3 online
+    int gamePlayStyle = 0;  // 0 arcade, 1 survival, 2 two players, 3 online, 4 training (flow/training)
+    static constexpr int kTrainingPlayStyle = 4;
     int difficulty = 0;
+    // Computer tick period (periodBrainSlowness) by difficulty 0 to 4.
+    static constexpr float kBrainPeriods[] = {1.2f, 0.4f, 0.1f, 0.05f, 0.02f};
     Ref<OnlinePlayerData> opdCurrentPlayer;  // the online opponent; none offline
     int totalRounds = 2;
     int currentRound = 1;
     int player1Wins = 0, player2Wins = 0;
+    // Training: a hit that would empty a fighter's health leaves 1 (no knock-out).
+    bool noKnockOut = false;
     int gameTimeCounter = 99;
     float count = 0.f, period = 1.f;  // clock accumulator and tick length
     bool gameOver = false;
@@ -168,6 +173,7 @@ public:
     ObjRef multiPlayerHard, multiPlayerHardest, multiPlayerInsane;     // lock boxes, two-player screen
     ObjRef gameOverCamera;  // the closing sequence's camera (fighter 2's cinematic)
     ObjRef replaysScreen;   // the list of recorded fights (built by the replays, when the game has them)
+    ObjRef trainingMode;    // the training session's object (play style 4, flow/training)
 
     // ---- Texts and pictures the selection fills --------------------------
     Ref<Text> selectedPlayerText, selectedPlayer2Text, inGamePlayer1Name, inGamePlayer2Name;

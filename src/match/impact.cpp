@@ -1,6 +1,7 @@
 // Hit resolution: one recorded contact per frame step becomes a kick, a
 // punch or a power hit, with damage, reaction, effect, call-out, hit streak
 // and the impact slow motion.
+#include <algorithm>
 #include <string>
 
 #include "common/fight_rules.h"
@@ -151,6 +152,7 @@ void GameController::resolveStrike(Collider& c, DetectImpact& h, bool kick) {
             float damage = (kick ? a->kickAttack : a->punchAttack) + row.extra;
             if (OnlinePlayerData* opd = opdCurrentPlayer.get()) damage += static_cast<float>(opd->power / 4);
             v->health -= damage;
+            if (noKnockOut) v->health = std::max(v->health, 1.f);
             if (v->health <= 0.f) {
                 // Kill: also through a blocked strike.
                 v->health = 0.f;
@@ -266,6 +268,7 @@ void GameController::resolvePowerHit(Collider& c, DetectImpact& h) {
     float damage = a->mainAttack;
     if (OnlinePlayerData* opd = opdCurrentPlayer.get()) damage += static_cast<float>(opd->power);
     v->health -= damage;
+    if (noKnockOut) v->health = std::max(v->health, 1.f);
     if (v->health <= 0.f) {
         v->health = 0.f;
         clearAirborne(v);

@@ -232,6 +232,7 @@ void GameController::beamStruggleTimer(float dt) {
 }
 
 void GameController::roundClock(float dt) {
+    if (gamePlayStyle == kTrainingPlayStyle) return;  // training has no round clock
     count += dt;
     if (!timeAbove(count, period)) return;
     if (gamePlayStyle == 1) ++survivalTime;

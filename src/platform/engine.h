@@ -12,7 +12,7 @@
 //      announcements, message-layer messages), once an engine uses it
 //   1. start of new behaviours
 //   2. physics steps, as many 0.02 s steps of scaled time as have accrued
-//      (none while the time scale is 0); each: fixedUpdate of every
+//      (none while the time scale or the playback rate is 0); each: fixedUpdate of every
 //      behaviour, then simulation and contact callbacks
 //   3. frame steps (update)
 //   4. due delayed calls, then web replies that came in, then background tasks

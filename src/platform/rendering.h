@@ -149,6 +149,34 @@ public:
     float intensity = 1.f;  // directional, along the object's forward
 };
 
+// Wire shapes drawn over the scene in a last pass, for tools that show
+// what the game cannot (the training overlays' hit volumes, a replay
+// viewer). The renderer asks every source for its shapes only when it draws
+// a frame: a run without a renderer (headless) never asks, so sources cost
+// nothing there.
+struct WireSphere {
+    Vec3 center{0.f};  // world
+    float radius = 0.5f;
+    Color color{1.f, 1.f, 1.f, 1.f};
+};
+
+class DebugDraw {
+public:
+    void sphere(const Vec3& center, float radius, const Color& color) { spheres_.push_back({center, radius, color}); }
+    void clear() { spheres_.clear(); }
+    const std::vector<WireSphere>& spheres() const { return spheres_; }
+
+private:
+    std::vector<WireSphere> spheres_;
+};
+
+class DebugDrawSource {
+public:
+    virtual ~DebugDrawSource() = default;
+    // Adds this frame's shapes.
+    virtual void drawDebug(DebugDraw& out) = 0;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -175,6 +203,7 @@ public:
     void remove(Camera* c);
 
     void setRenderer(Renderer* r) { renderer_ = r; }
+    bool hasRenderer() const { return renderer_ != nullptr; }
     void present();
 
     // A hit landed with this strength (the impact slow-motion factor: 1 a
@@ -185,6 +214,11 @@ public:
     void cueRoundIntro(float seconds = 1.6f);
     PresentationState& presentation() { return presentation_; }
     const PresentationState& presentation() const { return presentation_; }
+    // Debug-draw sources register while they have something to show.
+    void addDebugSource(DebugDrawSource* s);
+    void removeDebugSource(DebugDrawSource* s);
+    // The renderer's last pass: the list cleared, then filled by every source.
+    const DebugDraw& gatherDebugDraw();
 
 private:
     Engine& engine_;
@@ -193,6 +227,8 @@ private:
     Renderer* renderer_ = nullptr;
     std::vector<Camera*> cameras_;
     PresentationState presentation_;
+    std::vector<DebugDrawSource*> debugSources_;
+    DebugDraw debugDraw_;
 };
 
 // Raises the round intro when its object is shown (put on the "Round N"

@@ -16,6 +16,17 @@ public:
     float timeScale() const { return timeScale_; }
     // Negative and NaN scales stop time; the scale is capped at kMaxTimeScale.
     void setTimeScale(float s) { timeScale_ = s > 0.f ? (s < kMaxTimeScale ? s : kMaxTimeScale) : 0.f; }
+    // A second factor on game time for tools that play the game slower or
+    // hold it (training, a replay viewer). The game's own time scale (the
+    // impact slow motion, the pause) keeps working underneath: a frame lasts
+    // real time x timeScale x playbackRate. 0 holds the game like a pause.
+    float playbackRate() const { return playbackRate_; }
+    void setPlaybackRate(float r) { playbackRate_ = r > 0.f ? (r < kMaxTimeScale ? r : kMaxTimeScale) : 0.f; }
+    // The next frame lasts `seconds` (times the time scale) whatever the
+    // real frame took and whatever the playback rate: frame by frame
+    // stepping of a held game. Only the latest request counts.
+    void stepFrame(float seconds) { pendingStep_ = seconds > 0.f ? (seconds < kMaxFrame ? seconds : kMaxFrame) : 0.f; }
+    bool stepPending() const { return pendingStep_ > 0.f; }
     // Scaled seconds since the engine started (scene loads do not reset
     // it); what delayed calls and delayed destruction count in.
     double time() const { return time_; }
@@ -53,6 +64,8 @@ private:
     float unscaledDeltaTime_ = 0.f;
     float fixedDeltaTime_ = 0.02f;
     float timeScale_ = 1.f;
+    float playbackRate_ = 1.f;
+    float pendingStep_ = 0.f;
     double time_ = 0.0;
     double unscaledTime_ = 0.0;
     double fixedAccumulator_ = 0.0;

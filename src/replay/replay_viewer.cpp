@@ -28,7 +28,7 @@ std::string clockText(double s) {
     return buf;
 }
 
-const char* const kKeys[] = {"space", "1", "2", "3", ".", "left", "right", "home", "escape"};
+const char* const kKeys[] = {"space", "1", "2", "3", ".", "left", "right", "home", "escape", "f4", "v", "i", "c", "d"};
 
 }  // namespace
 
@@ -41,7 +41,8 @@ const OpTable& ReplayViewerControls::opTable() {
                                  .add("stepFrame", &ReplayViewerControls::stepFrame)
                                  .add("back", &ReplayViewerControls::back)
                                  .add("forward", &ReplayViewerControls::forward)
-                                 .add("leave", &ReplayViewerControls::leave);
+                                 .add("leave", &ReplayViewerControls::leave)
+                                 .add("toggleOverlays", &ReplayViewerControls::toggleOverlays);
     return t;
 }
 
@@ -62,6 +63,9 @@ void ReplayViewerControls::forward() {
 }
 void ReplayViewerControls::leave() {
     if (ReplayViewer* v = viewer) v->later([v] { v->leave(); });
+}
+void ReplayViewerControls::toggleOverlays() {
+    if (ReplayViewer* v = viewer) v->later([v] { v->toggleOverlay(-1); });
 }
 
 // ---- The viewer ----------------------------------------------------------------------
@@ -116,13 +120,14 @@ void ReplayViewer::buildBar() {
         {"ReplayViewerSlow", "0.25x", "setSpeed", 0.25f, -90.f, 100.f},
         {"ReplayViewerNormal", "1x", "setSpeed", 1.f, 20.f, 100.f},
         {"ReplayViewerFast", "4x", "setSpeed", 4.f, 130.f, 100.f},
-        {"ReplayViewerLeave", "Leave", "leave", {}, 545.f, 120.f},
+        {"ReplayViewerOverlays", "Overlays", "toggleOverlays", {}, 435.f, 100.f},
+        {"ReplayViewerLeave", "Leave", "leave", {}, 550.f, 110.f},
     };
     for (const B& b : buttons) {
         Button* x = k.button(b.name, bar, kit::at({0.5f, 0.5f}, {b.w, 48.f}, {b.x, 0.f}), b.label, screen, b.op, b.arg);
         if (std::string(b.name) == "ReplayViewerPlay") c->playButton = x;
     }
-    c->timeText = k.text("ReplayViewerTime", bar, kit::at({0.5f, 0.5f}, {220.f, 40.f}, {330.f, 0.f}), "", 22.f);
+    c->timeText = k.text("ReplayViewerTime", bar, kit::at({0.5f, 0.5f}, {180.f, 40.f}, {290.f, 0.f}), "", 22.f);
     c->statusText = k.text("ReplayViewerStatus", screen, kit::at({0.5f, 1.f}, {1100.f, 30.f}, {0.f, -92.f}), "", 20.f,
                            kit::kWarn);
     screen->setActive(true);
@@ -171,6 +176,23 @@ void ReplayViewer::handleKeys() {
     if (keyPressed("right")) seekSeconds(5.0);
     if (keyPressed("home")) seekTo(0);
     if (keyPressed("escape")) leave();
+    if (keyPressed("f4")) toggleOverlay(-1);
+    if (keyPressed("v")) toggleOverlay(0);
+    if (keyPressed("i")) toggleOverlay(1);
+    if (keyPressed("c")) toggleOverlay(2);
+    if (keyPressed("d")) toggleOverlay(3);
+}
+
+void ReplayViewer::toggleOverlay(int part) {
+    ViewerOverlayChoice& c = engine_.shared<ViewerOverlayChoice>();
+    bool* parts[] = {&c.volumes, &c.inputs, &c.combo, &c.frameData};
+    if (part < 0) {
+        const bool on = !(c.volumes && c.inputs && c.combo && c.frameData);
+        for (bool* p : parts) *p = on;
+    } else if (part < 4) {
+        *parts[part] = !*parts[part];
+    }
+    applyViewerOverlays(engine_);
 }
 
 void ReplayViewer::playFrames(int n, bool drawLast) {

@@ -7,7 +7,9 @@
 // and draws the last one.
 //
 // Keys: Space pause / play, 1 / 2 / 3 the speeds, . one frame (paused),
-// Left / Right five seconds back / on, Home the start, Esc leave.
+// Left / Right five seconds back / on, Home the start, Esc leave; the
+// training overlays: F4 all of them, V the hit volumes, I the inputs, C the
+// combo, D the frame data.
 //
 // Viewer panels: attachViewerPanels (replay_viewer_panels.cpp) is the one
 // place where optional panels (training mode's overlays: hitbox spheres,
@@ -30,8 +32,18 @@ class Renderer;
 class ReplayPlayer;
 class ReplayViewer;
 
-// Attaches the optional viewer panels to the fight of the viewer's engine.
+// Which training overlays the viewer shows: kept on the viewer's engine, so
+// a seek (which builds the fight's scene anew) keeps them.
+struct ViewerOverlayChoice {
+    bool volumes = false, inputs = false, combo = false, frameData = false;
+    bool any() const { return volumes || inputs || combo || frameData; }
+};
+
+// Attaches the optional viewer panels to the fight of the viewer's engine:
+// the training overlays, each part as the engine's ViewerOverlayChoice says.
 void attachViewerPanels(Engine& engine, GameController& gc);
+// Applies the engine's ViewerOverlayChoice to the panels attached.
+void applyViewerOverlays(Engine& engine);
 
 // The bar's buttons call these; it forwards to its viewer.
 class ReplayViewerControls : public ComponentOf<ReplayViewerControls, Behaviour> {
@@ -52,6 +64,7 @@ public:
     void back();
     void forward();
     void leave();
+    void toggleOverlays();
 };
 
 class ReplayViewer {
@@ -73,6 +86,9 @@ public:
     void seekTo(size_t frame);
     void seekSeconds(double delta);
     void leave() { left_ = true; }
+    // Part 0 hit volumes, 1 inputs, 2 combo, 3 frame data; -1 all of them
+    // (on when any was off).
+    void toggleOverlay(int part);
     // Runs `f` at the start of the next real frame.
     void later(std::function<void()> f) { pending_.push_back(std::move(f)); }
 

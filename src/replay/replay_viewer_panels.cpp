@@ -1,19 +1,37 @@
-// The viewer's one hook for optional panels. Training mode's overlays
-// (hitbox spheres, input display, frame data) attach here once they exist:
-// call their attach functions below with the viewer's engine and the
-// fight's controller; they may add behaviours to the fighters
-// (gc.player1 / gc.player2 once the round is set up: from the frame after
-// this call) or objects of their own. The fighters' inputs as replayed are
-// what Input::fighterAxis returns on this engine.
+// The viewer's one hook for optional panels: training mode's overlays (hit
+// volumes as outlined spheres, the input display, the combo, the frame data)
+// over the fight as it is played back. They only watch the controller and
+// its fighters, whose inputs as replayed are what Input::fighterAxis gives
+// on this engine, so they read a replay as they read a training session.
+#include "flow/training/training_overlays.h"
 #include "match/game_controller.h"
 #include "platform/engine.h"
+#include "platform/scene.h"
 #include "replay/replay_viewer.h"
 
 namespace vk {
 
+namespace {
+TrainingOverlays* overlaysOf(Engine& engine) {
+    for (GameObject* root : engine.scene().roots())
+        if (auto* o = root->getComponentInChildren<TrainingOverlays>(true)) return o;
+    return nullptr;
+}
+}  // namespace
+
 void attachViewerPanels(Engine& engine, GameController& gc) {
-    (void)engine;
-    (void)gc;
+    if (!overlaysOf(engine)) attachTrainingOverlays(engine.scene(), gc);
+    applyViewerOverlays(engine);
+}
+
+void applyViewerOverlays(Engine& engine) {
+    TrainingOverlays* o = overlaysOf(engine);
+    if (!o) return;
+    const ViewerOverlayChoice& c = engine.shared<ViewerOverlayChoice>();
+    o->setVolumes(c.volumes);
+    o->setInputs(c.inputs);
+    o->setCombo(c.combo);
+    o->setFrameData(c.frameData);
 }
 
 }  // namespace vk

@@ -26,6 +26,10 @@ TEST(Options, ValidFlagsFillTheOptions) {
     auto shot = parseOptions({"--fight", "--screenshot", "shot.png", "--frames", "10"});
     ASSERT_TRUE(shot.options) << shot.error;
     EXPECT_EQ(shot.options->screenshot, "shot.png");
+    auto training = parseOptions({"--training", "--p1", "3", "--p2", "5"});
+    ASSERT_TRUE(training.options) << training.error;
+    EXPECT_TRUE(training.options->training);
+    EXPECT_FALSE(training.options->fight);
     // The flags as given, for the log: a value with a space is quoted.
     EXPECT_EQ(r.options->commandLine.substr(0, 58), "--headless --frames 120 --seed 18446744073709551615 --data");
     EXPECT_NE(r.options->commandLine.find("--data-dir \"/tmp/vk a\""), std::string::npos) << r.options->commandLine;
@@ -76,6 +80,8 @@ TEST(Options, BadFlagsAreRefusedWithAReason) {
         {{"--registry-cert", "/nonexistent/cert.pem"}, "not a readable file"},
         {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the window"},
         {{"--screenshot", "a.png", "--exhibition", "--headless"}, "--screenshot needs the window"},
+        {{"--training", "--headless"}, "--training is a windowed run of its own"},
+        {{"--fight", "--training"}, "--training is a windowed run of its own"},
     };
     for (const auto& c : cases) {
         std::string shown;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/rendering.h"
 #include "probe.h"
 
 namespace {
@@ -138,6 +139,92 @@ TEST(FrameTime, LongAndBrokenFramesAreCapped) {
     EXPECT_DOUBLE_EQ(e->time().time(), t);
     EXPECT_FALSE(std::isnan(e->time().timeScale()));
     EXPECT_EQ(c->updates, 7);
+}
+
+// The playback rate (training's hold and slow motion) on top of the time
+// scale, and single steps of a held game.
+TEST(FrameTime, PlaybackRateComposesWithTheScaleAndAHeldGameStepsAFrameAtATime) {
+    vktest::Journal j;  // outlives the engine, whose teardown still writes to it
+    auto e = vktest::makeEngine();
+    auto* c = e->scene().createObject("Clock")->addComponent<Clock>();
+    e->frame(0.f);  // the start
+    vk::Time& t = e->time();
+
+    t.setTimeScale(0.5f);
+    t.setPlaybackRate(0.5f);
+    e->frame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(c->updateDt, 0.25f / 60.f);
+    t.setTimeScale(1.f);  // the game's own scale changes under the rate
+    e->frame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(c->updateDt, 0.5f / 60.f);
+
+    // Held: no time, no physics steps, no delayed calls, not even due ones.
+    vktest::Probe* p = vktest::addProbe(*e, "Caller", j);
+    p->recordSteps = false;
+    e->frame(1.f / 60.f);
+    t.setPlaybackRate(0.f);
+    p->invoke("ping", 0.f);
+    const double held = t.time();
+    const int fixed = c->fixed;
+    e->runFrames(30, 1.f / 60.f);
+    EXPECT_DOUBLE_EQ(t.time(), held);
+    EXPECT_EQ(c->fixed, fixed);
+    EXPECT_EQ(j.count("ping"), 0u);
+
+    // One step: a frame of the asked length at the time scale, whatever the
+    // real frame took; then held again.
+    t.setTimeScale(0.5f);
+    t.stepFrame(1.f / 60.f);
+    EXPECT_TRUE(t.stepPending());
+    e->frame(0.09f);
+    EXPECT_FALSE(t.stepPending());
+    EXPECT_FLOAT_EQ(c->updateDt, 0.5f / 60.f);
+    EXPECT_NEAR(t.time() - held, 0.5 / 60.0, 1e-9);
+    EXPECT_EQ(j.count("ping"), 1u) << "the step runs what came due";
+    e->runFrames(5, 1.f / 60.f);
+    EXPECT_NEAR(t.time() - held, 0.5 / 60.0, 1e-9);
+
+    // Nonsense rates hold the game rather than run it backwards.
+    t.setPlaybackRate(-2.f);
+    EXPECT_EQ(t.playbackRate(), 0.f);
+    t.setPlaybackRate(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(t.playbackRate(), 0.f);
+}
+
+// Debug shapes are asked for only when a frame is drawn: a headless run never asks.
+class Shapes : public vk::DebugDrawSource {
+public:
+    int asked = 0;
+    void drawDebug(vk::DebugDraw& out) override {
+        ++asked;
+        out.sphere({1.f, 2.f, 3.f}, 0.5f, {1.f, 0.f, 0.f, 1.f});
+    }
+};
+class Painter : public vk::Renderer {
+public:
+    size_t spheres = 0;
+    void render(vk::Engine& engine) override { spheres = engine.rendering().gatherDebugDraw().spheres().size(); }
+};
+
+TEST(FrameOrder, DebugShapesAreGatheredByTheRendererAlone) {
+    Shapes a, b;
+    Painter painter;
+    auto e = vktest::makeEngine();
+    e->rendering().addDebugSource(&a);
+    e->rendering().addDebugSource(&a);  // once is enough
+    e->runFrames(10, 1.f / 60.f);
+    EXPECT_EQ(a.asked, 0);
+
+    e->rendering().setRenderer(&painter);
+    e->rendering().addDebugSource(&b);
+    e->runFrames(3, 1.f / 60.f);
+    EXPECT_EQ(a.asked, 3);
+    EXPECT_EQ(painter.spheres, 2u) << "the list starts afresh every frame";
+    e->rendering().removeDebugSource(&a);
+    e->frame(1.f / 60.f);
+    EXPECT_EQ(a.asked, 3);
+    EXPECT_EQ(painter.spheres, 1u);
+    e->rendering().setRenderer(nullptr);
 }
 
 }  // namespace

@@ -187,7 +187,14 @@ TEST_F(HostSession, FloodsChattyPeersAndTheDeviceCapChangeNothingElse) {
     for (int i = 0; i < 40; ++i) closeFd(tcpConnect(server->listeningPort()));
     for (int fd : fds) closeFd(fd);
     fds.clear();
-    ASSERT_TRUE(runUntil({e.get()}, [&] { return server->clientCount() == 0 && server->rows().empty(); }));
+    // Empty, and staying empty for a while: connections of the burst still in
+    // the listen queue are accepted (and dropped) later, and one accepted
+    // while the cap is full would turn the next real device away.
+    int quiet = 0;
+    ASSERT_TRUE(runUntil({e.get()}, [&] {
+        quiet = server->clientCount() == 0 && server->rows().empty() ? quiet + 1 : 0;
+        return quiet >= 100;
+    }));
     EXPECT_LE(server->disconnectedCount(), MenuSceneServer::kDisconnectKept);
 
     // The host still works afterwards.

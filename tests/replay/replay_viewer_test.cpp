@@ -3,8 +3,11 @@
 // the very same state), and its bar of buttons, clicked by name.
 #include <gtest/gtest.h>
 
+#include "flow/training/training_overlays.h"
 #include "flow/ui_clicks.h"
 #include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/scene.h"
 #include "replay/replay_file.h"
 #include "replay/replay_player.h"
 #include "replay/replay_viewer.h"
@@ -79,6 +82,51 @@ TEST_F(ViewerTest, TheBarsButtonsDriveItAndTheGamesStayOutOfReach) {
     real(1);
     ASSERT_TRUE(clickByName(*engine, "ReplayViewerLeave", &why)) << why;
     EXPECT_FALSE(viewer->realFrame(1.f / 60.f));
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+TrainingOverlays* overlaysIn(Engine& e) {
+    for (GameObject* root : e.scene().roots())
+        if (auto* o = root->getComponentInChildren<TrainingOverlays>(true)) return o;
+    return nullptr;
+}
+
+// The training overlays watch a replay as they watch a training session:
+// switched by the viewer's keys, kept through a seek (which builds the
+// fight anew), reading the fighters' inputs as they are replayed.
+TEST_F(ViewerTest, TrainingOverlaysFollowTheReplayAndSurviveASeek) {
+    TrainingOverlays* o = overlaysIn(*engine);
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(o->showVolumes() || o->showInputs() || o->showCombo() || o->showFrameData()) << "off at first";
+    viewer->toggleOverlay(-1);
+    EXPECT_TRUE(o->showVolumes() && o->showInputs() && o->showCombo() && o->showFrameData());
+    viewer->toggleOverlay(2);
+    EXPECT_FALSE(o->showCombo());
+    viewer->setSpeed(4.f);
+    real(150);  // ten seconds of the fight: fighter 1's demo pad has pressed plenty
+    EXPECT_FALSE(o->inputs(0).entries().empty());
+
+    viewer->seekTo(30);  // backwards: the fight is built again
+    TrainingOverlays* again = overlaysIn(*engine);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->showVolumes() && again->showInputs() && again->showFrameData());
+    EXPECT_FALSE(again->showCombo());
+
+    // The key works as the bar's button does.
+    engine->input().setKey("f4", true);
+    real(1);
+    engine->input().setKey("f4", false);
+    real(1);
+    EXPECT_TRUE(again->showVolumes() && again->showInputs() && again->showCombo() && again->showFrameData());
+    std::string why;
+    ASSERT_TRUE(clickByName(*engine, "ReplayViewerOverlays", &why)) << why;
+    real(1);
+    EXPECT_FALSE(again->showVolumes() || again->showInputs() || again->showCombo() || again->showFrameData());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ Frontend::~Frontend() {
         releaseTargets();
         if (renderersReady_) {
             scene_.release();
+            debug_.release();
             ui_.release();
         }
         if (copyProgram_) glDeleteProgram(copyProgram_);
@@ -87,7 +88,7 @@ bool Frontend::open(const FrontendOptions& o, std::string& why) {
     directOk_ = depthBits >= 16 && stencilBits >= 8;
 
     std::string err;
-    if (!scene_.init(err) || !ui_.init(engine_->log(), engine_->config().contentDir, err)) {
+    if (!scene_.init(err) || !debug_.init(err) || !ui_.init(engine_->log(), engine_->config().contentDir, err)) {
         why = "renderer: " + err;
         return false;
     }
@@ -363,6 +364,7 @@ void Frontend::render(Engine& engine) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         scene_.draw(engine, w, h, q);
         if (capture) captureFrozen(w, h, 0);
+        debug_.draw(engine, w, h);
         ui_.draw(engine, w, h);
         return;
     }
@@ -385,6 +387,7 @@ void Frontend::render(Engine& engine) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     if (capture) captureFrozen(w, h, 0);
+    debug_.draw(engine, w, h);
     ui_.draw(engine, w, h);
 }
 

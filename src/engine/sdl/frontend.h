@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sdl/debug_draw_renderer.h"
 #include "engine/sdl/input_bridge.h"
 #include "engine/sdl/mixer_output.h"
 #include "engine/sdl/scene_renderer.h"
@@ -87,6 +88,7 @@ private:
     bool fullscreen_ = false;
     InputBridge input_;
     SceneRenderer scene_;
+    DebugDrawRenderer debug_;  // the engine's debug shapes, over the 3D picture
     UiRenderer ui_;
     std::unique_ptr<MixerOutput> audio_;
     bool renderersReady_ = false;

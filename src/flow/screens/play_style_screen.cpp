@@ -1,5 +1,6 @@
-// The play style choice: arcade, survival, two players, online. Online
-// also offers to register the player's online name when there is none yet.
+// The play style choice: arcade, survival, two players, online, training.
+// Online also offers to register the player's online name when there is
+// none yet.
 #include "camera/camera_control.h"
 #include "flow/show_hide.h"
 #include "flow/screens/screens.h"
@@ -14,7 +15,7 @@ void buildPlayStyleScreen(GameScene& g) {
     GameObject* screen = k.screen("GameSelectionScreen", kit::kScrim);
     g.gc->gameSelectionScreen = screen;
     k.title(screen, "CHOOSE HOW TO PLAY");
-    k.panel("PlayStyleBacking", screen, kit::at({0.5f, 0.f}, {880.f, 350.f}, {0.f, 290.f}), {0.02f, 0.03f, 0.06f, 0.6f});
+    k.panel("PlayStyleBacking", screen, kit::at({0.5f, 0.f}, {880.f, 434.f}, {0.f, 332.f}), {0.02f, 0.03f, 0.06f, 0.6f});
 
     // The fight display's survival records show in survival fights only.
     GameObject* records = g.canvas ? g.canvas->findDescendant("SurvivalRecords") : nullptr;
@@ -31,6 +32,7 @@ void buildPlayStyleScreen(GameScene& g) {
         {"SurvivalButton", "Survival", "One round each, until you fall", 1},
         {"TwoPlayersButton", "Two players", "Two fighters on one keyboard or two pads", 2},
         {"OnlineButton", "Online", "Fight other players' fighters", 3},
+        {"TrainingButton", "Training", "Learn combos against a dummy", GameController::kTrainingPlayStyle},
     };
     float y = 170.f;
     for (const Style& st : styles) {
