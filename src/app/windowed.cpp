@@ -59,9 +59,7 @@ bool buildWindowedFight(Engine& engine, const Options& o, std::string* why) {
     }
     if (!o.training) engine.prefs().setInt(keys::TotalRounds, o.rounds);
     scene.loadSceneNow(kGameSceneIndex);
-    GameController* gc = nullptr;
-    for (GameObject* root : scene.roots())
-        if (auto* c = root->getComponent<GameController>()) gc = c;
+    GameController* gc = findGameController(scene);
     if (!gc) {
         if (why) *why = "the game scene has no GameController";
         return false;
@@ -97,10 +95,8 @@ namespace {
 // The controller of a fight whose match is decided: its last round is over
 // and no next round is on its way. Null while there is no fight (the menus).
 GameController* decidedFight(Engine& engine) {
-    for (GameObject* root : engine.scene().roots())
-        if (auto* gc = root->getComponent<GameController>())
-            return gc->activatedOnce && gc->gameOver && !gc->isInvoking("startGameAfterDelay") ? gc : nullptr;
-    return nullptr;
+    GameController* gc = findGameController(engine.scene());
+    return gc && gc->fightDecided() ? gc : nullptr;
 }
 }  // namespace
 

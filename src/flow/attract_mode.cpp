@@ -65,7 +65,7 @@ void AttractMode::update() {
         show(c->player1Controls, false);
         show(c->player2Controls, false);
         demoTime_ += dt;
-        const bool decided = c->activatedOnce && c->gameOver && !c->isInvoking("startGameAfterDelay");
+        const bool decided = c->fightDecided();
         decidedFor_ = decided ? decidedFor_ + dt : 0.f;
         if (decidedFor_ >= afterDecided || demoTime_ >= longest) endDemo();
         return;

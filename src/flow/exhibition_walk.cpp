@@ -76,9 +76,7 @@ ExhibitionDriver* setUpExhibition(Engine& e, const ExhibitionSettings& st, std::
     for (int d = 2; d <= 4; ++d) p.setInt(keys::difficultyKey(d), 8);
     p.setInt(keys::TotalRounds, st.rounds);
     scene.loadSceneNow(kGameSceneIndex);
-    GameController* gc = nullptr;
-    for (GameObject* root : scene.roots())
-        if (auto* c = root->getComponent<GameController>()) gc = c;
+    GameController* gc = findGameController(scene);
     if (!gc) return refuse("the game scene has no GameController");
     openLadderWith(*gc, st.difficulty, st.p2);
 

@@ -132,7 +132,6 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildTwoPlayerSelectScreen(g);
     screens::buildOnlineScreen(g);
     buildLinkScreens(g);  // the local link's choice, host and pad screens
-    screens::buildVersusScreen(g);
     screens::buildFightHud(g);
     screens::buildResultScreens(g);
     screens::buildOnlineFightParts(g);

@@ -367,4 +367,10 @@ void GameController::DisablePlayer2Beam() {
     if (FighterController* f = player2FighterController.get()) f->disableBeam();
 }
 
+GameController* findGameController(Scene& scene) {
+    for (GameObject* root : scene.roots())
+        if (auto* c = root->getComponent<GameController>()) return c;
+    return nullptr;
+}
+
 }  // namespace vk

@@ -252,6 +252,9 @@ public:
 
     // The match-wide values.
     GameWideState& wide() const;
+    // The match is decided: its last round is over and no next round is on
+    // its way (false before the first round).
+    bool fightDecided() const { return activatedOnce && gameOver && !isInvoking("startGameAfterDelay"); }
 
     // Places the round marks of a row side by side (round.cpp).
     void layOutMarks(GameObject* row, const GameObject& markTemplate);
@@ -301,5 +304,8 @@ private:
 
 // The flow half's operations in the controller's op table (src/flow).
 void addFlowOps(OpTable& table);
+
+// The game scene's controller (on a root object), or null.
+GameController* findGameController(Scene& scene);
 
 }  // namespace vk

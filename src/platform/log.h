@@ -43,7 +43,12 @@ public:
     // printed, say) that would only clutter the terminal.
     void fileOnly(std::string_view text);
 
-    const std::deque<std::string>& recent() const { return recent_; }
+    // A copy, taken under the lock: worker threads (the network, the
+    // embedded registry) write lines while tests read them.
+    std::deque<std::string> recent() const {
+        std::lock_guard lock(mutex_);
+        return recent_;
+    }
     bool contains(std::string_view fragment) const;
     void clearRecent() {
         std::lock_guard lock(mutex_);

@@ -1,4 +1,5 @@
 #include "replay/fight_watcher.h"
+#include "common/fight_rules.h"
 
 #include <cstdio>
 
@@ -17,10 +18,6 @@ std::string healthText(float h) {
 }
 }  // namespace
 
-bool fightDecided(const GameController& gc) {
-    return gc.activatedOnce && gc.gameOver && !gc.isInvoking("startGameAfterDelay");
-}
-
 void FightWatcher::observe(Engine& engine, const GameController* gc) {
     if (!gc) return;
     const FighterController* f1 = gc->player1FighterController.get();
@@ -36,7 +33,7 @@ void FightWatcher::observe(Engine& engine, const GameController* gc) {
         r.health1 = f1->health;
         r.health2 = f2->health;
         r.knockOut = f1->health <= 0.f || f2->health <= 0.f;
-        r.perfect = r.winner != 0 && (f1->health == 100.f || f2->health == 100.f);
+        r.perfect = r.winner != 0 && (f1->health == kFullHealth || f2->health == kFullHealth);
         outcome_.rounds.push_back(r);
     }
     if (!gc->gameOver) {
@@ -46,7 +43,7 @@ void FightWatcher::observe(Engine& engine, const GameController* gc) {
     wasOver_ = gc->gameOver;
     outcome_.wins1 = gc->player1Wins;
     outcome_.wins2 = gc->player2Wins;
-    outcome_.decided = seenRound_ && fightDecided(*gc);
+    outcome_.decided = seenRound_ && gc->fightDecided();
     outcome_.winner = !outcome_.decided ? 0 : outcome_.wins1 > outcome_.wins2 ? 1 : outcome_.wins2 > outcome_.wins1 ? 2 : 0;
 }
 

@@ -47,8 +47,4 @@ private:
     FightOutcome outcome_;
 };
 
-// Whether a fight is over for good: its last round ended and no next round
-// is on its way.
-bool fightDecided(const GameController& gc);
-
 }  // namespace vk

@@ -33,12 +33,6 @@ std::string hashWords(const std::vector<uint32_t>& w) {
     return buf;
 }
 
-GameController* findController(Scene& s) {
-    for (GameObject* r : s.roots())
-        if (auto* c = r->getComponent<GameController>()) return c;
-    return nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<Engine> ReplayPlayer::makeEngine(const std::string& contentDir, const ReplayHeader& h) {
@@ -93,7 +87,7 @@ bool ReplayPlayer::setUp(std::string& why) {
     Scene& scene = engine_.scene();
     engine_.time().setTimeScale(1.f);
     scene.loadSceneNow(kGameSceneIndex);
-    GameController* gc = findController(scene);
+    GameController* gc = findGameController(scene);
     if (!gc) {
         why = "the game scene has no GameController";
         return false;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "flow/attract_mode.h"
 #include "flow/saved_keys.h"
 #include "match/game_controller.h"
 #include "common/game_wide_state.h"
@@ -75,6 +76,13 @@ ReplayRecorder::~ReplayRecorder() {
 
 void ReplayRecorder::roundStarting(GameController& gc) {
     if (gc.currentRound != 1 || !enabled_) return;
+    // Not the player's fights: the title's demo (which must leave no trace,
+    // nor push the player's own fights out of the last fifty) and training
+    // (its dummy, guard, refills and holds are not on the tape).
+    if (engine_.shared<AttractState>().running || gc.gamePlayStyle == GameController::kTrainingPlayStyle) {
+        if (rec_) finish(false);
+        return;
+    }
     if (rec_) finish(false);
     begin(gc);
 }

@@ -1,4 +1,5 @@
 #include "replay/replay_setup.h"
+#include "common/fight_rules.h"
 
 #include <algorithm>
 #include <climits>
@@ -133,7 +134,7 @@ bool ReplaySetup::apply(const ReplayHeader& h, Engine& e, GameController& gc, st
     gc.count = h.getFloat("clockCount", 0.f);
     gc.arcadePowerCountPlayer1 = static_cast<int>(h.getInt("arcadePower1", 0));
     gc.arcadePowerCountPlayer2 = static_cast<int>(h.getInt("arcadePower2", 0));
-    gc.heroSurvivalHealth = h.getFloat("survivalHealth", 100.f);
+    gc.heroSurvivalHealth = h.getFloat("survivalHealth", kFullHealth);
     gc.totalSurvivedLevels = static_cast<int>(h.getInt("survivedLevels", 0));
     gc.survivalTime = static_cast<int>(h.getInt("survivalTime", 0));
     gc.slowMoImpact = h.getInt("slowMo", 0) != 0;

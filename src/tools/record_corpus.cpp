@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "flow/game_scene.h"
+#include "common/fight_rules.h"
 #include "flow/quick_start.h"
 #include "flow/saved_keys.h"
 #include "match/demo_pad.h"
@@ -100,7 +101,7 @@ public:
             in.setKey(k.power, frame_ % 60 < 3);
             return;
         }
-        if (program == "poke" && theirHealth < 100.f) {
+        if (program == "poke" && theirHealth < kFullHealth) {
             // One hit landed: back off for a while, then stand.
             if (backOff_ < 90) {
                 ++backOff_;
@@ -196,11 +197,7 @@ void addPad(Engine& e, GameController* gc, int side, const std::string& pad) {
     p->gc = gc;
 }
 
-GameController* controllerOf(Engine& e) {
-    for (GameObject* r : e.scene().roots())
-        if (auto* c = r->getComponent<GameController>()) return c;
-    return nullptr;
-}
+GameController* controllerOf(Engine& e) { return findGameController(e.scene()); }
 
 // Plays the set-up; the recorded replay of the fight asked for, or none.
 std::optional<ReplayFile> play(const Setup& s, std::string& why) {
@@ -288,7 +285,7 @@ std::optional<ReplayFile> play(const Setup& s, std::string& why) {
         for (frames = 0; rec.recording() && frames < kMaxFightFrames; ++frames) e.frame(kDt);
         if (rec.recording()) rec.finishNow();
         if (l < level) {
-            if (!fightDecided(*gc) || gc->player1Wins < gc->player2Wins) {
+            if (!gc->fightDecided() || gc->player1Wins < gc->player2Wins) {
                 why = "level " + std::to_string(l) + " was not won: no next level";
                 return std::nullopt;
             }

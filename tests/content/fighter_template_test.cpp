@@ -399,7 +399,7 @@ TEST_F(FighterFileTest, MalformedFilesAreReportedWithTheirNameAndFault) {
         FighterFile d;
         EXPECT_FALSE(loadFighterData(dir.string(), "Broken", log, d));
         ASSERT_FALSE(log.recent().empty());
-        const std::string& line = log.recent().back();
+        const std::string line = log.recent().back();
         EXPECT_TRUE(has(line, "Broken.json")) << line;
         EXPECT_TRUE(has(line, c.fault)) << line;
     }

@@ -51,7 +51,6 @@ public:
 
     static constexpr float kSpeeds[] = {1.f, 0.5f, 0.25f};
     static constexpr float kStepSeconds = 1.f / 60.f;
-    static constexpr float kFullHealth = 100.f;
 
     Ref<GameController> gc;
     Ref<TrainingOverlays> overlays;
