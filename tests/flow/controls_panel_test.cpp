@@ -2,7 +2,6 @@
 // cell, then a key or pad button, rebinds through the engine's Input, by
 // mouse and by menu navigation alike.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,14 +21,11 @@ namespace {
 
 class ControlsPanelTest : public ::testing::Test {
 protected:
-    fs::path root = fs::temp_directory_path() /
-                    ("vk-controls-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    test::TempDir root{"vk-controls"};
     std::unique_ptr<Engine> engine;
     GameObject* panel = nullptr;
 
     void SetUp() override {
-        fs::remove_all(root);
         fs::create_directories(root / "content" / "input");
         fs::copy_file(fs::path(VK_SOURCE_DIR) / "data" / "input" / "bindings.json",
                       root / "content" / "input" / "bindings.json");
@@ -40,10 +37,7 @@ protected:
         panel = buildControlsPanel(engine->scene());
         step();
     }
-    void TearDown() override {
-        engine.reset();
-        fs::remove_all(root);
-    }
+    void TearDown() override { engine.reset(); }
     void step(int frames = 1) { engine->runFrames(frames, 1.f / 64.f); }
     Input& in() { return engine->input(); }
 

@@ -1,7 +1,5 @@
 // The settings screen: what it shows, what a change does at once, what a
 // later start of the program finds, and what a damaged store cannot do.
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -16,6 +14,7 @@
 #include "flow_fixture.h"
 #include "common/game_wide_state.h"
 #include "platform/rendering.h"
+#include "support/temp_dir.h"
 
 namespace vk::test {
 namespace {
@@ -101,9 +100,7 @@ TEST_F(SettingsTest, OutOfRangeStoredValuesAreNeverTrusted) {
 // Two starts of the program on one store file: what the first chose, the
 // second shows and applies.
 TEST(SettingsAcrossRestarts, ChoicesSurviveTheProgram) {
-    const auto dir = std::filesystem::temp_directory_path() / ("vk_settings_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempDir dir("vk-settings");
     const std::string store = (dir / "prefs.db").string();
     {
         GameRun first(store);
@@ -146,7 +143,6 @@ TEST(SettingsAcrossRestarts, ChoicesSurviveTheProgram) {
         EXPECT_EQ(second.gc->totalRounds, 3);
         EXPECT_FALSE(second.engine.shared<GameWideState>().vibrateMode) << "the round set-up keeps vibration off";
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

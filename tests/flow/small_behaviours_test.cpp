@@ -1,8 +1,6 @@
 // The small behaviours of the scenes: start-up, intro, labels and voices,
 // ornaments and markers, the start count, the house advert and the rating
 // prompt.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +24,7 @@
 #include "platform/audio.h"
 #include "platform/rating_prompt.h"
 #include "platform/rendering.h"
+#include "support/temp_dir.h"
 
 namespace vk::test {
 namespace {
@@ -78,9 +77,7 @@ TEST_F(StartUpTest, GameManagerCountsApplicationStartsNotSceneLoads) {
     step();
     EXPECT_EQ(engine.prefs().getInt("gameOpenCounter", 0), 1);
     // The next start of the program, on the same store.
-    const auto dir = std::filesystem::temp_directory_path() / ("vk_starts_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempDir dir("vk-starts");
     const std::string store = (dir / "prefs.db").string();
     for (int start = 1; start <= 3; ++start) {
         GameRun run(store);
@@ -88,7 +85,6 @@ TEST_F(StartUpTest, GameManagerCountsApplicationStartsNotSceneLoads) {
         EXPECT_EQ(run.engine.prefs().getInt("gameOpenCounter", 0), start);
         EXPECT_EQ(run.engine.ratingPrompt().wantsToAsk(), start >= LocalRatingPrompt::kFirstAsk) << start;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(SmallBehaviours, LadderLabelsShowHowFarThePlayerGot) {
@@ -199,16 +195,12 @@ TEST(HouseAdvert, OneClickOpensTheStorePageAndItNeverShowsAgain) {
 class RatingTest : public FlowTest {
 protected:
     RatingTest() {
-        dir = std::filesystem::temp_directory_path() / ("vk_rating_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         auto dev = std::make_unique<RecordingDevice>(engine.log());
         device = dev.get();
         engine.setDevice(std::move(dev));
         engine.setRatingPrompt(std::make_unique<LocalRatingPrompt>(engine, dir.string()));
         engine.prefs().setInt("gameOpenCounter", 4);  // this start is the fifth
     }
-    ~RatingTest() override { std::filesystem::remove_all(dir); }
     // The main menu shown with the advert counter at `adShown`.
     bool windowUpWith(int adShown) {
         engine.prefs().setInt("AdShown", adShown);
@@ -217,7 +209,7 @@ protected:
         step();
         return reachable("RateLater");
     }
-    std::filesystem::path dir;
+    const TempDir dir{"vk-rating"};
     RecordingDevice* device = nullptr;
 };
 
@@ -266,9 +258,7 @@ TEST_F(RatingTest, LaterWaitsSomeStarts) {
 
 TEST(RatingPrompt, FeedbackIsKeptAsOneCleanLine) {
     Engine engine(flowConfig());
-    const auto dir = std::filesystem::temp_directory_path() / ("vk_feedback_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempDir dir("vk-feedback");
     LocalRatingPrompt prompt(engine, dir.string());
     EXPECT_TRUE(prompt.saveFeedback("two\nlines\tand a bell\a"));
     EXPECT_FALSE(prompt.saveFeedback(" \n "));
@@ -279,12 +269,10 @@ TEST(RatingPrompt, FeedbackIsKeptAsOneCleanLine) {
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_EQ(line, "twolinesand a bell");
     EXPECT_FALSE(std::getline(in, rest));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ScreenContent, AMissingOrBrokenComboListIsNamedInTheLogAndTheListStillShows) {
-    const auto dir = std::filesystem::temp_directory_path() / ("vk_content_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const TempDir dir("vk-content");
     std::filesystem::create_directories(dir / "screens");
     EngineConfig cfg = flowConfig();
     cfg.contentDir = dir.string();
@@ -296,7 +284,6 @@ TEST(ScreenContent, AMissingOrBrokenComboListIsNamedInTheLogAndTheListStillShows
         EXPECT_GE(lines.size(), 3u) << body;
         EXPECT_TRUE(engine.log().contains("combo_list.json")) << body;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Adverts, EveryRequestIsCountedAndSaidNothingShown) {

@@ -1,8 +1,6 @@
 // Training: the walk into a session and out, the dummy, health and the
 // clock, record and playback, the time controls and their keys, the
 // settings across program starts, and the overlays' figures.
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
+#include "support/temp_dir.h"
 
 namespace vk::test {
 namespace {
@@ -501,9 +500,7 @@ TEST(TrainingSettingsStore, OutOfRangeValuesFallBackToTheirDefaults) {
 }
 
 TEST(TrainingAcrossRestarts, ChoicesSurviveTheProgram) {
-    const auto dir = std::filesystem::temp_directory_path() / ("vk_training_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempDir dir("vk-training");
     const std::string store = (dir / "prefs.db").string();
     TrainingSettings chosen;
     {
@@ -542,7 +539,6 @@ TEST(TrainingAcrossRestarts, ChoicesSurviveTheProgram) {
         EXPECT_FALSE(overlaysOf(second).showVolumes());
         EXPECT_TRUE(overlaysOf(second).showInputs());
     }
-    std::filesystem::remove_all(dir);
 }
 
 // ---- Overlays' figures ----------------------------------------------------------------------

@@ -1,8 +1,6 @@
 // A fighter whose file is broken keeps its tile, marked unavailable, and is
 // never fought: picking it, or reaching it as the ladder's opponent, only
 // shows a notice.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +8,7 @@
 #include "flow_fixture.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,18 +18,11 @@ namespace {
 // The shipped content with Corvin's file (fighter 2) broken.
 struct BrokenCorvin {
     BrokenCorvin() {
-        root = fs::temp_directory_path() / ("vk_unavailable_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
         for (const char* part : {"animation", "fighters", "input", "stages", "screens"})
             fs::copy(fs::path(VK_SOURCE_DIR) / "data" / part, root / part, fs::copy_options::recursive);
         std::ofstream(root / "fighters" / "Corvin.json") << "{\"displayName\": ";
     }
-    ~BrokenCorvin() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    fs::path root;
+    TempDir root{"vk-unavailable"};
 };
 
 class UnavailableFighter : public ::testing::Test {

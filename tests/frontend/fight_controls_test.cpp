@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "support/temp_dir.h"
 
 namespace vk {
 namespace {
@@ -117,7 +117,6 @@ TEST(FightControls, EnterOnTheResultScreenFightsAgain) {
 // says the real cause, not that there were no fighters.
 TEST(FightControls, WithoutAFightTheDemoSceneSaysTheRealCause) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("vk_windowed_content_" + std::to_string(::getpid()));
     const struct {
         const char* file;
         const char* text;
@@ -131,8 +130,7 @@ TEST(FightControls, WithoutAFightTheDemoSceneSaysTheRealCause) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cause);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        const test::TempDir dir("vk-windowed-content");
         fs::copy(VK_SOURCE_DIR "/data", dir / "data", fs::copy_options::recursive);
         std::ofstream(dir / "data" / c.file) << c.text;
         Engine engine(EngineConfig{5, (dir / "data").string(), false});
@@ -145,7 +143,6 @@ TEST(FightControls, WithoutAFightTheDemoSceneSaysTheRealCause) {
         EXPECT_TRUE(engine.log().contains("; showing the demo scene"));
         EXPECT_EQ(engine.scene().findByName("GameController"), nullptr) << "no fight in an empty ring";
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,17 +5,11 @@
 // view puts the contact) and a knock-out's held picture.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/options.h"
 #include "app/windowed.h"
 #include "engine/sdl/frontend.h"
-#include "engine/sdl/png_io.h"
 #include "fighter/fighter_controller.h"
 #include "fighter/fighter_template.h"
 #include "match/game_controller.h"
@@ -27,18 +21,13 @@
 #include "platform/prefs.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
-
-namespace fs = std::filesystem;
+#include "support/display_run.h"
+#include "support/pixels.h"
 
 namespace vk {
 namespace {
 
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-    int sum(int x, int y) const { return at(x, y)[0] + at(x, y)[1] + at(x, y)[2]; }
-};
+using Frame = test::Picture;
 
 Frame grab(sdl::Frontend& fe) {
     Frame f;
@@ -46,11 +35,12 @@ Frame grab(sdl::Frontend& fe) {
     return f;
 }
 
+// The child writes the pictures for a look itself: it has them in memory.
 void keep(const Frame& f, const std::string& name) {
-    const char* dir = std::getenv("VK_FRONTEND_KEEP");
-    if (!dir || !*dir) return;
+    const std::string dir = test::keepFolder();
+    if (dir.empty()) return;
     std::string why;
-    sdl::writePng(std::string(dir) + "/" + name + ".png", f.w, f.h, f.px, why);
+    test::writePicture(dir + "/" + name + ".png", f, why);
 }
 
 EngineConfig displayConfig() {
@@ -179,7 +169,7 @@ TEST(LooksUnderDisplay, DISABLED_EachStageHasItsOwnBackdrop) {
 }
 
 TEST(LooksUnderDisplay, DISABLED_APunchSparksWhereTheViewPutsTheContact) {
-    const char* dir = std::getenv("VK_FRONTEND_TEST_DIR");
+    const char* dir = std::getenv(test::kFrontendDirVariable);
     ASSERT_TRUE(dir && *dir);
     app::Options o;
     o.fight = true;
@@ -276,32 +266,11 @@ TEST(LooksUnderDisplay, DISABLED_AKnockOutHoldsThePictureForAMoment) {
     EXPECT_LT(centre(), 100) << "the hold is over: the block is gone";
 }
 
-bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+class Looks : public test::DisplayRunTest {};
 
 // VK_FRONTEND_KEEP=<folder> keeps the pictures for a look.
-TEST(Looks, FightersStagesAndSparksOnScreen) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    fs::path dir = fs::path(::testing::TempDir()) / ("vk_looks_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    fs::path log = dir / "run.log";
-    std::string cmd = "VK_FRONTEND_TEST_DIR='" + dir.string() +
-                      "' SDL_AUDIODRIVER=dummy xvfb-run -a -s \"-screen 0 1280x720x24\" '" + exe.string() +
-                      "' --gtest_also_run_disabled_tests --gtest_filter='LooksUnderDisplay.*' >'" + log.string() +
-                      "' 2>&1";
-    int rc = std::system(cmd.c_str());
-    std::string out = slurp(log);
-    EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 4 tests"), std::string::npos) << out;
-    fs::remove_all(dir, ec);
+TEST_F(Looks, FightersStagesAndSparksOnScreen) {
+    test::expectInnerPassed(test::runInnerUnderDisplay("LooksUnderDisplay.*", dir), 4);
 }
 
 }  // namespace

@@ -7,16 +7,9 @@
 // each other. VK_FRONTEND_KEEP=<folder> keeps the pictures for a look.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 
 #include "engine/sdl/frontend.h"
-#include "engine/sdl/png_io.h"
 #include "fighter/fighter_controller.h"
 #include "flow/controls_rebinder.h"
 #include "flow/game_scene.h"
@@ -28,32 +21,16 @@
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-
-namespace fs = std::filesystem;
+#include "support/display_run.h"
+#include "support/pixels.h"
 
 namespace vk {
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-    // Share of the pixels in a reference rectangle that pass a test.
-    float share(const Vec4& r, const std::function<bool(const uint8_t*)>& test) const {
-        int hit = 0, all = 0;
-        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(h, static_cast<int>(r.w)); ++y)
-            for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(w, static_cast<int>(r.z)); ++x) {
-                ++all;
-                hit += test(at(x, y));
-            }
-        return all ? static_cast<float>(hit) / static_cast<float>(all) : 0.f;
-    }
-};
+using test::light;
+using test::Picture;
 
-bool near(const uint8_t* p, Color c, int tol = 16) {
-    return std::abs(p[0] - c.r * 255.f) < tol && std::abs(p[1] - c.g * 255.f) < tol && std::abs(p[2] - c.b * 255.f) < tol;
-}
-bool light(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+bool near(const uint8_t* p, Color c, int tol = 16) { return test::near(p, c, static_cast<float>(tol)); }
 
 // Average colour of a rectangle of a picture.
 Vec3 average(const Picture& p, Vec4 r) {
@@ -80,7 +57,7 @@ public:
         Picture p;
         EXPECT_TRUE(fe_.readFrame(p.w, p.h, p.px));
         std::string why;
-        EXPECT_TRUE(sdl::writePng(dir_ + "/" + name + ".png", p.w, p.h, p.px, why)) << why;
+        EXPECT_TRUE(test::writePicture(dir_ + "/" + name + ".png", p, why)) << why;
         return p;
     }
     void click(const std::string& name) {
@@ -121,7 +98,7 @@ private:
 
 // Under the virtual display only (started by the test below).
 TEST(MenuScreensUnderDisplay, DISABLED_EveryScreenShowsItsOwnContent) {
-    const char* dir = std::getenv("VK_FRONTEND_TEST_DIR");
+    const char* dir = std::getenv(test::kFrontendDirVariable);
     ASSERT_TRUE(dir && *dir);
     EngineConfig cfg;
     cfg.seed = 3;
@@ -184,8 +161,7 @@ TEST(MenuScreensUnderDisplay, DISABLED_EveryScreenShowsItsOwnContent) {
         ASSERT_NE(tile, nullptr);
         Vec4 r = w.rectOf("Portrait", tile);
         Picture icon;
-        ASSERT_TRUE(sdl::readPng(VK_SOURCE_DIR "/data/pictures/icon_" + gc->characters[f] + ".png", icon.w, icon.h,
-                                 icon.px, why))
+        ASSERT_TRUE(test::readPicture(VK_SOURCE_DIR "/data/pictures/icon_" + gc->characters[f] + ".png", icon, why))
             << why;
         const Vec3 want = average(icon, {0.f, 0.f, static_cast<float>(icon.w), static_cast<float>(icon.h)});
         const Vec3 got = average(select, r);
@@ -208,8 +184,7 @@ TEST(MenuScreensUnderDisplay, DISABLED_EveryScreenShowsItsOwnContent) {
     Picture versus = w.shot("versus");
     {
         Picture promo;
-        ASSERT_TRUE(sdl::readPng(VK_SOURCE_DIR "/data/pictures/promo_" + gc->characters[3] + ".png", promo.w, promo.h,
-                                 promo.px, why));
+        ASSERT_TRUE(test::readPicture(VK_SOURCE_DIR "/data/pictures/promo_" + gc->characters[3] + ".png", promo, why));
         const Vec4 r = w.rectOf("Fighter1Versus");
         // The left half of the picture on screen is the right half of the file.
         const Vec3 screenLeft = average(versus, {r.x, r.y, (r.x + r.z) * 0.5f, r.w});
@@ -276,35 +251,11 @@ TEST(MenuScreensUnderDisplay, DISABLED_EveryScreenShowsItsOwnContent) {
     EXPECT_GT(controls.share(w.rectOf(other), light), 0.02f) << "the cell shows no binding";
 }
 
-bool haveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+class MenuScreens : public test::DisplayRunTest {};
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-TEST(MenuScreens, EveryScreenShowsItsOwnContentUnderAVirtualDisplay) {
-    if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    const fs::path dir = fs::path(::testing::TempDir()) / ("vk_menus_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path log = dir / "run.log";
-    const std::string cmd = "VK_FRONTEND_TEST_DIR='" + dir.string() + "' SDL_AUDIODRIVER=dummy " VK_SOURCE_DIR
-                            "/scripts/with-xvfb.sh '" + self.string() +
-                            "' --gtest_also_run_disabled_tests --gtest_filter='MenuScreensUnderDisplay.*' >'" +
-                            log.string() + "' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    const std::string out = slurp(log);
-    EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
-    if (const char* keep = std::getenv("VK_FRONTEND_KEEP"); keep && *keep)
-        for (const auto& f : fs::directory_iterator(dir))
-            if (f.path().extension() == ".png")
-                fs::copy(f.path(), fs::path(keep) / f.path().filename(), fs::copy_options::overwrite_existing, ec);
-    fs::remove_all(dir, ec);
+TEST_F(MenuScreens, EveryScreenShowsItsOwnContentUnderAVirtualDisplay) {
+    test::expectInnerPassed(test::runInnerUnderDisplay("MenuScreensUnderDisplay.*", dir), 1);
+    test::keepPictures(dir);
 }
 
 }  // namespace

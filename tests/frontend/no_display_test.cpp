@@ -3,28 +3,20 @@
 // that a screenshot is still drawn.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/sdl/png_io.h"
+#include "support/display_run.h"
+#include "support/pixels.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using vk::test::slurp;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -36,35 +28,24 @@ std::vector<std::string> linesOf(const std::string& text) {
 class NoDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::error_code ec;
-        exe = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "vornakeltrix";
+        exe = vk::test::gameExe();
         if (!fs::exists(exe)) GTEST_SKIP() << "the game executable is not built next to the tests";
-        std::string tmpl = (fs::temp_directory_path() / "vk-nodisplay-XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
     }
     struct Run {
         int rc;
         std::string out, err, log;
     };
-    // No display of any kind (nor a Wayland socket to find one by), and the
-    // sound driver as given ("" leaves SDL to choose). Bounded: a run that
-    // would not end is stopped after a minute and fails.
+    // No display of any kind, the sound driver as given ("" leaves SDL to
+    // choose), a data folder of the run's own; bounded in time.
     Run run(const std::string& audioDriver, const std::string& args) {
         static int n = 0;
         const fs::path data = dir / ("data" + std::to_string(++n));
-        const fs::path out = dir / "out.txt", err = dir / "err.txt";
-        std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER ";
-        if (!audioDriver.empty()) env += "SDL_AUDIODRIVER=" + audioDriver + " ";
-        std::string cmd = env + "timeout 60 '" + exe.string() + "' " + args + " --data-dir '" + data.string() + "' >'" +
-                          out.string() + "' 2>'" + err.string() + "'";
-        int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err), slurp(data / "vornakeltrix.log")};
+        const vk::test::ProgramRun r = vk::test::runWithoutDisplay(
+            exe, audioDriver, args + " --data-dir " + vk::test::shellQuoted(data), dir / "out.txt", dir / "err.txt");
+        return {r.rc, r.out, r.err, slurp(data / "vornakeltrix.log")};
     }
-    fs::path exe, dir;
+    fs::path exe;
+    vk::test::TempDir dir{"vk-nodisplay"};
 };
 
 // The terminal gets the game's own lines only: each one is also in the log
@@ -92,12 +73,11 @@ TEST_F(NoDisplay, AScreenshotIsDrawnOffscreenAndTheTerminalShowsOnlyTheGamesLine
             EXPECT_NE(r.err.find("sound goes to the dummy driver"), std::string::npos) << r.err;
         }
         expectOnlyOwnLines(r.err, r.log);
-        int w = 0, h = 0;
-        std::vector<uint8_t> px;
+        vk::test::Picture p;
         std::string why;
-        ASSERT_TRUE(vk::sdl::readPng(shot.string(), w, h, px, why)) << why;
-        EXPECT_EQ(w, 1280);
-        EXPECT_EQ(h, 720);
+        ASSERT_TRUE(vk::test::readPicture(shot.string(), p, why)) << why;
+        EXPECT_EQ(p.w, 1280);
+        EXPECT_EQ(p.h, 720);
     }
 }
 
@@ -107,10 +87,9 @@ TEST_F(NoDisplay, AScreenshotWithoutFramesIsTakenWhenTheFightEnds) {
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_NE(r.err.find("Fight over: wins "), std::string::npos) << "the fight was played to its end: " << r.err;
     EXPECT_EQ(r.err.find("Press Enter"), std::string::npos);
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
+    vk::test::Picture p;
     std::string why;
-    EXPECT_TRUE(vk::sdl::readPng(shot.string(), w, h, px, why)) << why;
+    EXPECT_TRUE(vk::test::readPicture(shot.string(), p, why)) << why;
 }
 
 TEST_F(NoDisplay, WithoutAScreenshotOneLineSaysTheFightPlaysHeadless) {

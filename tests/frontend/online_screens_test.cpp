@@ -7,21 +7,16 @@
 // screen puts it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "app/options.h"
 #include "camera/camera_control.h"
 #include "fighter/fighter_controller.h"
 #include "engine/sdl/frontend.h"
-#include "engine/sdl/png_io.h"
 #include "engine/sdl/ui_renderer.h"
 #include "flow/game_scene.h"
 #include "flow/ui_clicks.h"
@@ -35,41 +30,23 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "registry/embedded_registry.h"
+#include "support/display_run.h"
+#include "support/pixels.h"
 
 namespace fs = std::filesystem;
 
 namespace vk {
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-    // Pixels inside the reference rectangle r (the window is 1280x720, so
-    // reference and window pixels are the same) that pass `test`.
-    int count(const Vec4& r, const std::function<bool(const uint8_t*)>& test) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(h, static_cast<int>(r.w)); ++y)
-            for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(w, static_cast<int>(r.z)); ++x)
-                n += test(at(x, y));
-        return n;
-    }
-};
-
-bool light(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
-bool dark(const uint8_t* p) { return p[0] < 70 && p[1] < 70 && p[2] < 70; }
+// The window is 1280x720, so the UI's reference pixels and the picture's are the same.
+using test::dark;
+using test::light;
+using test::Picture;
 
 class OnlineScreensUnderDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* d = std::getenv("VK_FRONTEND_TEST_DIR");
+        const char* d = std::getenv(test::kFrontendDirVariable);
         ASSERT_TRUE(d && *d);
         dir = d;
         registry::EmbeddedRegistry::Options ro;
@@ -120,7 +97,7 @@ protected:
         Picture p;
         EXPECT_TRUE(fe->readFrame(p.w, p.h, p.px));
         std::string why;
-        EXPECT_TRUE(sdl::writePng((dir / file).string(), p.w, p.h, p.px, why)) << why;
+        EXPECT_TRUE(test::writePicture((dir / file).string(), p, why)) << why;
         EXPECT_EQ(p.w, 1280);
         EXPECT_EQ(p.h, 720);
         return p;
@@ -228,36 +205,12 @@ TEST_F(OnlineScreensUnderDisplay, DISABLED_AliasBoxAndOnlineList) {
     EXPECT_EQ(gc->upgradedPowerValuePlayer2->text, "4");
 }
 
-class OnlineScreens : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
-        dir = fs::path(::testing::TempDir()) / ("vk_online_screens_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-    fs::path dir;
-};
+class OnlineScreens : public test::DisplayRunTest {};
 
 // VK_FRONTEND_KEEP=<folder> keeps the pictures for a look.
 TEST_F(OnlineScreens, AliasBoxAndListDrawTheirContent) {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path log = dir / "run.log";
-    const std::string cmd = "VK_FRONTEND_TEST_DIR='" + dir.string() + "' SDL_AUDIODRIVER=dummy " VK_SOURCE_DIR
-                            "/scripts/with-xvfb.sh '" + self.string() +
-                            "' --gtest_also_run_disabled_tests --gtest_filter='OnlineScreensUnderDisplay.*' >'" +
-                            log.string() + "' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    const std::string out = slurp(log);
-    EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
-    if (const char* keep = std::getenv("VK_FRONTEND_KEEP"); keep && *keep)
-        for (const char* f : {"alias_box.png", "online_screen.png", "online_versus.png", "online_result.png"})
-            fs::copy(dir / f, fs::path(keep) / f, fs::copy_options::overwrite_existing, ec);
+    test::expectInnerPassed(test::runInnerUnderDisplay("OnlineScreensUnderDisplay.*", dir), 1);
+    test::keepPictures(dir, {"alias_box.png", "online_screen.png", "online_versus.png", "online_result.png"});
 }
 
 }  // namespace

@@ -9,29 +9,28 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/sdl/png_io.h"
 #include "fighter/fighter_template.h"
 #include "platform/log.h"
+#include "support/display_run.h"
+#include "support/pixels.h"
 
 namespace fs = std::filesystem;
 
 namespace vk {
 namespace {
 
-struct Png {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-};
+using Png = test::Picture;
 
 TEST(RenderPictures, EveryFighterGetsAPromoAndAnIconInItsColourAndTheBadgesAreMedals) {
-    const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vornakeltrix";
+    const fs::path exe = test::gameExe();
     if (!fs::exists(exe)) GTEST_SKIP() << "the game executable is not built next to the tests";
     const fs::path dir = fs::path(::testing::TempDir()) / ("vk_pictures_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy VORNAKELTRIX_CONTENT_DIR='" VK_SOURCE_DIR
-                            "/data' '" + exe.string() + "' --render-pictures '" + (dir / "out").string() +
-                            "' --data-dir '" + (dir / "user").string() + "' >'" + (dir.string() + ".log") + "' 2>&1";
+    // The log lies beside the folder, so a failed run leaves it to read.
+    const std::string cmd = test::noDisplayEnv("dummy") + "VORNAKELTRIX_CONTENT_DIR=" +
+                            test::shellQuoted(VK_SOURCE_DIR "/data") + " " + test::shellQuoted(exe) +
+                            " --render-pictures " + test::shellQuoted(dir / "out") + " --data-dir " +
+                            test::shellQuoted(dir / "user") + " >" + test::shellQuoted(dir.string() + ".log") + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir.string() << ".log";
 
     Log log;
@@ -45,7 +44,7 @@ TEST(RenderPictures, EveryFighterGetsAPromoAndAnIconInItsColourAndTheBadgesAreMe
         ASSERT_TRUE(loadFighterData(VK_SOURCE_DIR "/data", name, log, f));
         for (auto [prefix, size] : {std::pair{"promo_", 256}, std::pair{"icon_", 96}}) {
             Png p;
-            ASSERT_TRUE(sdl::readPng((dir / "out" / (prefix + name + ".png")).string(), p.w, p.h, p.px, why)) << why;
+            ASSERT_TRUE(test::readPicture((dir / "out" / (prefix + name + ".png")).string(), p, why)) << why;
             ASSERT_EQ(p.w, size);
             ASSERT_EQ(p.h, size);
             // The top corners are backdrop: a shade of the fighter's colour
@@ -71,7 +70,7 @@ TEST(RenderPictures, EveryFighterGetsAPromoAndAnIconInItsColourAndTheBadgesAreMe
     }
     for (int b = 0; b < 5; ++b) {
         Png p;
-        ASSERT_TRUE(sdl::readPng((dir / "out" / ("badge_" + std::to_string(b) + ".png")).string(), p.w, p.h, p.px, why));
+        ASSERT_TRUE(test::readPicture((dir / "out" / ("badge_" + std::to_string(b) + ".png")).string(), p, why));
         EXPECT_EQ(p.at(0, 0)[3], 0) << "badge " << b << ": the ground is clear";
         EXPECT_EQ(p.at(p.w / 2, p.h / 2)[3], 255) << "badge " << b << ": the medal is solid";
     }

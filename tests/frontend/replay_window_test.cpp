@@ -5,12 +5,9 @@
 // millisecond grid) change nothing in the simulation.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/options.h"
 #include "app/windowed.h"
@@ -21,13 +18,14 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "replay/replay_desk.h"
-#include "engine/sdl/png_io.h"
 #include "replay/replay_file.h"
 #include "replay/replay_player.h"
 #include "replay/replay_viewer.h"
 #include "replay/replay_recorder.h"
 #include "replay/replay_units.h"
 #include "replay/replay_verify.h"
+#include "support/display_run.h"
+#include "support/pixels.h"
 
 namespace fs = std::filesystem;
 
@@ -72,10 +70,8 @@ ReplayFile playScripted(Engine& e, const std::function<void()>& each) {
     return last ? *last : ReplayFile{};
 }
 
-bool haveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
-
 TEST(ReplayWindowUnderDisplay, DISABLED_Inner) {
-    const char* dir = std::getenv("VK_FRONTEND_TEST_DIR");
+    const char* dir = std::getenv(test::kFrontendDirVariable);
     ASSERT_NE(dir, nullptr);
     auto e = fightEngine();
     sdl::Frontend fe(*e);
@@ -111,17 +107,11 @@ TEST(ReplayWindowUnderDisplay, DISABLED_Inner) {
     ASSERT_TRUE(fe.saveScreenshot(std::string(dir) + "/menu.png", why)) << why;
 }
 
-TEST(ReplayWindow, AFightRecordedInTheWindowIsTheSameAsHeadlessAndReplays) {
-    if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    const fs::path dir = fs::path(::testing::TempDir()) / ("vk_replay_window_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::error_code ec;
-    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
-    const std::string cmd = "VK_FRONTEND_TEST_DIR='" + dir.string() + "' SDL_AUDIODRIVER=dummy " VK_SOURCE_DIR
-                            "/scripts/with-xvfb.sh '" + self +
-                            "' --gtest_also_run_disabled_tests --gtest_filter='ReplayWindowUnderDisplay.*' >'" +
-                            (dir / "run.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir / "run.log").rdbuf();
+class ReplayWindow : public test::DisplayRunTest {};
+
+TEST_F(ReplayWindow, AFightRecordedInTheWindowIsTheSameAsHeadlessAndReplays) {
+    const test::InnerRun inner = test::runInnerUnderDisplay("ReplayWindowUnderDisplay.*", dir);
+    ASSERT_EQ(inner.rc, 0) << inner.log;
 
     ReplayFile windowed;
     std::string why;
@@ -141,23 +131,19 @@ TEST(ReplayWindow, AFightRecordedInTheWindowIsTheSameAsHeadlessAndReplays) {
     // The viewer drew its bar of controls along the bottom; back in the
     // game, the menu has none.
     auto darkBar = [](const fs::path& png) {
-        int w = 0, h = 0;
-        std::vector<uint8_t> px;
+        test::Picture p;
         std::string why;
-        if (!sdl::readPng(png.string(), w, h, px, why) || w < 1280 || h < 720) return -1;
+        if (!test::readPicture(png.string(), p, why) || p.w < 1280 || p.h < 720) return -1;
         int dark = 0;
         for (int x = 40; x < 1240; x += 4) {
-            const uint8_t* p = &px[(static_cast<size_t>(h - 40) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
-            if (p[0] < 60 && p[1] < 70 && p[2] < 90) ++dark;
+            const uint8_t* q = p.at(x, p.h - 40);
+            if (q[0] < 60 && q[1] < 70 && q[2] < 90) ++dark;
         }
         return dark;
     };
     EXPECT_GT(darkBar(dir / "viewer.png"), 150);
     EXPECT_LT(darkBar(dir / "menu.png"), 150);
-    if (const char* keep = std::getenv("VK_FRONTEND_KEEP"); keep && *keep)
-        for (const char* n : {"viewer.png", "menu.png"})
-            fs::copy(dir / n, fs::path(keep) / n, fs::copy_options::overwrite_existing, ec);
-    fs::remove_all(dir, ec);
+    test::keepPictures(dir, {"viewer.png", "menu.png"});
 }
 
 }  // namespace

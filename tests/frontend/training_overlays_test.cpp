@@ -4,16 +4,10 @@
 // volume's outline in its own colour where the main camera sees it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
-#include <sstream>
 
 #include "engine/sdl/frontend.h"
-#include "engine/sdl/png_io.h"
 #include "fighter/fighter_controller.h"
 #include "flow/game_scene.h"
 #include "flow/training/training_mode.h"
@@ -24,35 +18,15 @@
 #include "platform/input.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
-
-namespace fs = std::filesystem;
+#include "support/display_run.h"
+#include "support/pixels.h"
 
 namespace vk {
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::Picture;
 
-fs::path selfExe() {
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec);
-}
-
-bool haveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-};
-
-bool near(const uint8_t* q, const Color& c) {
-    return std::abs(q[0] - c.r * 255.f) < 16 && std::abs(q[1] - c.g * 255.f) < 16 && std::abs(q[2] - c.b * 255.f) < 16;
-}
+bool near(const uint8_t* q, const Color& c) { return test::near(q, c, 16.f); }
 
 GameController* controllerOf(Engine& e) {
     for (GameObject* r : e.scene().roots())
@@ -69,7 +43,7 @@ void tap(Engine& e, const char* key) {
 }
 
 TEST(TrainingOverlaysUnderDisplay, DISABLED_VolumesInTheirColours) {
-    const char* dir = std::getenv("VK_FRONTEND_TEST_DIR");
+    const char* dir = std::getenv(test::kFrontendDirVariable);
     ASSERT_TRUE(dir && *dir);
     Engine engine(EngineConfig{5, VK_SOURCE_DIR "/data", false});
     engine.prefs().setInt("GameMode", 7);  // the dummy's brain stays off
@@ -96,7 +70,7 @@ TEST(TrainingOverlaysUnderDisplay, DISABLED_VolumesInTheirColours) {
     ASSERT_NE(cam, nullptr);
     auto shoot = [&](const char* name, Picture& p) {
         ASSERT_TRUE(fe.readFrame(p.w, p.h, p.px));
-        ASSERT_TRUE(sdl::writePng(std::string(dir) + "/" + name, p.w, p.h, p.px, why)) << why;
+        ASSERT_TRUE(test::writePicture(std::string(dir) + "/" + name, p, why)) << why;
         ASSERT_EQ(p.w, 1280);
         ASSERT_EQ(p.h, 720);
     };
@@ -165,36 +139,12 @@ TEST(TrainingOverlaysUnderDisplay, DISABLED_VolumesInTheirColours) {
         EXPECT_GT(outlined(ball, s), 0.6f) << "ball at " << s.center.x << ", " << s.center.y << ", " << s.center.z;
 }
 
-class TrainingOverlaysWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-        dir = fs::path(::testing::TempDir()) / ("vk_training_window_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-    fs::path dir;
-};
+class TrainingOverlaysWindow : public test::DisplayRunTest {};
 
 // VK_FRONTEND_KEEP=<folder> keeps the pictures for a look.
 TEST_F(TrainingOverlaysWindow, HitVolumesAreOutlinedInTheirColours) {
-    fs::path log = dir / "run.log";
-    std::string cmd = "VK_FRONTEND_TEST_DIR='" + dir.string() +
-                      "' SDL_AUDIODRIVER=dummy " VK_SOURCE_DIR "/scripts/with-xvfb.sh '" + selfExe().string() +
-                      "' --gtest_also_run_disabled_tests --gtest_filter='TrainingOverlaysUnderDisplay.*' >'" +
-                      log.string() + "' 2>&1";
-    int rc = std::system(cmd.c_str());
-    std::string out = slurp(log);
-    EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
-    if (const char* keep = std::getenv("VK_FRONTEND_KEEP"); keep && *keep) {
-        std::error_code ec;
-        for (const char* name : {"training_volumes.png", "training_ball.png"})
-            fs::copy(dir / name, fs::path(keep) / name, fs::copy_options::overwrite_existing, ec);
-    }
+    test::expectInnerPassed(test::runInnerUnderDisplay("TrainingOverlaysUnderDisplay.*", dir), 1);
+    test::keepPictures(dir, {"training_volumes.png", "training_ball.png"});
 }
 
 }  // namespace

@@ -5,49 +5,28 @@
 // and both health bars where the HUD puts them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
-#include <sstream>
 
 #include "app/options.h"
 #include "app/windowed.h"
 #include "engine/sdl/frontend.h"
-#include "engine/sdl/png_io.h"
 #include "engine/sdl/ui_renderer.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "support/display_run.h"
+#include "support/pixels.h"
 
 namespace fs = std::filesystem;
 
 namespace vk {
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-fs::path selfExe() {
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec);
-}
-
-bool haveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-};
+using test::Picture;
 
 // Same hue and saturation as `c` whatever the lighting did to its brightness.
 bool sameChroma(const uint8_t* p, const Color& c) {
@@ -62,7 +41,7 @@ float chroma(const Color& c) { return std::max({c.r, c.g, c.b}) - std::min({c.r,
 
 // Runs under the virtual display only (started by the test below).
 TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
-    const char* dir = std::getenv("VK_FRONTEND_TEST_DIR");
+    const char* dir = std::getenv(test::kFrontendDirVariable);
     ASSERT_TRUE(dir && *dir);
     app::Options o;
     o.fight = true;
@@ -83,7 +62,7 @@ TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
     ASSERT_EQ(app::windowedLoop(*engine, fe, o), 0);
 
     Picture p;
-    ASSERT_TRUE(sdl::readPng(o.screenshot, p.w, p.h, p.px, why)) << why;
+    ASSERT_TRUE(test::readPicture(o.screenshot, p, why)) << why;
     ASSERT_EQ(p.w, 1280);
     ASSERT_EQ(p.h, 720);
 
@@ -140,11 +119,8 @@ TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
         int match = 0, total = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                const uint8_t* q = p.at(x, y);
                 ++total;
-                if (std::abs(q[0] - img->color.r * 255.f) < 12 && std::abs(q[1] - img->color.g * 255.f) < 12 &&
-                    std::abs(q[2] - img->color.b * 255.f) < 12)
-                    ++match;
+                match += test::near(p.at(x, y), img->color, 12.f);
             }
         ASSERT_GT(total, 500) << name << " is too small to see";
         // Along the top edge, fighter 1's on the left and fighter 2's on the right.
@@ -160,7 +136,7 @@ TEST(WindowedFightUnderDisplay, DISABLED_Inner) {
 
 // Widgets as the menus use them, drawn in their states; also under the display.
 TEST(WindowedFightUnderDisplay, DISABLED_WidgetGallery) {
-    const char* dir = std::getenv("VK_FRONTEND_TEST_DIR");
+    const char* dir = std::getenv(test::kFrontendDirVariable);
     ASSERT_TRUE(dir && *dir);
     Engine engine(EngineConfig{1, VK_SOURCE_DIR "/data", false});
     sdl::Frontend fe(engine);
@@ -215,11 +191,8 @@ TEST(WindowedFightUnderDisplay, DISABLED_WidgetGallery) {
     Picture p;
     ASSERT_TRUE(fe.readFrame(p.w, p.h, p.px));
     std::string png = std::string(dir) + "/widgets.png";
-    ASSERT_TRUE(sdl::writePng(png, p.w, p.h, p.px, why)) << why;
-    auto near = [&](int x, int y, Color c) {
-        const uint8_t* q = p.at(x, y);
-        return std::abs(q[0] - c.r * 255.f) < 14 && std::abs(q[1] - c.g * 255.f) < 14 && std::abs(q[2] - c.b * 255.f) < 14;
-    };
+    ASSERT_TRUE(test::writePicture(png, p, why)) << why;
+    auto near = [&](int x, int y, Color c) { return test::near(p.at(x, y), c, 14.f); };
     // Each button in the colour of its state (a spot clear of the label, below the sheen).
     EXPECT_TRUE(near(110, 150, normal->normalColor));
     EXPECT_TRUE(near(110, 250, pressed->pressedColor));
@@ -257,47 +230,23 @@ TEST(WindowedFightUnderDisplay, DISABLED_WidgetGallery) {
     EXPECT_GT(white, 50);
 }
 
-class WindowedFight : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-        dir = fs::path(::testing::TempDir()) / ("vk_frontend_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-    fs::path dir;
-};
+class WindowedFight : public test::DisplayRunTest {};
 
 // VK_FRONTEND_KEEP=<folder> keeps the two pictures for a look.
 TEST_F(WindowedFight, ScreenshotShowsBothFightersAndTheirHealthBars) {
-    fs::path log = dir / "run.log";
-    std::string cmd = "VK_FRONTEND_TEST_DIR='" + dir.string() +
-                      "' SDL_AUDIODRIVER=dummy " VK_SOURCE_DIR "/scripts/with-xvfb.sh '" + selfExe().string() +
-                      "' --gtest_also_run_disabled_tests --gtest_filter='WindowedFightUnderDisplay.*' >'" +
-                      log.string() + "' 2>&1";
-    int rc = std::system(cmd.c_str());
-    std::string out = slurp(log);
-    EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 2 tests"), std::string::npos) << out;
-    if (const char* keep = std::getenv("VK_FRONTEND_KEEP"); keep && *keep) {
-        std::error_code ec;
-        fs::copy(dir / "fight.png", fs::path(keep) / "fight.png", fs::copy_options::overwrite_existing, ec);
-        fs::copy(dir / "widgets.png", fs::path(keep) / "widgets.png", fs::copy_options::overwrite_existing, ec);
-    }
+    test::expectInnerPassed(test::runInnerUnderDisplay("WindowedFightUnderDisplay.*", dir), 2);
+    test::keepPictures(dir, {"fight.png", "widgets.png"});
 }
 
 // With no display to open the game says so in one line and runs headless.
 TEST_F(WindowedFight, WithoutADisplayTheGameRunsHeadless) {
-    fs::path exe = selfExe().parent_path().parent_path() / "vornakeltrix";
+    fs::path exe = test::gameExe();
     if (!fs::exists(exe)) GTEST_SKIP() << "the game executable is not built next to the tests";
     fs::path log = dir / "nodisplay.log";
-    std::string cmd = "SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy '" + exe.string() + "' --frames 5 --data-dir '" +
-                      (dir / "data").string() + "' >'" + log.string() + "' 2>&1";
+    std::string cmd = "SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy " + test::shellQuoted(exe) +
+                      " --frames 5 --data-dir " + test::shellQuoted(dir / "data") + " >" + test::shellQuoted(log) + " 2>&1";
     int rc = std::system(cmd.c_str());
-    std::string out = slurp(log);
+    std::string out = test::slurp(log);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("no display ("), std::string::npos) << out;
     EXPECT_NE(out.find("running headless"), std::string::npos) << out;

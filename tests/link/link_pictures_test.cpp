@@ -8,17 +8,11 @@
 
 #ifdef VK_HAVE_FRONTEND
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <tuple>
 
 #include "engine/sdl/frontend.h"
-#include "engine/sdl/png_io.h"
 #include "flow/game_scene.h"
 #include "link/link_screens.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
@@ -28,36 +22,19 @@
 #include "platform/message_net.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-
-namespace fs = std::filesystem;
+#include "support/display_run.h"
+#include "support/pixels.h"
 
 namespace vk::test {
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-    // Pixels of rect r (reference frame = the 1280x720 window) within `tol` of c.
-    int count(const Vec4& r, Color c, int tol = 10) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(h, static_cast<int>(r.w)); ++y)
-            for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(w, static_cast<int>(r.z)); ++x) {
-                const uint8_t* q = at(x, y);
-                n += std::abs(q[0] - c.r * 255.f) <= tol && std::abs(q[1] - c.g * 255.f) <= tol &&
-                     std::abs(q[2] - c.b * 255.f) <= tol;
-            }
-        return n;
-    }
+// Rectangles in the reference frame, which is the 1280x720 window's.
+struct Picture : test::Picture {
+    // Pixels of r within `tol` of c.
+    int count(const Vec4& r, Color c, int tol = 10) const { return countWithin(r, c, static_cast<float>(tol)); }
     // Bright pixels (text) in r.
     int light(const Vec4& r) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(h, static_cast<int>(r.w)); ++y)
-            for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(w, static_cast<int>(r.z)); ++x) {
-                const uint8_t* q = at(x, y);
-                n += q[0] > 190 && q[1] > 190 && q[2] > 190;
-            }
-        return n;
+        return test::Picture::count(r, [](const uint8_t* q) { return q[0] > 190 && q[1] > 190 && q[2] > 190; });
     }
 };
 
@@ -84,7 +61,7 @@ struct WindowedMachine {
     bool save(const std::string& path, Picture& p) {
         std::string why;
         if (!fe.readFrame(p.w, p.h, p.px)) return false;
-        EXPECT_TRUE(sdl::writePng(path, p.w, p.h, p.px, why)) << why;
+        EXPECT_TRUE(test::writePicture(path, p, why)) << why;
         return p.w == 1280 && p.h == 720;
     }
     std::unique_ptr<Engine> e;
@@ -92,8 +69,11 @@ struct WindowedMachine {
     bool opened = false;
 };
 
+// Where the inner run finds its folder: the link tests' own variable.
+constexpr const char* kPictureDirVariable = "VK_LINK_PICTURE_DIR";
+
 std::string pictureDir() {
-    const char* d = std::getenv("VK_LINK_PICTURE_DIR");
+    const char* d = std::getenv(kPictureDirVariable);
     return d ? d : "";
 }
 
@@ -184,34 +164,11 @@ TEST(LinkPicturesUnderDisplay, DISABLED_RemotePadOnItsButtons) {
     EXPECT_GT(p.light(again), 80);
 }
 
-bool haveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+class LinkPictures : public DisplayRunTest {};
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-TEST(LinkPictures, TheHostScreenAndTheRemotePadDrawWhatTheyShow) {
-    if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    const fs::path dir = fs::path(::testing::TempDir()) / ("vk_link_pictures_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path log = dir / "run.log";
-    const std::string cmd = "VK_LINK_PICTURE_DIR='" + dir.string() + "' SDL_AUDIODRIVER=dummy " VK_SOURCE_DIR
-                            "/scripts/with-xvfb.sh '" + self.string() +
-                            "' --gtest_also_run_disabled_tests --gtest_filter='LinkPicturesUnderDisplay.*' >'" +
-                            log.string() + "' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    const std::string out = slurp(log);
-    EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 2 tests"), std::string::npos) << out;
-    if (const char* keep = std::getenv("VK_FRONTEND_KEEP"); keep && *keep)
-        for (const char* f : {"link_host.png", "link_pad.png", "link_pad_lost.png"})
-            fs::copy(dir / f, fs::path(keep) / f, fs::copy_options::overwrite_existing, ec);
-    fs::remove_all(dir, ec);
+TEST_F(LinkPictures, TheHostScreenAndTheRemotePadDrawWhatTheyShow) {
+    expectInnerPassed(runInnerUnderDisplay("LinkPicturesUnderDisplay.*", dir, kPictureDirVariable), 2);
+    keepPictures(dir, {"link_host.png", "link_pad.png", "link_pad_lost.png"});
 }
 
 }  // namespace

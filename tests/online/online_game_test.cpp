@@ -5,12 +5,9 @@
 // whose registry cannot be reached.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -25,13 +22,12 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "registry/embedded_registry.h"
+#include "support/temp_dir.h"
 #include "online_fixture.h"
 #include "test_server.h"
 
 namespace vk::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A registry of our own for one test, with a clock the test can move on:
 // a result report counts only a match's length after the offer, and the
@@ -39,9 +35,6 @@ namespace fs = std::filesystem;
 class LocalRegistry {
 public:
     LocalRegistry() {
-        dir_ = fs::temp_directory_path() / ("vk_online_game_" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(counter()++));
-        fs::remove_all(dir_);
         registry::EmbeddedRegistry::Options o;
         o.houseFightersFile = std::string(VK_SOURCE_DIR) + "/data/registry/house_fighters.json";
         o.log = [this](const std::string& line) {
@@ -52,25 +45,18 @@ public:
             return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + skewMs_.load();
         };
         std::string error;
-        r_ = registry::EmbeddedRegistry::start(dir_.string(), o, error);
+        r_ = registry::EmbeddedRegistry::start((dir_ / "registry").string(), o, error);
         EXPECT_TRUE(r_) << error;
     }
-    ~LocalRegistry() {
-        r_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~LocalRegistry() { r_.reset(); }
     RegistryAddress address() const { return r_ ? RegistryAddress{r_->url(), r_->certFile()} : RegistryAddress{}; }
     // As if this much time had passed at the registry.
     void later(std::chrono::seconds s) { skewMs_ += std::chrono::milliseconds(s).count(); }
     int refusals() const { return refusals_.load(); }
 
 private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    fs::path dir_;
+    // The registry makes its own folder, inside this one.
+    TempDir dir_{"vk-online-game"};
     std::unique_ptr<registry::EmbeddedRegistry> r_;
     std::atomic<long long> skewMs_{0};
     std::atomic<int> refusals_{0};

@@ -30,17 +30,11 @@ void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string("test certificate: ") + what);
 }
 
-std::string makeTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vk-online-XXXXXX").string();
-    check(mkdtemp(tmpl.data()) != nullptr, "no temporary folder");
-    return tmpl;
-}
-
 }  // namespace
 
-TestCert::TestCert(const std::string& altNames) : dir_(makeTempDir()) {
-    cert_ = dir_ + "/cert.pem";
-    key_ = dir_ + "/key.pem";
+TestCert::TestCert(const std::string& altNames) {
+    cert_ = (dir_ / "cert.pem").string();
+    key_ = (dir_ / "key.pem").string();
     EVP_PKEY* key = EVP_EC_gen("P-256");
     check(key, "key");
     X509* x = X509_new();
@@ -77,11 +71,6 @@ TestCert::TestCert(const std::string& altNames) : dir_(makeTempDir()) {
     std::fclose(f);
     X509_free(x);
     EVP_PKEY_free(key);
-}
-
-TestCert::~TestCert() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 // --- Forms -------------------------------------------------------------------

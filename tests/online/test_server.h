@@ -11,6 +11,7 @@
 
 #include "platform/engine.h"
 #include "platform/http.h"
+#include "support/temp_dir.h"
 
 namespace vk::test {
 
@@ -19,14 +20,14 @@ namespace vk::test {
 class TestCert {
 public:
     explicit TestCert(const std::string& altNames = "IP:127.0.0.1,DNS:localhost");
-    ~TestCert();
     TestCert(const TestCert&) = delete;
     TestCert& operator=(const TestCert&) = delete;
     const std::string& certFile() const { return cert_; }
     const std::string& keyFile() const { return key_; }
 
 private:
-    std::string dir_, cert_, key_;
+    TempDir dir_{"vk-online"};
+    std::string cert_, key_;
 };
 
 // One request as the server saw it: the path, the raw body and its fields

@@ -3,13 +3,12 @@
 // the folder's own replays.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "platform/log.h"
 #include "replay/replay_library.h"
+#include "support/temp_dir.h"
 
 namespace vk {
 namespace {
@@ -26,22 +25,15 @@ ReplayFile fight(int64_t date, const std::string& p1) {
 
 class LibraryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = ::testing::TempDir() + "/replays_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-              std::to_string(::getpid());
-        fs::remove_all(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     size_t unkept() const {
         size_t n = 0;
         for (auto& e : fs::directory_iterator(dir))
             if (e.is_regular_file() && e.path().extension() == ".vkr") ++n;
         return n;
     }
-    std::string dir;
+    // The library's folder, not there yet: the library makes it.
+    test::TempDir tmp{"vk-replays"};
+    std::string dir = (tmp / "replays").string();
     Log log;
 };
 
@@ -77,7 +69,7 @@ TEST_F(LibraryTest, DeleteAndKeepTouchOnlyItsOwnReplays) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_NE(all[0].name, all[1].name);
 
-    const std::string outside = ::testing::TempDir() + "/not_a_replay.vkr";
+    const std::string outside = (tmp / "not_a_replay.vkr").string();
     std::ofstream(outside) << "x";
     std::string why;
     EXPECT_FALSE(lib.remove(outside, &why));

@@ -4,8 +4,6 @@
 // replay it hands over plays), and goes back to the main menu.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "flow/game_scene.h"
@@ -23,6 +21,7 @@
 #include "replay/replay_recorder.h"
 #include "replay/replay_screen.h"
 #include "replay/replay_verify.h"
+#include "support/temp_dir.h"
 #include "replay_fixture.h"
 
 namespace vk::test {
@@ -47,10 +46,6 @@ ReplayFile madeUp(int64_t date, const char* p1, const char* p2) {
 class ReplayScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Each test a folder of its own: ctest runs them side by side.
-        dir = ::testing::TempDir() + "/replay_screen_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-              "_" + std::to_string(::getpid());
-        fs::remove_all(dir);
         EngineConfig c = replayConfig(3);
         c.dataDir = dir;
         engine = std::make_unique<Engine>(c);
@@ -62,11 +57,7 @@ protected:
             if (auto* x = r->getComponent<GameController>()) gc = x;
         step(3);
     }
-    void TearDown() override {
-        engine.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { engine.reset(); }
     void step(int n = 1) { engine->runFrames(n, kDt); }
     void click(const std::string& name) {
         std::string why;
@@ -80,7 +71,9 @@ protected:
     }
     ReplayLibrary& library() { return ReplayDesk::of(*engine).library(); }
 
-    std::string dir;
+    // Each test a data folder of its own: ctest runs them side by side.
+    TempDir tmp{"vk-replay-screen"};
+    std::string dir = (tmp / "data").string();
     std::unique_ptr<Engine> engine;
     GameController* gc = nullptr;
 };
