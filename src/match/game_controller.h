@@ -279,6 +279,8 @@ private:
     // Hit resolution pieces (impact.cpp).
     void resolveStrike(Collider& c, DetectImpact& h, bool kick);
     void resolvePowerHit(Collider& c, DetectImpact& h);
+    // Takes `damage` off the victim's health; with noKnockOut it leaves at least 1.
+    void applyDamage(FighterController& victim, float damage) const;
     void startSlowMo(float factor);
     void callOut(const Ref<Text>& text, const std::string& words);
     void playEffectAt(const ObjRef& effect, const Vec3& where);

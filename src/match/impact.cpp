@@ -35,6 +35,13 @@ bool has(const std::string& s, const char* part) { return s.find(part) != std::s
 enum class StrikeCase { First, Second, Third, Blocked, KnockOut, None };
 }  // namespace
 
+// Both damage paths (strikes and power hits) go through here, so training's
+// no-knock-out rule cannot be missed by one of them.
+void GameController::applyDamage(FighterController& victim, float damage) const {
+    victim.health -= damage;
+    if (noKnockOut) victim.health = std::max(victim.health, 1.f);
+}
+
 void GameController::startSlowMo(float factor) {
     slowMoImpact = true;
     internalSlowMoTime = factor * slowMoTime;
@@ -151,8 +158,7 @@ void GameController::resolveStrike(Collider& c, DetectImpact& h, bool kick) {
         } else {
             float damage = (kick ? a->kickAttack : a->punchAttack) + row.extra;
             if (OnlinePlayerData* opd = opdCurrentPlayer.get()) damage += static_cast<float>(opd->power / 4);
-            v->health -= damage;
-            if (noKnockOut) v->health = std::max(v->health, 1.f);
+            applyDamage(*v, damage);
             if (v->health <= 0.f) {
                 // Kill: also through a blocked strike.
                 v->health = 0.f;
@@ -267,8 +273,7 @@ void GameController::resolvePowerHit(Collider& c, DetectImpact& h) {
 
     float damage = a->mainAttack;
     if (OnlinePlayerData* opd = opdCurrentPlayer.get()) damage += static_cast<float>(opd->power);
-    v->health -= damage;
-    if (noKnockOut) v->health = std::max(v->health, 1.f);
+    applyDamage(*v, damage);
     if (v->health <= 0.f) {
         v->health = 0.f;
         clearAirborne(v);

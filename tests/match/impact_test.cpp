@@ -227,6 +227,28 @@ TEST_F(ImpactTest, BlockedStrikeThatEmptiesHealthKills) {
     EXPECT_FLOAT_EQ(gc->internalSlowMoTime, 0.4f);
 }
 
+// Training's rule holds on every damage path: a strike (blocked or not)
+// and a power ball each leave the victim at 1 health, never knocked out.
+TEST_F(ImpactTest, NoKnockOutLeavesOneHealthOnEveryDamagePath) {
+    gc->noKnockOut = true;
+    enum class Path { Strike, BlockedStrike, PowerBall };
+    for (Path p : {Path::Strike, Path::BlockedStrike, Path::PowerBall}) {
+        SCOPED_TRACE(static_cast<int>(p));
+        f2().health = 2.f;
+        f2().blocked = p == Path::BlockedStrike;
+        if (p == Path::PowerBall) {
+            contact(ballOfFighter1(), f2(), "HurtHead");
+            step();
+        } else {
+            strike(f1(), f2(), true);
+        }
+        EXPECT_FLOAT_EQ(f2().health, 1.f);
+        EXPECT_FALSE(anim(f2()).isInState(0, "Dead"));
+        EXPECT_FALSE(gc->gameOver);
+        runSeconds(1.2f);  // past the chain window and the recovery
+    }
+}
+
 TEST_F(ImpactTest, StrikeOnAKnockedOutFighter) {
     f2().health = 0.f;
     strike(f1(), f2(), true);
