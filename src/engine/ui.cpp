@@ -268,11 +268,13 @@ std::vector<TextRun> richTextRuns(const std::string& text, Color color, float fo
     return out;
 }
 
-std::string Text::plainText() const {
+std::string plainText(const std::string& markup, float fontSize) {
     std::string s;
-    for (auto& r : runs()) s += r.text;
+    for (auto& r : richTextRuns(markup, {}, fontSize)) s += r.text;
     return s;
 }
+
+std::string Text::plainText() const { return rich ? vk::plainText(text, fontSize) : text; }
 
 // --- Layout ----------------------------------------------------------------------
 

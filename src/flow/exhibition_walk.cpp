@@ -43,13 +43,11 @@ void MenuWalk::update() {
     // What the player would read on it: a button's label without its markup.
     std::string label = o->name();
     if (auto* b = o->getComponent<Button>()) {
-        Text words;
-        words.rich = true;
-        words.text = b->label;
+        std::string words = b->label;
         // A fighter's tile has its name on a label of its own.
-        if (b->label.empty())
-            if (Text* t = o->getComponentInChildren<Text>()) words.text = t->text;
-        if (!words.text.empty()) label = words.plainText();
+        if (words.empty())
+            if (Text* t = o->getComponentInChildren<Text>()) words = t->text;
+        if (!words.empty()) label = plainText(words);
     }
     clickByName(e, steps[next_]);
     if (print) print("Menu: " + label);

@@ -83,6 +83,9 @@ struct TextRun {
 // tag, stays as written. Line breaks stay in the runs' text. The one parser
 // of the markup: the front end draws these runs.
 std::vector<TextRun> richTextRuns(const std::string& text, Color color, float fontSize);
+// The words of rich text markup without its tags, as a player reads them
+// (`fontSize`: the size a relative <size=N%> tag scales).
+std::string plainText(const std::string& markup, float fontSize = 24.f);
 
 class Text : public ComponentOf<Text, Widget> {
 public:
