@@ -7,7 +7,9 @@
 
 #include "fighter/fighter_controller.h"
 #include "flow/training/training_mode.h"
+#include "flow/saved_keys.h"
 #include "flow/training/training_overlays.h"
+#include "flow/training/training_screens.h"
 #include "flow/training/training_settings.h"
 #include "flow_fixture.h"
 #include "match/detect_impact.h"
@@ -153,6 +155,27 @@ TEST_F(TrainingTest, TheSetUpScreenGoesBackAndRefusesLockedFighters) {
     tapKey("backspace");
     EXPECT_FALSE(shown(mode().setupScreen));
     EXPECT_TRUE(shown(gc->gameSelectionScreen));
+}
+
+// A quick start (the --training flag) comes before the session's first
+// frame: the stored choices are read then, and only then. The engine's own
+// start of the session must not read them again over the running session.
+TEST_F(TrainingTest, AQuickStartReadsTheStoredChoicesOnce) {
+    engine.prefs().setInt(keys::TrainingDummy, TrainingSettings::Crouch);
+    startQuickTraining(*gc, 0, 1);
+    ASSERT_TRUE(mode().active());
+    EXPECT_EQ(mode().settings.dummy, TrainingSettings::Crouch) << "read before the first frame";
+    // Another copy of the game writes the store meanwhile.
+    engine.prefs().setInt(keys::TrainingDummy, TrainingSettings::Jump);
+    step();
+    EXPECT_EQ(mode().settings.dummy, TrainingSettings::Crouch) << "the session keeps what it started with";
+    bool jumped = false;
+    for (int i = 0; i < 2 * 64; ++i) {
+        step();
+        jumped = jumped || f2().jumping;
+    }
+    EXPECT_FALSE(jumped);
+    EXPECT_TRUE(anim(f2()).getBool("IsCrouched"));
 }
 
 // ---- Health --------------------------------------------------------------------------

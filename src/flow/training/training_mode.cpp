@@ -124,11 +124,15 @@ FighterController* TrainingMode::fighter(int side) const {
     return (side == 0 ? c->player1FighterController : c->player2FighterController).get();
 }
 
-void TrainingMode::start() {
+void TrainingMode::loadSettings() {
+    if (settingsLoaded_) return;
+    settingsLoaded_ = true;
     GameController* c = gc.get();
     settings = TrainingSettings::load(engine().prefs(), c ? static_cast<int>(c->characters.size()) : 0,
                                       c ? static_cast<int>(c->allStages.size()) : 0);
 }
+
+void TrainingMode::start() { loadSettings(); }
 
 void TrainingMode::onDestroy() {
     // The engine outlives the scene: leave its time and the dummy's axes as a fight expects them.

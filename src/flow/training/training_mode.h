@@ -111,6 +111,10 @@ public:
     void menuRecord();
     void menuPlay();
 
+    // Reads the stored choices, the first time only: the engine's start and
+    // a quick start (startQuickTraining, before the first frame) both ask.
+    void loadSettings();
+
     void start() override;
     void update() override;
     void lateUpdate() override;
@@ -139,6 +143,7 @@ private:
     void resumeFromMenu();
     void moveStreaksAside(bool aside);
 
+    bool settingsLoaded_ = false;
     bool active_ = false;
     bool menuWasOpen_ = false;
     TapeState tapeState_ = TapeState::Idle;

@@ -213,8 +213,8 @@ void startQuickTraining(GameController& gc, int p1, int p2) {
     }
     gc.skipIntroVideo();
     if (GameObject* title = gc.startScreen.get()) title->setActive(false);
-    // The session reads its stored choices at its start, which has not run yet.
-    if (!m->started()) m->start();
+    // Before the session's own start has run: its stored choices come first.
+    m->loadSettings();
     m->openTrainingSetup();
     for (int side = 0; side < 2; ++side) {
         const int f = side == 0 ? p1 : p2;
