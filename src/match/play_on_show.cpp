@@ -21,18 +21,9 @@ std::string PlayOnShow::roundClip(int round, bool finalRound) {
     return finalRound ? "final_round" : "round_" + std::to_string(round);
 }
 
-void PlayOnShow::onEnable() {
-    armed_ = true;
-    waited_ = 0.f;
-}
+void PlayOnShow::onEnable() { invoke("sayNow", delay); }
 
-void PlayOnShow::lateUpdate() {
-    if (!armed_) return;
-    waited_ += engine().time().deltaTime();
-    if (waited_ < delay) return;
-    armed_ = false;
-    sayNow();
-}
+void PlayOnShow::onDisable() { cancelInvoke("sayNow"); }
 
 std::string PlayOnShow::clipToSay() const {
     const GameController* match = gc.get();

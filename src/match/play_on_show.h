@@ -5,9 +5,10 @@
 // it again. What is said is a fixed clip, or picked by the words a text
 // shows, or by the match (the round about to start, how a round ended).
 //
-// The clip is picked and said in the late step after the showing (or
-// `delay` seconds later), not in the showing itself: the code that shows a
-// banner writes its words right after, and one call can wait for another.
+// The clip is picked and said by a delayed call (`delay` seconds of game
+// time after the showing, or with the frame's delayed calls), not in the
+// showing itself: the code that shows a banner writes its words right
+// after, and one call can wait for another. Hiding it first cancels it.
 // A clip without a file is said once in the log and plays silence.
 #include <string>
 #include <utility>
@@ -43,8 +44,7 @@ public:
     Ref<AudioSource> audioSource;  // empty: the object's own (made when missing)
 
     void onEnable() override;
-    void onDisable() override { armed_ = false; }
-    void lateUpdate() override;
+    void onDisable() override;
     void visitRefs(RefVisitor& v) override;
 
     // Says it now (also by name, "sayNow").
@@ -52,10 +52,6 @@ public:
     // The clip name it would say now; empty: nothing.
     std::string clipToSay() const;
     static std::string roundClip(int round, bool finalRound);
-
-private:
-    bool armed_ = false;
-    float waited_ = 0.f;
 };
 
 }  // namespace vk
