@@ -135,7 +135,7 @@ void GameController::goToVersusScreen() {
     hideLockBoxes();
     show(versusBG, true);
     show(versusScreen, true);
-    invoke("startGameAfterDelay", 5.f);
+    invoke("startGameAfterDelay", kVersusSeconds);
 }
 
 void GameController::goToReplaysScreen() {

@@ -21,7 +21,7 @@ std::string VersusCountdown::stageTitle(const std::string& templateName) {
 }
 
 void VersusCountdown::onEnable() {
-    left_ = seconds;
+    left_ = GameController::kVersusSeconds;
     if (Text* s = stageLabel.get()) {
         const GameController* c = gc.get();
         const int i = c ? c->selectedStage : -1;

@@ -1,8 +1,9 @@
 #pragma once
 // The versus screen's count to the fight and the stage's name: counts the
-// seconds left before the round starts (the flow starts it 5 s after the
-// screen opens) in `label`, and writes the stage chosen for the fight in
-// `stageLabel`, each time the screen is shown.
+// seconds left before the round starts (the flow starts it
+// GameController::kVersusSeconds after the screen opens) in `label`, and
+// writes the stage chosen for the fight in `stageLabel`, each time the
+// screen is shown.
 #include <string>
 
 #include "platform/behaviour.h"
@@ -18,7 +19,6 @@ public:
     Ref<GameController> gc;
     Ref<Text> label;
     Ref<Text> stageLabel;
-    float seconds = 5.f;  // as long as the flow's wait before the fight
 
     void onEnable() override;
     void update() override;

@@ -15,6 +15,7 @@
 #include "match/look_at_opponent.h"
 #include "match/match_helpers.h"
 #include "online/online_player_data.h"
+#include "online/online_progression.h"
 #include "platform/adverts.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -29,9 +30,6 @@ namespace {
 using namespace match;
 // Identifier of this game at the advertising service (a build setting).
 constexpr const char* kAdvertGameId = "vornakeltrix";
-// The decision periods an online record's speed can reach (a win takes
-// 0.05 off, a loss adds it, between these two).
-constexpr float kOnlineBrainPeriodMin = 0.05f, kOnlineBrainPeriodMax = 1.f;
 
 }  // namespace
 
@@ -248,8 +246,8 @@ void GameController::setUpRound() {
         // of 0 would decide every frame, far past any difficulty.
         float period = opd->speed;
         // (Speeds made of float steps may sit a hair outside the range.)
-        if (!(period >= kOnlineBrainPeriodMin - 1e-4f && period <= kOnlineBrainPeriodMax + 1e-4f)) {
-            const float clamped = period > kOnlineBrainPeriodMax ? kOnlineBrainPeriodMax : kOnlineBrainPeriodMin;
+        if (!(period >= kOnlineSpeedMin - kOnlineSpeedSlack && period <= kOnlineSpeedMax + kOnlineSpeedSlack)) {
+            const float clamped = period > kOnlineSpeedMax ? kOnlineSpeedMax : kOnlineSpeedMin;
             e.log().line("setUpRound: the online opponent's speed " + std::to_string(period) + " is outside " +
                          "0.05 to 1; the computer decides every " + std::to_string(clamped) + " s");
             period = clamped;

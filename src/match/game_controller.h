@@ -44,6 +44,8 @@ public:
     bool singlePlayerGame = true;
     int gamePlayStyle = 0;  // 0 arcade, 1 survival, 2 two players, 3 online, 4 training (flow/training)
     static constexpr int kTrainingPlayStyle = 4;
+    // Seconds from the versus screen's opening to round 1 (its countdown shows them).
+    static constexpr float kVersusSeconds = 5.f;
     int difficulty = 0;
     // Computer tick period (periodBrainSlowness) by difficulty 0 to 4.
     static constexpr float kBrainPeriods[] = {1.2f, 0.4f, 0.1f, 0.05f, 0.02f};

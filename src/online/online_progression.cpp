@@ -10,11 +10,6 @@ namespace {
 
 constexpr int kPowerStep = 4, kPowerMax = 80;
 constexpr int kStrengthMax = 20;
-constexpr float kSpeedStep = 0.05f, kSpeedMin = 0.05f, kSpeedMax = 1.f;
-// Speeds are sums of 0.05 steps in float: 1 - 19 x 0.05 lands a hair off
-// 0.05. The range checks allow for that, or a fighter could never reach its
-// fastest or slowest speed.
-constexpr float kSpeedSlack = 1e-4f;
 
 // The player's side gains (won) or the player's side loses.
 // The comparisons are written so that no value from a registry record,
@@ -22,7 +17,7 @@ constexpr float kSpeedSlack = 1e-4f;
 FighterProgress gain(FighterProgress v) {
     if (v.power <= kPowerMax - kPowerStep) v.power += kPowerStep;
     if (v.strength <= kStrengthMax - 1) v.strength += 1;
-    if (v.speed - kSpeedStep >= kSpeedMin - kSpeedSlack) v.speed -= kSpeedStep;
+    if (v.speed - kOnlineSpeedStep >= kOnlineSpeedMin - kOnlineSpeedSlack) v.speed -= kOnlineSpeedStep;
     if (v.level < std::numeric_limits<int>::max()) v.level += 1;
     return v;
 }
@@ -30,7 +25,7 @@ FighterProgress gain(FighterProgress v) {
 FighterProgress lose(FighterProgress v, bool levelFloorAtOne) {
     if (v.power >= kPowerStep) v.power -= kPowerStep;
     if (v.strength >= 1) v.strength -= 1;
-    if (v.speed + kSpeedStep <= kSpeedMax + kSpeedSlack) v.speed += kSpeedStep;
+    if (v.speed + kOnlineSpeedStep <= kOnlineSpeedMax + kOnlineSpeedSlack) v.speed += kOnlineSpeedStep;
     if (levelFloorAtOne ? v.level >= 2 : v.level > std::numeric_limits<int>::min()) v.level -= 1;
     return v;
 }

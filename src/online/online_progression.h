@@ -6,6 +6,14 @@ namespace vk {
 
 class OnlinePlayerData;
 
+// The range of an online fighter's speed (the computer's decision period,
+// in seconds): a win takes kOnlineSpeedStep off, a loss adds it. Speeds
+// are sums of 0.05 steps in float (1 - 19 x 0.05 lands a hair off 0.05):
+// range checks allow kOnlineSpeedSlack either way, or a fighter could never
+// reach its fastest or slowest speed.
+inline constexpr float kOnlineSpeedStep = 0.05f, kOnlineSpeedMin = 0.05f, kOnlineSpeedMax = 1.f;
+inline constexpr float kOnlineSpeedSlack = 1e-4f;
+
 struct FighterProgress {
     int power = 4;       // 0 to 80 in steps of 4
     int strength = 1;    // 0 to 20
