@@ -10,6 +10,7 @@
 #include "common/game_wide_state.h"
 #include "match/match_helpers.h"
 #include "online/online_player_data.h"
+#include "online/online_progression.h"
 #include "platform/adverts.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -164,14 +165,6 @@ void GameController::saveGame() {
 
 // ---- Online result panel ---------------------------------------------------------------
 
-int GameController::badgeIndexOf(int level) {
-    if (level <= 5) return 0;
-    if (level <= 15) return 1;
-    if (level <= 20) return 2;
-    if (level <= 25) return 3;
-    return 4;
-}
-
 float GameController::Round(float value, int decimals) {
     const float f = std::pow(10.f, static_cast<float>(decimals));
     const float v = value * f;
@@ -201,10 +194,10 @@ void GameController::updateFighterValues() {
     setText(upgradedStrengthValuePlayer1, std::to_string(oldStrengthValuePlayer1));
     setText(upgradedSpeedValuePlayer1, decimalText(Round(oldSpeedPlayer1, 2)));
     setText(upgradedLevelPlayer1, std::to_string(oldLevelValuePlayer1));
-    oldBadgeValuePlayer1 = badgeIndexOf(oldLevelValuePlayer1);
+    oldBadgeValuePlayer1 = badgeIndex(oldLevelValuePlayer1);
     if (Image* b = upgradedBadgePlayer1.get()) {
         replay(b->gameObject());
-        if (oldBadgeValuePlayer1 < static_cast<int>(badgePictures.size())) b->picture = badgePictures[oldBadgeValuePlayer1];
+        b->picture = badgePicture(badgePictures, oldLevelValuePlayer1);
     }
 }
 
@@ -224,10 +217,10 @@ void GameController::updateComputerValues() {
     setText(upgradedStrengthValuePlayer2, std::to_string(oldStrengthValuePlayer2));
     setText(upgradedSpeedValuePlayer2, decimalText(Round(oldSpeedPlayer2, 2)));
     setText(upgradedLevelPlayer2, std::to_string(oldLevelValuePlayer2));
-    oldBadgeValuePlayer2 = badgeIndexOf(oldLevelValuePlayer2);
+    oldBadgeValuePlayer2 = badgeIndex(oldLevelValuePlayer2);
     if (Image* b = upgradedBadgePlayer2.get()) {
         replay(b->gameObject());
-        if (oldBadgeValuePlayer2 < static_cast<int>(badgePictures.size())) b->picture = badgePictures[oldBadgeValuePlayer2];
+        b->picture = badgePicture(badgePictures, oldLevelValuePlayer2);
     }
 }
 

@@ -237,8 +237,6 @@ public:
     void updateComputerValues();
     // Rounds half to even at `decimals` places (of the value scaled in single precision).
     static float Round(float value, int decimals);
-    // Badge of a level: 0 up to 5, 1 up to 15, 2 up to 20, 3 up to 25, 4 above.
-    static int badgeIndexOf(int level);
 
     // Whether fighter i may be picked now (five fighters wait for a completed ladder).
     bool fighterUnlocked(int i);

@@ -70,9 +70,18 @@ TEST_F(ProgressionTest, RoundIsHalfToEvenAtTheGivenDecimals) {
         EXPECT_FLOAT_EQ(GameController::Round(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;
 }
 
-TEST_F(ProgressionTest, BadgeIndexByLevel) {
+// The panel's badge goes by the level, at each edge of the five badges.
+TEST_F(ProgressionTest, TheResultPanelsBadgeFollowsTheLevel) {
+    Image* badge1 = scene().createObject("Badge1")->addComponent<Image>();
+    gc->upgradedBadgePlayer1 = badge1;
+    gc->selectedPlayer = 2;
     const std::pair<int, int> cases[] = {{1, 0}, {5, 0}, {6, 1}, {15, 1}, {16, 2}, {20, 2}, {21, 3}, {25, 3}, {26, 4}, {90, 4}};
-    for (auto [level, badge] : cases) EXPECT_EQ(GameController::badgeIndexOf(level), badge) << level;
+    for (auto [level, badge] : cases) {
+        engine.prefs().setInt("Fighter2Level", level);
+        gc->updateFighterValues();
+        EXPECT_EQ(gc->oldBadgeValuePlayer1, badge) << level;
+        EXPECT_EQ(badge1->picture, gc->badgePictures[static_cast<size_t>(badge)]) << level;
+    }
 }
 
 TEST_F(ProgressionTest, ResultPanelShowsTheStoredAndTheOpponentsValues) {
