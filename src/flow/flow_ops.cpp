@@ -4,6 +4,7 @@
 // progression).
 #include "camera/camera_control.h"
 #include "fighter/fighter_controller.h"
+#include "flow/fighter_unlocks.h"
 #include "flow/saved_keys.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
@@ -103,18 +104,21 @@ void GameController::showPicture(const Ref<Image>& image, const std::vector<std:
 }
 
 bool GameController::fighterUnlocked(int i) {
-    int d = -1;
-    if (i == 7) d = 2;
-    if (i == 10 || i == 11) d = 3;
-    if (i == 12 || i == 13) d = 4;
+    const int d = unlockLadderOf(i);
     return d < 0 || engine().prefs().getInt(keys::difficultyKey(d), defaults::Difficulty) == 8;
 }
 
 ObjRef GameController::lockBoxOf(int i, bool twoPlayers) const {
-    if (i == 7) return twoPlayers ? multiPlayerHard : singlePlayerHard;
-    if (i == 10 || i == 11) return twoPlayers ? multiPlayerHardest : singlePlayerHardest;
-    if (i == 12 || i == 13) return twoPlayers ? multiPlayerInsane : singlePlayerInsane;
-    return {};
+    switch (unlockLadderOf(i)) {
+        case 2:
+            return twoPlayers ? multiPlayerHard : singlePlayerHard;
+        case 3:
+            return twoPlayers ? multiPlayerHardest : singlePlayerHardest;
+        case 4:
+            return twoPlayers ? multiPlayerInsane : singlePlayerInsane;
+        default:
+            return {};
+    }
 }
 
 void GameController::hideLockBoxes() {

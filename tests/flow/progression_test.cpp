@@ -70,6 +70,36 @@ TEST_F(ProgressionTest, RoundIsHalfToEvenAtTheGivenDecimals) {
         EXPECT_FLOAT_EQ(GameController::Round(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;
 }
 
+// What each ladder unlocks, as the difficulty screen and the lock boxes of
+// both fighter choices say it: the same fighters the lock waits on.
+TEST_F(ProgressionTest, TheScreensNameTheFightersEachLadderUnlocks) {
+    auto text = [&](const std::string& name) {
+        GameObject* o = nullptr;
+        for (GameObject* r : scene().roots())
+            if (!o) o = r->findDescendant(name);
+        Text* t = o ? o->getComponent<Text>() : nullptr;
+        return t ? t->text : std::string("(no ") + name + ")";
+    };
+    struct Case {
+        int difficulty;
+        const char* ladder;
+        const char* box;
+        std::string who;
+    };
+    const Case cases[] = {{2, "Hard", "PlayerHard", gc->nameOf(7)},
+                          {3, "Hardest", "PlayerHardest", gc->nameOf(10) + " and " + gc->nameOf(11)},
+                          {4, "Insane", "PlayerInsane", gc->nameOf(12) + " and " + gc->nameOf(13)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ladder);
+        EXPECT_EQ(text("Difficulty" + std::to_string(c.difficulty) + "Unlocks"), "Unlocks " + c.who);
+        const std::string words = "Complete the " + std::string(c.ladder) + " ladder to unlock " + c.who + ".";
+        EXPECT_EQ(text("Single" + std::string(c.box) + "Text"), words);
+        EXPECT_EQ(text("Multi" + std::string(c.box) + "Text"), words);
+    }
+    for (const char* none : {"Difficulty0Unlocks", "Difficulty1Unlocks"})
+        EXPECT_EQ(text(none), std::string("(no ") + none + ")") << "Easy and Medium unlock nobody";
+}
+
 // The panel's badge goes by the level, at each edge of the five badges.
 TEST_F(ProgressionTest, TheResultPanelsBadgeFollowsTheLevel) {
     Image* badge1 = scene().createObject("Badge1")->addComponent<Image>();

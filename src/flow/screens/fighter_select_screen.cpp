@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "flow/deactive_after_time.h"
+#include "flow/fighter_unlocks.h"
 #include "flow/lock_mark.h"
 #include "flow/mirror_text.h"
 #include "flow/selection_frame.h"
@@ -70,10 +71,9 @@ GameObject* lockBox(GameScene& g, GameObject* parent, const std::string& name, c
     return box;
 }
 
-std::string unlockWords(GameScene& g, const char* ladder, int a, int b) {
-    std::string who = g.gc->nameOf(a);
-    if (b >= 0) who += " and " + g.gc->nameOf(b);
-    return "Complete the " + std::string(ladder) + " ladder to unlock " + who + ".";
+std::string unlockWords(GameScene& g, const char* ladder, int difficulty) {
+    const FighterUnlock* u = unlockOfLadder(difficulty);
+    return "Complete the " + std::string(ladder) + " ladder to unlock " + (u ? unlockedNames(*g.gc, *u) : "") + ".";
 }
 }  // namespace
 
@@ -117,9 +117,9 @@ void buildFighterSelectScreen(GameScene& g) {
     k.button("SelectionBack", screen, kit::at({0.5f, 1.f}, {200.f, 48.f}, {0.f, -60.f}), "Back", g.gcObject,
              "goToGameSelectionScreen");
 
-    gc->singlePlayerHard = lockBox(g, screen, "SinglePlayerHard", unlockWords(g, "Hard", 7, -1), {0.f, 462.f});
-    gc->singlePlayerHardest = lockBox(g, screen, "SinglePlayerHardest", unlockWords(g, "Hardest", 10, 11), {0.f, 462.f});
-    gc->singlePlayerInsane = lockBox(g, screen, "SinglePlayerInsane", unlockWords(g, "Insane", 12, 13), {0.f, 462.f});
+    gc->singlePlayerHard = lockBox(g, screen, "SinglePlayerHard", unlockWords(g, "Hard", 2), {0.f, 462.f});
+    gc->singlePlayerHardest = lockBox(g, screen, "SinglePlayerHardest", unlockWords(g, "Hardest", 3), {0.f, 462.f});
+    gc->singlePlayerInsane = lockBox(g, screen, "SinglePlayerInsane", unlockWords(g, "Insane", 4), {0.f, 462.f});
 }
 
 void buildTwoPlayerSelectScreen(GameScene& g) {
@@ -162,9 +162,9 @@ void buildTwoPlayerSelectScreen(GameScene& g) {
     k.button("TwoPlayerBack", screen, kit::at({0.5f, 1.f}, {200.f, 48.f}, {0.f, -60.f}), "Back", g.gcObject,
              "goToGameSelectionScreen");
 
-    gc->multiPlayerHard = lockBox(g, screen, "MultiPlayerHard", unlockWords(g, "Hard", 7, -1), {0.f, 420.f});
-    gc->multiPlayerHardest = lockBox(g, screen, "MultiPlayerHardest", unlockWords(g, "Hardest", 10, 11), {0.f, 420.f});
-    gc->multiPlayerInsane = lockBox(g, screen, "MultiPlayerInsane", unlockWords(g, "Insane", 12, 13), {0.f, 420.f});
+    gc->multiPlayerHard = lockBox(g, screen, "MultiPlayerHard", unlockWords(g, "Hard", 2), {0.f, 420.f});
+    gc->multiPlayerHardest = lockBox(g, screen, "MultiPlayerHardest", unlockWords(g, "Hardest", 3), {0.f, 420.f});
+    gc->multiPlayerInsane = lockBox(g, screen, "MultiPlayerInsane", unlockWords(g, "Insane", 4), {0.f, 420.f});
 }
 
 }  // namespace vk::screens
