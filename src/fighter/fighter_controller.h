@@ -207,6 +207,15 @@ public:
     // horizontal input into forward movement and gives a ball its direction.
     float directionSign() const { return lookingInverse == !playerNumber.empty() ? 1.f : -1.f; }
 
+    // The human input stage's reading of one of its named axes (base name,
+    // its playerNumber after it) through Input::fighterAxis: bindings, pads,
+    // on-screen and remote controls, and a replay playing back. Whatever shows
+    // what the fighter is pressing reads it here, so it shows what the fighter
+    // acts on. A direction: the hardware value, else the virtual one.
+    float axisValue(std::string_view base) const;
+    // A button: pressed when either value is above 0.
+    bool axisPressed(std::string_view base) const;
+
     void start() override;
     void update() override;
     void lateUpdate() override;
@@ -233,8 +242,6 @@ private:
     void idleReset();
     void pressBuzz();
     void forwardLock();
-    bool axisPressed(std::string_view base) const;
-    float axisValue(std::string_view base) const;
 
     // Schedules resetTrigger after four frame durations.
     void cleanUp();

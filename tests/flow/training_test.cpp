@@ -2,6 +2,7 @@
 // clock, record and playback, the time controls and their keys, the
 // settings across program starts, and the overlays' figures.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "match/detect_impact.h"
 #include "common/game_wide_state.h"
 #include "platform/animation.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "support/temp_dir.h"
@@ -676,6 +678,40 @@ TEST_F(TrainingTest, TheInputDisplayAndTheComboCounterFollowThePlayer) {
     EXPECT_FALSE(c.active());
     EXPECT_EQ(c.hits(), 2) << "the last combo stays on show";
     EXPECT_EQ(overlays().comboText[0]->text, "P1 combo  2 hits  " + std::to_string(static_cast<int>(2 * kick + 1)) + " damage");
+}
+
+// The input display shows what fighter 1 acts on, whatever gives it: a
+// pad's stick and buttons, an on-screen control, a key the player rebound
+// (and not the key that control had before).
+TEST_F(TrainingTest, TheInputDisplayShowsEveryControlTheFighterReads) {
+    toTraining();
+    Input& in = engine.input();
+    std::vector<InputBinding> rebound = in.bindings();
+    for (InputBinding& b : rebound)
+        if (b.name == "Taunt" && b.positiveKey == "y") b.positiveKey = "k";
+    in.setBindings(rebound);
+    struct Case {
+        const char* what;
+        std::function<void(bool)> hold;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"pad stick", [&](bool on) { in.setPadAxis(0, "leftx", on ? 1.f : 0.f); }, "→"},
+        {"pad stick down", [&](bool on) { in.setPadAxis(0, "lefty", on ? 1.f : 0.f); }, "↓"},
+        {"pad button", [&](bool on) { in.setPadButton(0, "a", on); }, "LK"},
+        {"pad trigger", [&](bool on) { in.setPadAxis(0, "righttrigger", on ? 1.f : 0.f); }, "SC"},
+        {"on-screen control", [&](bool on) { in.setVirtualAxis("Block", on ? 1.f : 0.f); }, "BL"},
+        {"rebound key", [&](bool on) { in.setKey("k", on); }, "TA"},
+        {"the key it had before", [&](bool on) { in.setKey("y", on); }, "·"},
+    };
+    for (const Case& c : cases) {
+        c.hold(true);
+        step(3);
+        EXPECT_EQ(overlays().inputKeys[0][0]->text, c.shown) << c.what;
+        c.hold(false);
+        step(3);
+        EXPECT_EQ(overlays().inputKeys[0][0]->text, "·") << c.what << " let go";
+    }
 }
 
 TEST_F(TrainingTest, TheHitVolumesGoToTheRendererInTheirColours) {

@@ -3,8 +3,10 @@
 // the very same state), and its bar of buttons, clicked by name.
 #include <gtest/gtest.h>
 
+#include "fighter/fighter_controller.h"
 #include "flow/training/training_overlays.h"
 #include "flow/ui_clicks.h"
+#include "match/game_controller.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/scene.h"
@@ -127,6 +129,60 @@ TEST_F(ViewerTest, TrainingOverlaysFollowTheReplayAndSurviveASeek) {
     ASSERT_TRUE(clickByName(*engine, "ReplayViewerOverlays", &why)) << why;
     real(1);
     EXPECT_FALSE(again->showVolumes() || again->showInputs() || again->showCombo() || again->showFrameData());
+}
+
+// The input display in a replay shows what fighter 1 pressed in each frame
+// as the file has it, not the controls held while watching: fighter 1's
+// own taunt and low punch keys are held throughout and must not show.
+TEST_F(ViewerTest, TheInputDisplayShowsTheRecordedPressesOfEachFrame) {
+    TrainingOverlays* o = overlaysIn(*engine);
+    ASSERT_NE(o, nullptr);
+    viewer->toggleOverlay(1);
+    ASSERT_TRUE(o->showInputs());
+    // What fighter 1's input stage saw of `name` up to `frame`, straight from the file.
+    auto recorded = [&](const std::string& name, size_t frame) {
+        AxisReading r;
+        for (const ReplayFile::AxisEvent& e : file.axisEvents) {
+            if (e.frame > frame) break;
+            if (e.axis >= file.axes.size() || file.axes[e.axis].name != name) continue;
+            (file.axes[e.axis].channel == 0 ? r.hardware : r.virtualValue) = e.value;
+        }
+        return r;
+    };
+    const std::pair<const char*, unsigned> buttons[] = {
+        {"HighPunch", InputHistory::HighPunch}, {"LowPunch", InputHistory::LowPunch},
+        {"HighKick", InputHistory::HighKick},   {"LowKick", InputHistory::LowKick},
+        {"Power", InputHistory::Power},         {"Block", InputHistory::Block},
+        {"Taunt", InputHistory::Taunt},         {"SuperCharge", InputHistory::SuperCharge}};
+    engine->input().setKey("y", true);
+    engine->input().setKey("g", true);
+    bool sawPress = false, sawMove = false;
+    for (int i = 0; i < 900; ++i) {
+        real(1);
+        const size_t frame = at() - 1;  // the frame just played
+        const FighterController* f1 = o->gc->player1FighterController.get();
+        if (!f1) continue;  // the versus screen, before the fighters come on
+        unsigned want = 0;
+        for (const auto& [name, bit] : buttons) {
+            const AxisReading r = recorded(name, frame);
+            if (r.hardware > 0.f || r.virtualValue > 0.f) want |= bit;
+        }
+        const AxisReading h = recorded("Horizontal", frame);
+        const float ahead = f1->directionSign() * (h.hardware != 0.f ? h.hardware : h.virtualValue);
+        const int column = ahead > 0.3f ? 1 : ahead < -0.3f ? -1 : 0;
+        const AxisReading v = recorded("Vertical", frame);
+        const float up = v.hardware != 0.f ? v.hardware : v.virtualValue;
+        const int row = up > 0.3f ? 1 : up < -0.3f ? -1 : 0;
+        ASSERT_FALSE(o->inputs(0).entries().empty()) << "frame " << frame;
+        const InputEntry& shown = o->inputs(0).entries().front();
+        ASSERT_EQ(shown.buttons, want) << "frame " << frame;
+        ASSERT_EQ((shown.direction + 2) % 3 - 1, column) << "frame " << frame;
+        ASSERT_EQ((shown.direction - 1) / 3 - 1, row) << "frame " << frame;
+        ASSERT_EQ(o->inputKeys[0][0]->text, InputHistory::describe(shown)) << "frame " << frame;
+        sawPress = sawPress || want != 0;
+        sawMove = sawMove || column != 0 || row != 0;
+    }
+    EXPECT_TRUE(sawPress && sawMove) << "the stretch watched must hold presses and steps to show";
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "fighter/fighter_controller.h"
-#include "platform/engine.h"
-#include "platform/input.h"
 
 namespace vk {
 
@@ -43,25 +41,14 @@ void InputHistory::observe(int direction, unsigned buttons, float dt) {
 void InputHistory::read(FighterController& f, int& direction, unsigned& buttons) {
     buttons = 0;
     if (f.isPlayer) {
-        // The same reading as the fighter's input stage: the hardware value,
-        // else the virtual one (on-screen controls, a recording playing).
-        const Input& in = f.engine().input();
-        const std::string& n = f.playerNumber;
-        auto value = [&](std::string_view base) {
-            const std::string name = std::string(base) + n;
-            const float hw = in.getAxis(name);
-            return hw != 0.f ? hw : in.virtualAxis(name);
-        };
-        auto pressed = [&](std::string_view base) {
-            const std::string name = std::string(base) + n;
-            return in.virtualAxis(name) > 0.f || in.getAxis(name) > 0.f;
-        };
-        direction = numpad(f.directionSign() * value("Horizontal"), value("Vertical"));
+        // What the fighter's input stage acts on, so rebound controls, pads,
+        // the remote pad and a replay playing back all show.
+        direction = numpad(f.directionSign() * f.axisValue("Horizontal"), f.axisValue("Vertical"));
         const std::pair<std::string_view, Button> names[] = {
             {"HighPunch", HighPunch}, {"LowPunch", LowPunch}, {"HighKick", HighKick}, {"LowKick", LowKick},
             {"Power", Power},         {"Block", Block},       {"Taunt", Taunt},       {"SuperCharge", SuperCharge}};
         for (const auto& [base, bit] : names)
-            if (pressed(base)) buttons |= bit;
+            if (f.axisPressed(base)) buttons |= bit;
         return;
     }
     const float ahead = f.compForward ? 1.f : f.compBackward ? -1.f : 0.f;

@@ -34,8 +34,9 @@ public:
 
     // One frame of input (`dt` game seconds).
     void observe(int direction, unsigned buttons, float dt);
-    // What the fighter is pressing now: its named axes for a human, its
-    // decision flags for the computer (read after the frame's steps).
+    // What the fighter is pressing now: for a human what its input stage
+    // reads of its named axes (FighterController::axisValue, axisPressed),
+    // for the computer its decision flags (read after the frame's steps).
     static void read(FighterController& f, int& direction, unsigned& buttons);
     void clear();
 
