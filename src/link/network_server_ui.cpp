@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/fighter_axes.h"
 #include "flow/saved_keys.h"
 #include "link/link_wide_state.h"
 #include "link/remote_pad_receiver.h"
@@ -38,8 +39,10 @@ const OpTable& NetworkServerUI::opTable() {
 }
 
 const std::vector<std::string>& NetworkServerUI::remoteAxes() {
-    static const std::vector<std::string> names = {"Horizontal2", "Vertical2", "HighPunch2", "LowPunch2", "LowKick2",
-                                                   "HighKick2",   "SuperCharge2", "Block2", "Taunt2",    "Power2"};
+    static const std::vector<std::string> names = [] {
+        const auto second = fighterAxisNames("2");
+        return std::vector<std::string>(second.begin(), second.end());
+    }();
     return names;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fighter_axes.h"
 #include "common/game_wide_state.h"
 #include "engine/headless_device.h"
 #include "fighter_fixture.h"
@@ -496,6 +497,25 @@ TEST_F(BufferTest, HardwareAxesComeFirstAndVirtualOnesFillIn) {
     step();
     engine.input().setKey("k", false);
     EXPECT_TRUE(f->keys.contains("LowKick"));
+}
+
+// Every control a fighter reads can be pressed on the keyboard and on that
+// fighter's pad, with the bindings as shipped: the list the training tape
+// and the remote pads go by names nothing a player cannot reach.
+TEST_F(FighterTest, EveryFighterAxisHasAKeyAndAPadControlOfItsOwn) {
+    for (const std::string_view number : {"", "2"}) {
+        const int pad = number.empty() ? 0 : 1;
+        for (const std::string& name : fighterAxisNames(number)) {
+            bool key = false, padControl = false;
+            for (const InputBinding& b : engine.input().bindings()) {
+                if (b.name != name) continue;
+                key = key || !b.positiveKey.empty();
+                padControl = padControl || (b.pad == pad && (!b.padButton.empty() || !b.padAxis.empty()));
+            }
+            EXPECT_TRUE(key) << name << " has no key";
+            EXPECT_TRUE(padControl) << name << " has nothing on pad " << pad;
+        }
+    }
 }
 
 }  // namespace

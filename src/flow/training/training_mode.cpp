@@ -4,6 +4,7 @@
 #include <iterator>
 #include <cstdio>
 
+#include "common/fighter_axes.h"
 #include "fighter/fighter_controller.h"
 #include "flow/training/training_overlays.h"
 #include "match/game_controller.h"
@@ -22,13 +23,8 @@ namespace {
 
 // The dummy's inputs and the player's own, by the tape's order.
 const std::array<std::string, TrainingTape::kAxes>& inputNames(bool dummy) {
-    static const auto make = [](const char* suffix) {
-        std::array<std::string, TrainingTape::kAxes> out;
-        for (int k = 0; k < TrainingTape::kAxes; ++k) out[k] = std::string(TrainingTape::axisNames()[k]) + suffix;
-        return out;
-    };
-    static const auto player = make("");
-    static const auto second = make("2");
+    static const auto player = fighterAxisNames("");
+    static const auto second = fighterAxisNames("2");
     return dummy ? second : player;
 }
 

@@ -4,14 +4,6 @@
 
 namespace vk {
 
-const std::array<std::string_view, TrainingTape::kAxes>& TrainingTape::axisNames() {
-    // The directions first, then the buttons the human input stage reads.
-    static constexpr std::array<std::string_view, kAxes> names = {
-        "Horizontal", "Vertical", "HighPunch", "LowPunch", "LowKick",
-        "HighKick",   "SuperCharge", "Block",  "Taunt",    "Power"};
-    return names;
-}
-
 void TrainingTape::clear() {
     frames_.clear();
     length_ = 0.0;

@@ -13,19 +13,21 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fighter_axes.h"
+
 namespace vk {
 
 class TrainingTape {
 public:
-    static constexpr int kAxes = 10;
+    static constexpr int kAxes = static_cast<int>(kFighterAxes.size());
     static constexpr double kMaxSeconds = 10.0;
     using Values = std::array<float, kAxes>;
 
-    // The inputs' base names, in the order of Values; a fighter reads each
-    // with its playerNumber after it.
-    static const std::array<std::string_view, kAxes>& axisNames();
+    // The inputs' base names, in the order of Values (the fighters' own
+    // list); a fighter reads each with its playerNumber after it.
+    static const std::array<std::string_view, kAxes>& axisNames() { return kFighterAxes; }
     // Whether input k is a button (pressed when above 0) rather than a direction.
-    static bool isButton(int k) { return k >= 2; }
+    static bool isButton(int k) { return k >= static_cast<int>(kFighterDirections); }
 
     void clear();
     // Adds one frame; false (and nothing kept) once the tape is full. A frame
