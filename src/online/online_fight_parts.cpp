@@ -8,17 +8,12 @@
 #include "flow/arm_buttons.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
-#include "online/badge_look.h"
 #include "online/online_only.h"
 #include "platform/scene.h"
 
 namespace vk::screens {
 
 namespace {
-
-Image* badge(GameScene& g, const std::string& name, GameObject* parent, UiRect rect, float rankSize) {
-    return makeBadgeImage(g.kit, g.gc->badgePictures, name, parent, rect, rankSize);
-}
 
 GameObject* onlineOnly(GameScene& g, const std::string& name, GameObject* parent) {
     GameObject* holder = g.scene.createObject(name, parent);
@@ -53,8 +48,7 @@ void half(GameScene& g, GameObject* panel, const Half& h, float centreX) {
         n->fontSize = 22.f;
         n->align = TextAlign::Center;
     }
-    *h.badge = badge(g, std::string("UpgradedBadge") + h.suffix, side, kit::at({1.f, 0.f}, {56.f, 56.f}, {-44.f, 110.f}),
-                     26.f);
+    *h.badge = badgeImage(g, std::string("UpgradedBadge") + h.suffix, side, kit::at({1.f, 0.f}, {56.f, 56.f}, {-44.f, 110.f}));
     struct Row {
         const char* label;
         Ref<Text>* field;
@@ -115,9 +109,9 @@ void buildOnlineFightParts(GameScene& g) {
     }
     if (GameObject* canvas = g.canvas) {
         GameObject* badges = onlineOnly(g, "OnlineFightBadges", canvas);
-        cc->inGamePlayer1Badge = badge(g, "InGamePlayer1Badge", badges, kit::at({0.f, 0.f}, {26.f, 26.f}, {234.f, 92.f}), 15.f);
+        cc->inGamePlayer1Badge = badgeImage(g, "InGamePlayer1Badge", badges, kit::at({0.f, 0.f}, {26.f, 26.f}, {234.f, 92.f}));
         cc->inGamePlayer2Badge =
-            badge(g, "InGamePlayer2Badge", badges, kit::at({1.f, 0.f}, {26.f, 26.f}, {-234.f, 92.f}), 15.f);
+            badgeImage(g, "InGamePlayer2Badge", badges, kit::at({1.f, 0.f}, {26.f, 26.f}, {-234.f, 92.f}));
     }
     resultScreen(g);
 }

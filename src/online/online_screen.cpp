@@ -7,12 +7,18 @@
 #include "camera/camera_control.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
-#include "online/badge_look.h"
 #include "online/online_list_view.h"
 #include "online/online_player_data.h"
 #include "platform/scene.h"
 
 namespace vk::screens {
+
+Image* badgeImage(GameScene& g, const std::string& name, GameObject* parent, UiRect rect) {
+    // White: the badge pictures carry their own metal, a tint would only dull it.
+    Image* img = g.kit.image(name, parent, rect, {1.f, 1.f, 1.f, 1.f});
+    if (!g.gc->badgePictures.empty()) img->picture = g.gc->badgePictures.front();
+    return img;
+}
 
 namespace {
 
@@ -46,10 +52,6 @@ Text* cell(kit::Kit& k, const std::string& name, GameObject* row, const Column& 
     return k.text(name, row, columnRect(c), words, size, color, c.align);
 }
 
-Image* badgeImage(GameScene& g, const std::string& name, GameObject* parent, UiRect rect, float rankSize) {
-    return makeBadgeImage(g.kit, g.gc->badgePictures, name, parent, rect, rankSize);
-}
-
 // The row template: a button over the whole row, the record's labels on
 // it; kept out of the scene's list (a template object), copied by the list
 // rebuild.
@@ -73,7 +75,7 @@ GameObject* rowTemplate(GameScene& g) {
     const float mid = (kBadgeCol.x0 + kBadgeCol.x1) * 0.5f;
     badge.offsetMin = {mid - 15.f, -15.f};
     badge.offsetMax = {mid + 15.f, 15.f};
-    opd->badgeImage = badgeImage(g, "BadgeImage", row, badge, 18.f);
+    opd->badgeImage = badgeImage(g, "BadgeImage", row, badge);
     return row;
 }
 
@@ -86,7 +88,7 @@ void ownFighterPanel(GameScene& g, GameObject* screen, OnlineListView* view) {
         k.image("Fighter1ImageOnlineSelection", own, kit::at({0.5f, 0.f}, {120.f, 120.f}, {0.f, 120.f}),
                 {0.15f, 0.17f, 0.22f, 1.f});
     cc->fighterName = k.text("FighterName", own, kit::at({0.5f, 0.f}, {300.f, 36.f}, {0.f, 205.f}), "", 28.f);
-    cc->fighterBadge = badgeImage(g, "FighterBadge", own, kit::at({0.5f, 0.f}, {56.f, 56.f}, {0.f, 262.f}), 28.f);
+    cc->fighterBadge = badgeImage(g, "FighterBadge", own, kit::at({0.5f, 0.f}, {56.f, 56.f}, {0.f, 262.f}));
     struct Stat {
         const char* name;
         const char* label;

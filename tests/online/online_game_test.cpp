@@ -230,6 +230,12 @@ TEST_F(OnlineGame, AWholeOnlineMatchFromTheTitleToTheRegistry) {
     EXPECT_EQ(label(gc->upgradedSpeedValuePlayer2), "1");
     EXPECT_EQ(label(gc->upgradedLevelPlayer2), "1");
     EXPECT_EQ(gc->oldBadgeValuePlayer2, 0);
+    // Both badges show the level 1 and 2 badge as its picture is drawn: nothing tints it.
+    for (const Ref<Image>* badge : {&gc->upgradedBadgePlayer1, &gc->upgradedBadgePlayer2}) {
+        ASSERT_NE(badge->get(), nullptr);
+        EXPECT_EQ(badge->get()->picture, gc->badgePictures[0]);
+        EXPECT_TRUE(badge->get()->color == (Color{1.f, 1.f, 1.f, 1.f}));
+    }
 
     // Both uploads were taken: the own record and the listed opponent read back so.
     EXPECT_EQ(registry.refusals(), 0);
