@@ -56,7 +56,8 @@ test-release: deps $(RELEASE_BUILD)/CMakeCache.txt
 	@cd $(RELEASE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done
+	@for b in $(BUILD)/bench/bench_*; do case "$$b" in *bench_render) ;; *) [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2;; esac; done
+	@scripts/bench-render.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -357,6 +358,10 @@ struct Gathered {
     std::vector<Effect*> effects;
     std::vector<VolumetricLine*> lines;
     Sky* sky = nullptr;
+    void clear() {
+        shapes.clear(), skins.clear(), lights.clear(), effects.clear(), lines.clear();
+        sky = nullptr;
+    }
     void walk(GameObject* o) {
         if (!o->activeInHierarchy()) return;
         for (const auto& c : o->components()) {
@@ -379,7 +384,28 @@ struct Gathered {
     }
 };
 
+// A skinned mesh about to be drawn: its GPU copies and bone matrices.
+struct SkinDraw {
+    SkinnedMesh* mesh = nullptr;
+    GLuint vao = 0, coarseVao = 0;
+    GLsizei count = 0, coarseCount = 0;
+    std::vector<Mat4> bones;
+};
+
 }  // namespace
+
+struct SceneRenderer::FrameScratch {
+    Gathered g;
+    std::vector<Light*> lights;
+    std::vector<SkinDraw> skins;  // the first `skinCount` are this frame's
+    size_t skinCount = 0;
+    std::vector<Mat4> models;
+    std::vector<char> floors;
+    std::vector<SpriteVertex> sprites, banners, skySprites, glow;
+};
+
+SceneRenderer::SceneRenderer() : scratch_(std::make_unique<FrameScratch>()) {}
+SceneRenderer::~SceneRenderer() = default;
 
 QualitySettings qualitySettings(int level) {
     // scale, msaa, particles, planar along the light, shadow map, bloom, outline, coarse fighters
@@ -655,45 +681,53 @@ GLuint SceneRenderer::patternTexture(const Shape& s) {
     return t;
 }
 
-void SceneRenderer::drawSky(const Sky& sky, const Vec3& camPos, const Vec3& fwd, const Vec3& up, float fovY,
-                            float aspect, std::vector<SpriteVertex>& skySprites) {
+void SceneRenderer::drawSkyBands(const Sky& sky, const Vec3& fwd, const Vec3& up, float fovY) {
     // The camera never rolls, so the sky is a stack of horizontal bands in
-    // screen space, each coloured for the height its middle looks at.
+    // screen space, each coloured for the height its middle looks at. Below
+    // a little under the horizon the colour is the plain ground colour the
+    // picture was cleared to, so the bands stop there: drawn first, with no
+    // depth to read, they cost only the pixels above it.
     const int rows = 28;
-    std::vector<FlatVertex> v;
-    v.reserve((rows + 1) * 2);
     const float th = std::tan(glm::radians(fovY) * 0.5f);
+    const float plainGround = -1.f / 9.f;
     auto colourAt = [&](float elev) {
         if (elev < 0.f) return lerpC(sky.horizon, sky.ground, std::min(1.f, -elev * 9.f));
         float t = std::pow(std::min(1.f, elev * 2.2f), 0.7f);
         return lerpC(sky.horizon, sky.zenith, t);
     };
+    FlatVertex v[(rows + 1) * 2];
+    int first = 0;
     for (int r = 0; r <= rows; ++r) {
         float y = -1.f + 2.f * r / rows;
         Vec3 d = glm::normalize(fwd + up * (y * th));
         float elev = std::asin(std::clamp(d.y, -1.f, 1.f));
+        if (elev <= plainGround) first = r;
         Color c = colourAt(elev);
-        for (float x : {-1.f, 1.f}) v.push_back({x, y, 0.9999f, c.r, c.g, c.b, 1.f});
+        v[r * 2] = {-1.f, y, 0.9999f, c.r, c.g, c.b, 1.f};
+        v[r * 2 + 1] = {1.f, y, 0.9999f, c.r, c.g, c.b, 1.f};
     }
-    std::vector<FlatVertex> tri;
-    tri.reserve(rows * 6);
-    for (int r = 0; r < rows; ++r) {
+    if (first >= rows) return;  // looking down at the ground only
+    FlatVertex tri[rows * 6];
+    int n = 0;
+    for (int r = first; r < rows; ++r) {
         const FlatVertex &a = v[r * 2], &b = v[r * 2 + 1], &c = v[r * 2 + 2], &d = v[r * 2 + 3];
-        tri.insert(tri.end(), {a, b, d, a, d, c});
+        for (const FlatVertex* p : {&a, &b, &d, &a, &d, &c}) tri[n++] = *p;
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glUseProgram(flatProgram_);
     const Mat4 id(1.f);
     glUniformMatrix4fv(flatViewProj_, 1, GL_FALSE, glm::value_ptr(id));
     glBindVertexArray(flatVao_);
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tri.size() * sizeof(FlatVertex)), tri.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tri.size()));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(FlatVertex)), tri, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, n);
     glDepthMask(GL_TRUE);
-    (void)aspect;
+    glEnable(GL_DEPTH_TEST);
+}
 
+void SceneRenderer::skyLights(const Sky& sky, const Vec3& camPos, const Vec3& fwd, const Vec3& up,
+                              std::vector<SpriteVertex>& skySprites) {
     // Sun (or moon) and stars: sprites far away along their directions.
     const Vec3 right = glm::normalize(glm::cross(fwd, up));
     const GameObject* o = sky.gameObject();
@@ -1037,7 +1071,9 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         return;
     }
 
-    Gathered g;
+    FrameScratch& f = *scratch_;
+    Gathered& g = f.g;
+    g.clear();
     for (GameObject* root : scene.roots()) g.walk(root);
 
     // The view, moved by the presentation: a hit's jolt, the round intro's sweep.
@@ -1078,11 +1114,12 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     // Lights: directional along each light object's forward. A stage with a
     // sky of its own brings its own lights; other lights only fill in. A
     // default key light when there is none, so a scene never renders black.
-    std::vector<Light*> lights;
+    std::vector<Light*>& lights = f.lights;
+    lights.clear();
     GameObject* stageRoot = g.sky && g.sky->gameObject() ? g.sky->gameObject()->root() : nullptr;
     for (Light* l : g.lights)
         if (stageRoot && l->gameObject()->root() == stageRoot) lights.push_back(l);
-    if (lights.empty()) lights = g.lights;
+    if (lights.empty()) lights.assign(g.lights.begin(), g.lights.end());
     float dirs[12] = {}, cols[12] = {};
     int nl = 0;
     for (Light* l : lights) {
@@ -1105,22 +1142,20 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
 
     // Skinned meshes: their bone matrices once per frame (and their GPU copy).
     // Shadows take the coarse mesh; so does the fastest level.
-    struct SkinDraw {
-        SkinnedMesh* mesh;
-        SkinGpu* gpu;
-        SkinGpu* coarse;
-        std::vector<Mat4> bones;
-    };
-    std::vector<SkinDraw> skins;
+    f.skinCount = 0;
     for (SkinnedMesh* m : g.skins) {
         SkinGpu* coarse = skinGpu(m->data(1));
         SkinGpu* gpu = q.coarseFighters ? coarse : skinGpu(m->data(0));
         if (!gpu || !coarse) continue;
-        SkinDraw d{m, gpu, coarse, {}};
+        if (f.skinCount == f.skins.size()) f.skins.emplace_back();
+        SkinDraw& d = f.skins[f.skinCount++];
+        d.mesh = m;
+        d.vao = gpu->vao, d.count = gpu->count;
+        d.coarseVao = coarse->vao, d.coarseCount = coarse->count;
         m->skinMatrices(d.bones);
         d.bones.resize(kMaxBones, d.bones.empty() ? Mat4(1.f) : d.bones.front());
-        skins.push_back(std::move(d));
     }
+    const std::span<const SkinDraw> skins(f.skins.data(), f.skinCount);
 
     // Shapes: placement, and which are floors (planes, and low flat boxes
     // such as a ring or a platform) that shadows land on.
@@ -1130,8 +1165,10 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     std::vector<Shape*>& shapes = g.shapes;
     float ground = 0.f;
     bool haveGround = false;
-    std::vector<Mat4> models(shapes.size());
-    std::vector<char> floors(shapes.size(), 0);
+    std::vector<Mat4>& models = f.models;
+    std::vector<char>& floors = f.floors;
+    models.resize(shapes.size());
+    floors.assign(shapes.size(), 0);
     for (size_t i = 0; i < shapes.size(); ++i) {
         Shape* s = shapes[i];
         models[i] = s->gameObject()->worldMatrix();
@@ -1157,8 +1194,8 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     }
 
     // Sprites first (CPU only): the bloom needs them before the picture.
-    std::vector<SpriteVertex> sprites, banners, skySprites, glow;
-    sprites.reserve(2048);
+    std::vector<SpriteVertex>&sprites = f.sprites, &banners = f.banners, &skySprites = f.skySprites, &glow = f.glow;
+    sprites.clear(), banners.clear(), skySprites.clear(), glow.clear();
     // What blooms: the powers (balls, beams, auras, charges and their
     // impacts), not the stage's lamps: a fight without powers pays nothing.
     auto blooms = [&](size_t from) {
@@ -1212,11 +1249,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
             if (auto it = effectStrength_.find(e); it != effectStrength_.end()) keep.insert(*it);
         effectStrength_.swap(keep);
     }
-
-    if (q.bloom) bloomPass(glow, width, height, targetFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo));
-    glViewport(0, 0, width, height);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     for (int k = 0; k < kPasses; ++k) {
         const bool used = (k != SkinOutline || q.outline) && (k != Receiver || (q.shadowMap > 0 && q.shadowMap < 2048)) &&
@@ -1276,13 +1308,59 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         glUniformMatrix4fv(pu->bones, kMaxBones, GL_FALSE, glm::value_ptr(d.bones[0]));
     };
     auto drawSkin = [&](const SkinDraw& d) {
-        glBindVertexArray(d.gpu->vao);
-        glDrawElements(GL_TRIANGLES, d.gpu->count, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(d.vao);
+        glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
     };
     auto drawShadowSkin = [&](const SkinDraw& d) {
-        glBindVertexArray(d.coarse->vao);
-        glDrawElements(GL_TRIANGLES, d.coarse->count, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(d.coarseVao);
+        glDrawElements(GL_TRIANGLES, d.coarseCount, GL_UNSIGNED_INT, nullptr);
     };
+
+    // Shadow map first: the rasteriser works on it while the picture is
+    // still being sent, and it is done by the time the ground reads it.
+    Vec3 castDir = q.shadowAlongLight ? keyDir : Vec3(0.f, -1.f, 0.f);
+    if (castDir.y > -0.45f) castDir = glm::normalize(Vec3(castDir.x, -0.45f, castDir.z));
+    bool mapped = false;
+    Mat4 lightVp(1.f);
+    Vec3 centre(0.f);
+    const float half = 13.f;
+    if (q.shadowMap > 0 && !skins.empty()) {
+        for (const SkinDraw& d : skins) centre += Vec3(d.bones[1][3]);  // the hips
+        centre /= static_cast<float>(skins.size());
+        centre.y = ground + 3.5f;
+        Vec3 eye = centre - castDir * 40.f;
+        Vec3 lup = std::abs(castDir.y) > 0.95f ? Vec3(0.f, 0.f, 1.f) : Vec3(0.f, 1.f, 0.f);
+        lightVp = glm::ortho(-half, half, -half, half, 1.f, 90.f) * glm::lookAt(eye, centre, lup);
+        ensureShadowMap(q.shadowMap);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        use(SkinDepth);
+        glUniformMatrix4fv(pu->lightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
+        for (const SkinDraw& d : skins) {
+            if (!d.mesh->castShadow) continue;
+            bonesOf(d);
+            drawShadowSkin(d);
+        }
+        use(Depth);
+        glUniformMatrix4fv(pu->lightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
+        for (size_t i = 0; i < shapes.size(); ++i)
+            if (shapes[i]->castShadow && !floors[i] && !shapes[i]->emissive && !flat(*shapes[i]))
+                drawShape(*shapes[i], models[i], false);
+        mapped = true;
+    }
+
+    if (q.bloom) bloomPass(glow, width, height, targetFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo));
+    glViewport(0, 0, width, height);
+    // (The bloom pass cleared with its own colour.)
+    const Color clearTo = g.sky ? g.sky->ground : bg;
+    glClearColor(clearTo.r, clearTo.g, clearTo.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (g.sky) drawSkyBands(*g.sky, fwd, up, fovY);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    current = -1;
 
     // Opaque pass: the fighters (near the camera) first so that depth
     // testing spares the stage behind them, then round shapes, then flat ones.
@@ -1330,49 +1408,20 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         ++lastShapes_;
     }
 
-    // The sky and what stands on its horizon, after the opaque scene: only
-    // the pixels nothing covers get painted.
+    // What stands on the horizon, and the sky's lights, after the opaque
+    // scene: only the pixels nothing covers get painted.
     if (g.sky) {
         drawSkyline(*g.sky);
-        drawSky(*g.sky, camPos, fwd, up, fovY, aspect, skySprites);
+        skyLights(*g.sky, camPos, fwd, up, skySprites);
         flushSprites(skySprites, true);
         current = -1;
     }
 
-    // Shadows. With a shadow map: depth from the key light around the
-    // fighters, read back on the ground beneath them. Without: every
-    // caster squashed onto the ground (along the light, or straight down at
-    // the lowest level), each pixel darkened once.
-    Vec3 castDir = q.shadowAlongLight ? keyDir : Vec3(0.f, -1.f, 0.f);
-    if (castDir.y > -0.45f) castDir = glm::normalize(Vec3(castDir.x, -0.45f, castDir.z));
-    bool mapped = false;
-    if (q.shadowMap > 0 && !skins.empty()) {
-        Vec3 centre(0.f);
-        for (const SkinDraw& d : skins) centre += Vec3(d.bones[1][3]);  // the hips
-        centre /= static_cast<float>(skins.size());
-        centre.y = ground + 3.5f;
-        const float half = 13.f;
-        Vec3 eye = centre - castDir * 40.f;
-        Vec3 lup = std::abs(castDir.y) > 0.95f ? Vec3(0.f, 0.f, 1.f) : Vec3(0.f, 1.f, 0.f);
-        Mat4 lightVp = glm::ortho(-half, half, -half, half, 1.f, 90.f) * glm::lookAt(eye, centre, lup);
-        ensureShadowMap(q.shadowMap);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, shadowSize_, shadowSize_);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        use(SkinDepth);
-        glUniformMatrix4fv(pu->lightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
-        for (const SkinDraw& d : skins) {
-            if (!d.mesh->castShadow) continue;
-            bonesOf(d);
-            drawShadowSkin(d);
-        }
-        use(Depth);
-        glUniformMatrix4fv(pu->lightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
-        for (size_t i = 0; i < shapes.size(); ++i)
-            if (shapes[i]->castShadow && !floors[i] && !shapes[i]->emissive && !flat(*shapes[i]))
-                drawShape(*shapes[i], models[i], false);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo));
-        glViewport(0, 0, width, height);
+    // Shadows. With a shadow map (drawn above): read back on the ground
+    // beneath the fighters. Without: every caster squashed onto the ground
+    // (along the light, or straight down at the lowest level), each pixel
+    // darkened once.
+    if (mapped) {
         // The ground beneath the fighters reads the map, only where their
         // shadows can fall: round their feet, stretched along the light.
         use(q.shadowMap >= 2048 ? SoftReceiver : Receiver);
@@ -1399,7 +1448,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         drawShape(receiver, at, false);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
-        mapped = true;
     }
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, 0xff);

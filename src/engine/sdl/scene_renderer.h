@@ -39,6 +39,10 @@ QualitySettings qualitySettings(int level);
 
 class SceneRenderer {
 public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
     bool init(std::string& why);
     void release();
     // Draws the scene into the current framebuffer (size in pixels).
@@ -81,8 +85,9 @@ private:
     void flushSprites(std::vector<SpriteVertex>& sprites, bool additive);
     SkinGpu* skinGpu(const std::shared_ptr<const SkinMeshData>& d);
     GLuint patternTexture(const Shape& s);
-    void drawSky(const Sky& sky, const Vec3& camPos, const Vec3& fwd, const Vec3& up, float fovY, float aspect,
-                 std::vector<SpriteVertex>& skySprites);
+    void drawSkyBands(const Sky& sky, const Vec3& fwd, const Vec3& up, float fovY);
+    void skyLights(const Sky& sky, const Vec3& camPos, const Vec3& fwd, const Vec3& up,
+                   std::vector<SpriteVertex>& skySprites);
     void drawSkyline(const Sky& sky);
     void ensureShadowMap(int size);
     void ensureBloom(int w, int h);
@@ -114,6 +119,10 @@ private:
     bool bloomReady_ = false;
     // Per effect: the strength of the hit that last started it.
     std::map<const Effect*, std::pair<int, float>> effectStrength_;
+    // What a frame gathers (objects, placements, sprites), kept from frame
+    // to frame so that drawing one allocates nothing once warm.
+    struct FrameScratch;
+    std::unique_ptr<FrameScratch> scratch_;
     uint64_t frame_ = 0;
     int lastShapes_ = 0;
     int lastSprites_ = 0;
