@@ -7,6 +7,7 @@
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "platform/ui_builder.h"
 
 namespace vk {
 
@@ -30,27 +31,6 @@ UiRect topCentre(float x, float y, float w, float h) {
 
 float cellX(int column) { return kLeft + kActionWidth + kGap + static_cast<float>(column) * (kCellWidth + kGap); }
 
-Text* label(Scene& s, const std::string& name, GameObject* parent, UiRect rect, const std::string& words, float size,
-            Color color = {1.f, 1.f, 1.f, 1.f}, TextAlign align = TextAlign::Center) {
-    GameObject* o = s.createObject(name, parent);
-    auto* t = o->addComponent<Text>();
-    t->rect = rect;
-    t->text = words;
-    t->fontSize = size;
-    t->color = color;
-    t->align = align;
-    t->raycastTarget = false;
-    return t;
-}
-
-Button* button(Scene& s, const std::string& name, GameObject* parent, UiRect rect, const std::string& words) {
-    GameObject* o = s.createObject(name, parent);
-    auto* b = o->addComponent<Button>();
-    b->rect = rect;
-    b->label = words;
-    return b;
-}
-
 // "HighPunch" for "HighPunch2"; the directions by their way.
 std::string rowName(const ControlSlot& s) {
     if (s.name == "Horizontal") return s.direction < 0 ? "Left" : "Right";
@@ -66,29 +46,22 @@ GameObject* buildControlsPanel(Scene& scene, GameObject* parent, ControlsPanelLa
         parent = scene.createObject("ControlsCanvas");
         parent->setTag(Ui::kPanelTag);
     }
-    GameObject* root = scene.createObject("ControlsPanel", parent);
-    auto* back = root->addComponent<Image>();
-    back->color = {0.05f, 0.06f, 0.1f, 0.85f};
-    back->raycastTarget = false;
-    if (parent->getComponent<Image>() || parent->getComponent<Text>()) {
-        // Fills the tab it is mounted in.
-        back->rect.anchorMin = {0.f, 0.f};
-        back->rect.anchorMax = {1.f, 1.f};
-        back->rect.offsetMin = back->rect.offsetMax = {0.f, 0.f};
-    } else {
-        back->rect = topCentre(-470.f, 30.f, 940.f, 660.f);
-    }
+    UiBuilder ui(scene);
+    // Fills the tab it is mounted in; on a canvas of its own, a box.
+    const bool inTab = parent->getComponent<Image>() || parent->getComponent<Text>();
+    GameObject* root = ui.panel("ControlsPanel", parent, inTab ? fillRect() : topCentre(-470.f, 30.f, 940.f, 660.f),
+                                {0.05f, 0.06f, 0.1f, 0.85f});
 
     auto* rebinder = root->addComponent<ControlsRebinder>();
     const Color heading{0.75f, 0.8f, 0.9f, 1.f};
-    label(scene, "ControlsTitle", root, topCentre(kLeft, 8.f, kActionWidth + 4.f * (kCellWidth + kGap), 30.f),
-          "Controls", 26.f);
-    label(scene, "ControlsHeadAction", root, topCentre(kLeft, 36.f, kActionWidth, 24.f), "Action", 18.f, heading,
-          TextAlign::Left);
+    ui.text("ControlsTitle", root, topCentre(kLeft, 8.f, kActionWidth + 4.f * (kCellWidth + kGap), 30.f), "Controls",
+            26.f);
+    ui.text("ControlsHeadAction", root, topCentre(kLeft, 36.f, kActionWidth, 24.f), "Action", 18.f, heading,
+            TextAlign::Left);
     const char* heads[] = {"Player 1 key", "Player 1 pad", "Player 2 key", "Player 2 pad"};
     for (int c = 0; c < 4; ++c)
-        label(scene, std::string("ControlsHead") + std::to_string(c), root, topCentre(cellX(c), 36.f, kCellWidth, 24.f),
-              heads[c], 18.f, heading);
+        ui.text(std::string("ControlsHead") + std::to_string(c), root, topCentre(cellX(c), 36.f, kCellWidth, 24.f),
+                heads[c], 18.f, heading);
 
     // One row per action: player 1's slot and player 2's of the same way.
     const std::vector<ControlSlot>& slots = Input::controlSlots();
@@ -101,27 +74,26 @@ GameObject* buildControlsPanel(Scene& scene, GameObject* parent, ControlsPanelLa
         const float y = kFirstRow + static_cast<float>(row) * rowStep;
         const std::string base = rowName(p1);
         GameObject* line = scene.createObject("ControlsRow" + base, root);
-        label(scene, base + "Name", line, topCentre(kLeft, y, kActionWidth, rowHeight),
-              ControlsRebinder::actionName(p1), 20.f, {1.f, 1.f, 1.f, 1.f}, TextAlign::Left);
+        ui.text(base + "Name", line, topCentre(kLeft, y, kActionWidth, rowHeight), ControlsRebinder::actionName(p1),
+                20.f, {1.f, 1.f, 1.f, 1.f}, TextAlign::Left);
         const ControlSlot* who[] = {&p1, &p1, p2, p2};
         for (int c = 0; c < 4; ++c) {
             if (!who[c]) continue;
             const ControlKind kind = c % 2 == 0 ? ControlKind::Key : ControlKind::Pad;
             const std::string name = base + (c < 2 ? "" : "2") + (kind == ControlKind::Key ? "Key" : "Pad");
-            Button* b = button(scene, name, line, topCentre(cellX(c), y, kCellWidth, rowHeight), "");
-            b->bind(root, "listen", OpArg(static_cast<int>(rebinder->cells.size())));
+            Button* b = ui.button(name, line, topCentre(cellX(c), y, kCellWidth, rowHeight), "", root, "listen",
+                                  OpArg(static_cast<int>(rebinder->cells.size())));
             rebinder->cells.push_back({*who[c], kind, b});
         }
         ++row;
     }
 
     const float below = kFirstRow + static_cast<float>(row) * rowStep + 8.f;
-    rebinder->message = label(scene, "ControlsMessage", root,
-                              topCentre(kLeft, below, kActionWidth + 4.f * (kCellWidth + kGap), 44.f), "", 18.f,
-                              {1.f, 0.85f, 0.4f, 1.f});
-    Button* reset = button(scene, "ControlsReset", root, topCentre(-120.f, below + 52.f, 240.f, 36.f),
-                           "Reset to defaults");
-    reset->bind(root, "resetToDefaults");
+    rebinder->message =
+        ui.text("ControlsMessage", root, topCentre(kLeft, below, kActionWidth + 4.f * (kCellWidth + kGap), 44.f), "",
+                18.f, {1.f, 0.85f, 0.4f, 1.f});
+    ui.button("ControlsReset", root, topCentre(-120.f, below + 52.f, 240.f, 36.f), "Reset to defaults", root,
+              "resetToDefaults");
     rebinder->refresh();
     return root;
 }

@@ -80,11 +80,8 @@ void presentFighters(GameController* gc, const GameSceneConfig& c, Engine& e) {
 
 // Says why a fighter cannot be picked, over whatever screen is up.
 void buildUnavailableNotice(GameScene& g) {
-    GameObject* box = g.scene.createObject("UnavailableNotice");
-    auto* img = box->addComponent<Image>();
-    img->rect = kit::at({0.5f, 0.f}, {820.f, 56.f}, {0.f, 150.f});
-    img->color = {0.3f, 0.06f, 0.06f, 0.96f};
-    img->raycastTarget = false;
+    GameObject* box = g.kit.panel("UnavailableNotice", nullptr, kit::at({0.5f, 0.f}, {820.f, 56.f}, {0.f, 150.f}),
+                                  {0.3f, 0.06f, 0.06f, 0.96f});
     g.gc->unavailableNoticeText = g.kit.text("UnavailableNoticeText", box, kit::fill(), "", 24.f);
     box->addComponent<DeactiveAfterTime>()->time = 3.f;
     box->setActive(false);

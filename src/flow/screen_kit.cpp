@@ -4,55 +4,21 @@
 
 namespace vk::kit {
 
-UiRect at(Vec2 anchor, Vec2 size, Vec2 offset) {
-    UiRect r;
-    r.anchorMin = r.anchorMax = anchor;
-    r.offsetMin = offset - size * 0.5f;
-    r.offsetMax = offset + size * 0.5f;
-    return r;
-}
-
-UiRect fill(float margin) {
-    UiRect r;
-    r.anchorMin = {0.f, 0.f};
-    r.anchorMax = {1.f, 1.f};
-    r.offsetMin = {margin, margin};
-    r.offsetMax = {-margin, -margin};
-    return r;
-}
-
 GameObject* Kit::screen(const std::string& name, Color backdrop, int order) {
-    GameObject* o = s_.createObject(name);
-    o->setActive(false);
-    o->setTag(Ui::kPanelTag);
-    auto* img = o->addComponent<Image>();
-    img->rect = fill();
-    img->color = backdrop;
-    img->raycastTarget = false;
+    Image* img = ui_.image(name, nullptr, fill(), backdrop);
     img->order = order;
-    return o;
+    GameObject* o = img->gameObject();
+    o->setTag(Ui::kPanelTag);
+    return hidden(o);
 }
 
 GameObject* Kit::panel(const std::string& name, GameObject* parent, UiRect rect, Color color) {
-    GameObject* o = s_.createObject(name, parent);
-    auto* img = o->addComponent<Image>();
-    img->rect = rect;
-    img->color = color;
-    img->raycastTarget = false;
-    return o;
+    return ui_.panel(name, parent, rect, color);
 }
 
 Text* Kit::text(const std::string& name, GameObject* parent, UiRect rect, const std::string& words, float size,
                 Color color, TextAlign align) {
-    GameObject* o = s_.createObject(name, parent);
-    auto* t = o->addComponent<Text>();
-    t->rect = rect;
-    t->text = words;
-    t->fontSize = size;
-    t->color = color;
-    t->align = align;
-    t->raycastTarget = false;
-    return t;
+    return ui_.text(name, parent, rect, words, size, color, align);
 }
 
 void Kit::lines(const std::string& name, GameObject* parent, UiRect area, const std::vector<std::string>& words,
@@ -74,22 +40,12 @@ Text* Kit::title(GameObject* screen, const std::string& words) {
 }
 
 Image* Kit::image(const std::string& name, GameObject* parent, UiRect rect, Color color) {
-    GameObject* o = s_.createObject(name, parent);
-    auto* img = o->addComponent<Image>();
-    img->rect = rect;
-    img->color = color;
-    img->raycastTarget = false;
-    return img;
+    return ui_.image(name, parent, rect, color);
 }
 
 Button* Kit::button(const std::string& name, GameObject* parent, UiRect rect, const std::string& label,
                     GameObject* target, const std::string& op, OpArg arg) {
-    GameObject* o = s_.createObject(name, parent);
-    auto* b = o->addComponent<Button>();
-    b->rect = rect;
-    b->label = label;
-    if (target && !op.empty()) b->bind(target, op, std::move(arg));
-    return b;
+    return ui_.button(name, parent, rect, label, target, op, std::move(arg));
 }
 
 std::vector<Button*> Kit::column(GameObject* parent, float x, float top, const std::vector<Entry>& entries, Vec2 size,
@@ -104,7 +60,7 @@ std::vector<Button*> Kit::column(GameObject* parent, float x, float top, const s
 }
 
 Slider* Kit::slider(const std::string& name, GameObject* parent, UiRect rect, GameObject* target, const std::string& op) {
-    GameObject* o = s_.createObject(name, parent);
+    GameObject* o = scene().createObject(name, parent);
     auto* s = o->addComponent<Slider>();
     s->rect = rect;
     s->bind(target, op);
@@ -113,7 +69,7 @@ Slider* Kit::slider(const std::string& name, GameObject* parent, UiRect rect, Ga
 
 Dropdown* Kit::dropdown(const std::string& name, GameObject* parent, UiRect rect, std::vector<std::string> options,
                         GameObject* target, const std::string& op) {
-    GameObject* o = s_.createObject(name, parent);
+    GameObject* o = scene().createObject(name, parent);
     auto* d = o->addComponent<Dropdown>();
     d->rect = rect;
     d->options = std::move(options);
@@ -123,7 +79,7 @@ Dropdown* Kit::dropdown(const std::string& name, GameObject* parent, UiRect rect
 
 InputField* Kit::field(const std::string& name, GameObject* parent, UiRect rect, const std::string& placeholder,
                        int limit) {
-    GameObject* o = s_.createObject(name, parent);
+    GameObject* o = scene().createObject(name, parent);
     auto* f = o->addComponent<InputField>();
     f->rect = rect;
     f->placeholder = placeholder;

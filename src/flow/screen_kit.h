@@ -1,12 +1,13 @@
 #pragma once
-// Widget helpers for the screen builders: one look for every menu (colours,
-// button sizes, titles), and short ways to make the widgets of a screen.
+// The menus' widget kit: one look for every menu (colours, button sizes,
+// titles) over the engine's UiBuilder, which makes the widgets themselves.
 // Rectangles are in the 1280x720 reference frame, y downwards.
 #include <string>
 #include <vector>
 
 #include "platform/math.h"
 #include "platform/ui.h"
+#include "platform/ui_builder.h"
 
 namespace vk {
 
@@ -15,10 +16,9 @@ class GameObject;
 
 namespace kit {
 
-// A box of `size` whose centre sits at `offset` from the anchor point of the parent.
-UiRect at(Vec2 anchor, Vec2 size, Vec2 offset = {0.f, 0.f});
-// The whole parent, inset by `margin` on every side.
-UiRect fill(float margin = 0.f);
+// The engine's rectangles under the short names the screen builders use.
+inline UiRect at(Vec2 anchor, Vec2 size, Vec2 offset = {0.f, 0.f}) { return rectAt(anchor, size, offset); }
+inline UiRect fill(float margin = 0.f) { return fillRect(margin); }
 
 // The menus' look.
 inline constexpr Color kScrim{0.02f, 0.03f, 0.06f, 0.55f};   // over the 3D backdrop
@@ -31,8 +31,8 @@ inline constexpr Vec2 kButton{320.f, 56.f};
 
 class Kit {
 public:
-    explicit Kit(Scene& scene) : s_(scene) {}
-    Scene& scene() const { return s_; }
+    explicit Kit(Scene& scene) : ui_(scene) {}
+    Scene& scene() const { return ui_.scene(); }
 
     // A screen: a root panel over the whole window, tagged "Canvas" so the
     // pad navigation finds its controls, hidden until the flow shows it.
@@ -71,7 +71,7 @@ public:
     UiRect row(GameObject* parent, const std::string& name, const std::string& label, float y);
 
 private:
-    Scene& s_;
+    UiBuilder ui_;
 };
 
 }  // namespace kit

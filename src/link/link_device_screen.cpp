@@ -1,15 +1,13 @@
 #include "link/link_device_screen.h"
 
 #include "link/axis_touch_button.h"
-#include "link/link_ui.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/network_server_ui.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/ui_builder.h"
 
 namespace vk {
-
-using namespace linkui;
 
 namespace {
 const Color kBack{0.05f, 0.06f, 0.1f, 1.f};
@@ -71,8 +69,9 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     Engine& engine = scene.engine();
     const NetworkSettings& net = engine.network().settings();
     LinkDeviceScreen out;
+    UiBuilder ui(scene);
 
-    GameObject* root = panel(scene, "LinkDeviceScreen", nullptr, fill(), kBack);
+    GameObject* root = ui.panel("LinkDeviceScreen", nullptr, fillRect(), kBack);
     root->setTag(Ui::kPanelTag);
     root->setActive(false);
     out.root = root;
@@ -83,11 +82,11 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     GameObject* controls = scene.createObject("Player2Controls", area);
     controls->setActive(false);
     GameObject* waiting = scene.createObject("WaitingScreen", area);
-    text(scene, "WaitingTitle", waiting, at({0.5f, 0.2f}, {1000.f, 56.f}), "LOCAL LINK: PLAYER 2'S PAD", 40.f, kTitle);
-    Text* waitingText = text(scene, "WaitingText", waiting, at({0.5f, 0.45f}, {1100.f, 60.f}),
-                             MenuSceneClientBroadcastReceiver::kWaitingText, 36.f);
-    text(scene, "WaitingHint", waiting, at({0.5f, 0.56f}, {1100.f, 40.f}),
-         "On the machine that runs the fight choose Local link, then Host.", 24.f, kDim);
+    ui.text("WaitingTitle", waiting, rectAt({0.5f, 0.2f}, {1000.f, 56.f}), "LOCAL LINK: PLAYER 2'S PAD", 40.f, kTitle);
+    Text* waitingText = ui.text("WaitingText", waiting, rectAt({0.5f, 0.45f}, {1100.f, 60.f}),
+                                MenuSceneClientBroadcastReceiver::kWaitingText, 36.f);
+    ui.text("WaitingHint", waiting, rectAt({0.5f, 0.56f}, {1100.f, 40.f}),
+            "On the machine that runs the fight choose Local link, then Host.", 24.f, kDim);
     GameObject* holder = scene.createObject("LinkClient", area);
     auto* receiver = holder->addComponent<MenuSceneClientBroadcastReceiver>();
     receiver->broadcastPort = net.discoveryPort;
@@ -101,14 +100,14 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     // Connect view: what the device shows between finding a host and the
     // host's start.
     GameObject* view = scene.createObject("ConnectView", controls);
-    text(scene, "Title", view, at({0.5f, 0.2f}, {1000.f, 56.f}), "LOCAL LINK: PLAYER 2'S PAD", 40.f, kTitle);
-    Text* status = text(scene, "Status", view, at({0.5f, 0.38f}, {1180.f, 44.f}), "", 30.f);
-    text(scene, "ConnectHint", view, at({0.5f, 0.47f}, {1100.f, 34.f}),
-         "The pad comes up here as soon as the host presses Two players.", 22.f, kDim);
-    button(scene, "Connect", view, at({0.5f, 0.64f}, {420.f, 72.f}), "Connect to the host", holder,
-           "connectToMainServer");
-    button(scene, "LookAgain", view, at({0.5f, 0.77f}, {420.f, 56.f}), "Look for a host again", holder,
-           "lookForHostAgain");
+    ui.text("Title", view, rectAt({0.5f, 0.2f}, {1000.f, 56.f}), "LOCAL LINK: PLAYER 2'S PAD", 40.f, kTitle);
+    Text* status = ui.text("Status", view, rectAt({0.5f, 0.38f}, {1180.f, 44.f}), "", 30.f);
+    ui.text("ConnectHint", view, rectAt({0.5f, 0.47f}, {1100.f, 34.f}),
+            "The pad comes up here as soon as the host presses Two players.", 22.f, kDim);
+    ui.button("Connect", view, rectAt({0.5f, 0.64f}, {420.f, 72.f}), "Connect to the host", holder,
+              "connectToMainServer");
+    ui.button("LookAgain", view, rectAt({0.5f, 0.77f}, {420.f, 56.f}), "Look for a host again", holder,
+              "lookForHostAgain");
     receiver->statusText = status;
     receiver->connectView = view;
     out.connectView = view;
@@ -119,17 +118,15 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     auto* link = pad->addComponent<NetworkServerUI>();
     link->isServer = false;
     link->port = net.messagePort;
-    Text* padStatus = text(scene, "PadStatus", pad, at({0.5f, 0.f}, {820.f, 36.f}, {0.f, 40.f}), "", 26.f);
+    Text* padStatus = ui.text("PadStatus", pad, rectAt({0.5f, 0.f}, {820.f, 36.f}, {0.f, 40.f}), "", 26.f);
     link->statusText = padStatus;
-    text(scene, "PadHint", pad, at({0.5f, 1.f}, {900.f, 28.f}, {0.f, -22.f}),
-         "You are player 2: hold a button for as long as your fighter should keep at it.", 18.f, kDim);
+    ui.text("PadHint", pad, rectAt({0.5f, 1.f}, {900.f, 28.f}, {0.f, -22.f}),
+            "You are player 2: hold a button for as long as your fighter should keep at it.", 18.f, kDim);
     for (const PadKey& k : kKeys) {
-        GameObject* o = scene.createObject(std::string("Pad") + k.name, pad);
-        // A button for its look (it darkens while held); the press itself is
-        // the AxisTouchButton's.
-        auto* look = o->addComponent<Button>();
-        look->rect = at(k.anchor, k.size);
-        look->label = k.label;
+        // A button for its look (it darkens while held), bound to nothing:
+        // the press itself is the AxisTouchButton's.
+        Button* look = ui.button(std::string("Pad") + k.name, pad, rectAt(k.anchor, k.size), k.label);
+        GameObject* o = look->gameObject();
         look->normalColor = groupColor(k.group);
         look->pressedColor = {look->normalColor.r * 0.5f, look->normalColor.g * 0.5f, look->normalColor.b * 0.5f, 1.f};
         auto* b = o->addComponent<AxisTouchButton>();
@@ -140,11 +137,11 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
         out.buttons.push_back(b);
     }
     // The host gone: said on the pad, with the way to find one again.
-    GameObject* lost = panel(scene, "LostHostBox", pad, at({0.5f, 0.f}, {560.f, 130.f}, {0.f, 150.f}),
-                             {0.4f, 0.1f, 0.08f, 0.97f});
-    text(scene, "LostHostText", lost, at({0.5f, 0.f}, {540.f, 34.f}, {0.f, 30.f}), "The host is gone", 28.f);
-    button(scene, "LookAgainFromPad", lost, at({0.5f, 1.f}, {380.f, 54.f}, {0.f, -38.f}), "Look for a host again",
-           holder, "lookForHostAgain");
+    GameObject* lost =
+        ui.panel("LostHostBox", pad, rectAt({0.5f, 0.f}, {560.f, 130.f}, {0.f, 150.f}), {0.4f, 0.1f, 0.08f, 0.97f});
+    ui.text("LostHostText", lost, rectAt({0.5f, 0.f}, {540.f, 34.f}, {0.f, 30.f}), "The host is gone", 28.f);
+    ui.button("LookAgainFromPad", lost, rectAt({0.5f, 1.f}, {380.f, 54.f}, {0.f, -38.f}), "Look for a host again",
+              holder, "lookForHostAgain");
     lost->setActive(false);
     link->lostHostBox = lost;
     out.lostHostBox = lost;
@@ -154,8 +151,8 @@ LinkDeviceScreen buildLinkDeviceScreen(Scene& scene, const LinkDeviceScreenConfi
     out.padLink = link;
 
     if (config.backTarget && !config.backOp.empty())
-        button(scene, "LinkDeviceBack", root, at({0.f, 0.f}, {150.f, 50.f}, {95.f, 40.f}), "Back", config.backTarget,
-               config.backOp);
+        ui.button("LinkDeviceBack", root, rectAt({0.f, 0.f}, {150.f, 50.f}, {95.f, 40.f}), "Back", config.backTarget,
+                  config.backOp);
 
     if (config.open) root->setActive(true);
     return out;

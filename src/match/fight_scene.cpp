@@ -10,53 +10,11 @@
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "platform/ui_builder.h"
 
 namespace vk {
 
 namespace {
-
-UiRect rectAt(Vec2 anchor, Vec2 size, Vec2 offset = {0.f, 0.f}) {
-    UiRect r;
-    r.anchorMin = r.anchorMax = anchor;
-    r.offsetMin = offset - size * 0.5f;
-    r.offsetMax = offset + size * 0.5f;
-    return r;
-}
-
-class CanvasBuilder {
-public:
-    explicit CanvasBuilder(Scene& s) : s_(s) {}
-
-    GameObject* panel(const std::string& name, GameObject* parent, UiRect rect, Color color, bool active = true) {
-        GameObject* o = s_.createObject(name, parent);
-        auto* img = o->addComponent<Image>();
-        img->rect = rect;
-        img->color = color;
-        img->raycastTarget = false;
-        o->setActive(active);
-        return o;
-    }
-    Text* text(const std::string& name, GameObject* parent, UiRect rect, const std::string& words, float size,
-               Color color = {1.f, 1.f, 1.f, 1.f}, bool active = true) {
-        GameObject* o = s_.createObject(name, parent);
-        auto* t = o->addComponent<Text>();
-        t->rect = rect;
-        t->text = words;
-        t->fontSize = size;
-        t->color = color;
-        t->raycastTarget = false;
-        o->setActive(active);
-        return t;
-    }
-    Image* bar(const std::string& name, GameObject* parent, UiRect rect, Color color) {
-        panel(name + "Back", parent, rect, {0.f, 0.f, 0.f, 0.6f});
-        GameObject* o = panel(name, parent, rect, color);
-        return o->getComponent<Image>();
-    }
-
-private:
-    Scene& s_;
-};
 
 GameObject* effect(Scene& s, const std::string& name, GameObject* parent, EffectKind kind, Color color, float size,
                    float duration, bool loop = false) {
@@ -125,7 +83,7 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     // and the clock run along the top edge, fighter 1's on the left; the
     // main-power counts sit in the bottom corners; call-outs, streaks and
     // banners stay in the middle band below the bars.
-    CanvasBuilder ui(scene);
+    UiBuilder ui(scene);
     GameObject* canvas = scene.createObject("GameCanvas");
     canvas->setTag("Canvas");
     out.canvas = canvas;
@@ -145,35 +103,35 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     ui.panel("InGameMainPower2Back", canvas, rectAt({1.f, 1.f}, {60.f, 40.f}, {-60.f, -60.f}), backing);
     Text* mp1 = ui.text("InGameMainPower1", canvas, rectAt({0.f, 1.f}, {60.f, 40.f}, {60.f, -60.f}), "0", 28.f);
     Text* mp2 = ui.text("InGameMainPower2", canvas, rectAt({1.f, 1.f}, {60.f, 40.f}, {-60.f, -60.f}), "0", 28.f);
-    GameObject* powerGlow = ui.panel("PowerButtonEffect", canvas, rectAt({0.f, 1.f}, {90.f, 90.f}, {60.f, -60.f}),
-                                     {0.4f, 0.8f, 1.f, 0.4f}, false);
+    GameObject* powerGlow = hidden(ui.panel("PowerButtonEffect", canvas,
+                                            rectAt({0.f, 1.f}, {90.f, 90.f}, {60.f, -60.f}), {0.4f, 0.8f, 1.f, 0.4f}));
     GameObject* rage1 = effect(scene, "RageModePlayer1", canvas, EffectKind::Aura, rageColor, 1.f, 1.f, true);
     GameObject* rage2 = effect(scene, "RageModePlayer2", canvas, EffectKind::Aura, rageColor, 1.f, 1.f, true);
 
-    GameObject* hitsPanel1 = ui.panel("HitsPanelPlayer1", canvas, rectAt({0.f, 0.5f}, {180.f, 60.f}, {120.f, -80.f}),
-                                      {0.f, 0.f, 0.f, 0.4f}, false);
-    Text* hits1 = ui.text("Player1Hits", hitsPanel1, rectAt({0.5f, 0.5f}, {180.f, 60.f}), "", 32.f,
-                          {1.f, 1.f, 1.f, 1.f}, false);
-    GameObject* hitsPanel2 = ui.panel("HitsPanelPlayer2", canvas, rectAt({1.f, 0.5f}, {180.f, 60.f}, {-120.f, -80.f}),
-                                      {0.f, 0.f, 0.f, 0.4f}, false);
-    Text* hits2 = ui.text("Player2Hits", hitsPanel2, rectAt({0.5f, 0.5f}, {180.f, 60.f}), "", 32.f,
-                          {1.f, 1.f, 1.f, 1.f}, false);
-    Text* counter1 = ui.text("Player1CounterText", canvas, rectAt({0.f, 0.5f}, {260.f, 50.f}, {160.f, -20.f}), "",
-                             30.f, {1.f, 0.9f, 0.2f, 1.f}, false);
-    Text* counter2 = ui.text("Player2CounterText", canvas, rectAt({1.f, 0.5f}, {260.f, 50.f}, {-160.f, -20.f}), "",
-                             30.f, {1.f, 0.9f, 0.2f, 1.f}, false);
+    GameObject* hitsPanel1 = hidden(ui.panel(
+        "HitsPanelPlayer1", canvas, rectAt({0.f, 0.5f}, {180.f, 60.f}, {120.f, -80.f}), {0.f, 0.f, 0.f, 0.4f}));
+    Text* hits1 =
+        hidden(ui.text("Player1Hits", hitsPanel1, rectAt({0.5f, 0.5f}, {180.f, 60.f}), "", 32.f, {1.f, 1.f, 1.f, 1.f}));
+    GameObject* hitsPanel2 = hidden(ui.panel(
+        "HitsPanelPlayer2", canvas, rectAt({1.f, 0.5f}, {180.f, 60.f}, {-120.f, -80.f}), {0.f, 0.f, 0.f, 0.4f}));
+    Text* hits2 =
+        hidden(ui.text("Player2Hits", hitsPanel2, rectAt({0.5f, 0.5f}, {180.f, 60.f}), "", 32.f, {1.f, 1.f, 1.f, 1.f}));
+    Text* counter1 = hidden(ui.text("Player1CounterText", canvas, rectAt({0.f, 0.5f}, {260.f, 50.f}, {160.f, -20.f}),
+                                    "", 30.f, {1.f, 0.9f, 0.2f, 1.f}));
+    Text* counter2 = hidden(ui.text("Player2CounterText", canvas, rectAt({1.f, 0.5f}, {260.f, 50.f}, {-160.f, -20.f}),
+                                    "", 30.f, {1.f, 0.9f, 0.2f, 1.f}));
 
     Text* roundText = ui.text("NextRoundValue", canvas, rectAt({0.5f, 0.5f}, {400.f, 70.f}, {0.f, -75.f}), "Round 1",
                               56.f);
     GameObject* fight = ui.text("FightText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}), "FIGHT!", 64.f)->gameObject();
-    Text* draw = ui.text("DrawText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, 60.f}), "", 56.f,
-                         {1.f, 0.8f, 0.2f, 1.f}, false);
+    Text* draw = hidden(ui.text("DrawText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, 60.f}), "", 56.f,
+                                {1.f, 0.8f, 0.2f, 1.f}));
     draw->rich = true;
-    GameObject* perfect = ui.text("PerfectText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, -30.f}), "PERFECT!",
-                                  60.f, {1.f, 0.85f, 0.1f, 1.f}, false)
+    GameObject* perfect = hidden(ui.text("PerfectText", canvas, rectAt({0.5f, 0.5f}, {400.f, 80.f}, {0.f, -30.f}),
+                                         "PERFECT!", 60.f, {1.f, 0.85f, 0.1f, 1.f}))
                               ->gameObject();
-    GameObject* struggle = ui.text("BeamStruggleBox", canvas, rectAt({0.5f, 1.f}, {420.f, 60.f}, {0.f, -120.f}),
-                                   "BEAM STRUGGLE! Press Power!", 30.f, {0.6f, 0.9f, 1.f, 1.f}, false)
+    GameObject* struggle = hidden(ui.text("BeamStruggleBox", canvas, rectAt({0.5f, 1.f}, {420.f, 60.f}, {0.f, -120.f}),
+                                          "BEAM STRUGGLE! Press Power!", 30.f, {0.6f, 0.9f, 1.f, 1.f}))
                                ->gameObject();
     GameObject* beamBg = effect(scene, "BeamBackgroundEffect", canvas, EffectKind::Glow, {0.3f, 0.6f, 1.f, 0.5f},
                                 20.f, 1.f, true);
@@ -192,8 +150,8 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     effect(scene, "FightBand", fight, EffectKind::Banner, {0.6f, 0.08f, 0.02f, 0.65f}, 2.6f, 1.5f)->setActive(true);
     flash(perfect, 2.5f);
 
-    GameObject* overScreen = ui.panel("GameOverScreen", canvas, rectAt({0.5f, 0.5f}, {600.f, 120.f}, {0.f, -150.f}),
-                                      {0.f, 0.f, 0.f, 0.5f}, false);
+    GameObject* overScreen = hidden(
+        ui.panel("GameOverScreen", canvas, rectAt({0.5f, 0.5f}, {600.f, 120.f}, {0.f, -150.f}), {0.f, 0.f, 0.f, 0.5f}));
     Text* overText = ui.text("GameOverText", overScreen, rectAt({0.5f, 0.5f}, {600.f, 120.f}), "", 48.f);
 
     // Round marks: one row per fighter, badges made from two templates.
@@ -212,21 +170,21 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
 
     // Result screens.
     const UiRect full = rectAt({0.5f, 0.5f}, {700.f, 360.f});
-    GameObject* won = ui.panel("YouWonScreen", canvas, full, {0.05f, 0.2f, 0.05f, 0.85f}, false);
+    GameObject* won = hidden(ui.panel("YouWonScreen", canvas, full, {0.05f, 0.2f, 0.05f, 0.85f}));
     ui.text("YouWonTitle", won, rectAt({0.5f, 0.7f}, {600.f, 80.f}), "YOU WON!", 56.f);
-    GameObject* lost = ui.panel("YouLooseScreen", canvas, full, {0.2f, 0.05f, 0.05f, 0.85f}, false);
+    GameObject* lost = hidden(ui.panel("YouLooseScreen", canvas, full, {0.2f, 0.05f, 0.05f, 0.85f}));
     ui.text("YouLooseTitle", lost, rectAt({0.5f, 0.7f}, {600.f, 80.f}), "MATCH OVER", 56.f);
-    GameObject* survivalOver = ui.panel("YouLooseSurvivalScreen", canvas, full, {0.2f, 0.05f, 0.1f, 0.85f}, false);
+    GameObject* survivalOver = hidden(ui.panel("YouLooseSurvivalScreen", canvas, full, {0.2f, 0.05f, 0.1f, 0.85f}));
     Text* survivalTime = ui.text("SurvivalTimeText", survivalOver, rectAt({0.5f, 0.5f}, {600.f, 50.f}), "", 36.f);
     Text* survivalLevel =
         ui.text("SurvivalLevel", survivalOver, rectAt({0.5f, 0.35f}, {600.f, 50.f}), "", 36.f);
-    GameObject* onlineOver = ui.panel("YouOnlineScreen", canvas, full, {0.05f, 0.1f, 0.2f, 0.85f}, false);
+    GameObject* onlineOver = hidden(ui.panel("YouOnlineScreen", canvas, full, {0.05f, 0.1f, 0.2f, 0.85f}));
     Text* whoWon = ui.text("WhoWonOnline", onlineOver, rectAt({0.5f, 0.7f}, {600.f, 80.f}), "", 48.f);
 
     // The best survival run of fighter 1: only a survival fight shows this
     // panel (the mode screens switch it on); the round set-up fills it always.
     GameObject* records =
-        ui.panel("SurvivalRecords", canvas, rectAt({0.5f, 1.f}, {620.f, 30.f}, {0.f, -20.f}), backing, false);
+        hidden(ui.panel("SurvivalRecords", canvas, rectAt({0.5f, 1.f}, {620.f, 30.f}, {0.f, -20.f}), backing));
     Text* bestTime = ui.text("LastBestSurvivalTime", records, rectAt({0.5f, 0.5f}, {400.f, 30.f}, {-110.f, 0.f}), "",
                              18.f, {0.8f, 0.8f, 0.8f, 1.f});
     Text* bestLevel = ui.text("LastBestSurvivalLevel", records, rectAt({0.5f, 0.5f}, {200.f, 30.f}, {220.f, 0.f}), "",

@@ -25,12 +25,7 @@ const Vec3 kSpot{120.f, 0.f, 0.f};
 
 void buildMenuBackdrop(GameScene& g) {
     Scene& s = g.scene;
-    GameObject* root = s.createObject("BackgroundImage");
-    root->setActive(false);
-    auto* veil = root->addComponent<Image>();
-    veil->rect = kit::fill();
-    veil->color = {0.02f, 0.03f, 0.08f, 0.35f};
-    veil->raycastTarget = false;
+    GameObject* root = hidden(g.kit.panel("BackgroundImage", nullptr, kit::fill(), {0.02f, 0.03f, 0.08f, 0.35f}));
     g.gc->backgroundImage = root;
 
     GameObject* spot = s.createObject("BackdropSpot", root);

@@ -25,12 +25,7 @@ void buildVersusScreen(GameScene& g) {
     GameController* gc = g.gc;
     // The background: fighter 1's half in blue, fighter 2's in red, and a
     // bright seam between them.
-    GameObject* bg = g.scene.createObject("VersusBG");
-    bg->setActive(false);
-    auto* base = bg->addComponent<Image>();
-    base->rect = kit::fill();
-    base->color = {0.03f, 0.03f, 0.06f, 1.f};
-    base->raycastTarget = false;
+    GameObject* bg = hidden(k.panel("VersusBG", nullptr, kit::fill(), {0.03f, 0.03f, 0.06f, 1.f}));
     k.panel("VersusBGLeft", bg, {{0.f, 0.f}, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 0.f}}, {0.08f, 0.12f, 0.3f, 1.f});
     k.panel("VersusBGRight", bg, {{0.5f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.f, 0.f}}, {0.3f, 0.07f, 0.07f, 1.f});
     k.panel("VersusBGSeam", bg, {{0.5f, 0.f}, {0.5f, 1.f}, {-3.f, 0.f}, {3.f, 0.f}}, {1.f, 0.82f, 0.3f, 0.8f});

@@ -203,18 +203,9 @@ void TrainingOverlays::refreshPanels() {
 TrainingOverlays* attachTrainingOverlays(Scene& scene, GameController& gc) {
     kit::Kit k(scene);
     GameObject* parent = gc.gameCanvas.get();
-    GameObject* root = nullptr;
-    if (parent) {
-        root = k.panel("TrainingOverlays", parent, kit::fill(), {0.f, 0.f, 0.f, 0.f});
-    } else {
-        // No fight canvas to join: a canvas of their own over the whole window.
-        root = scene.createObject("TrainingOverlays");
-        root->setTag(Ui::kPanelTag);
-        auto* img = root->addComponent<Image>();
-        img->rect = kit::fill();
-        img->color = {0.f, 0.f, 0.f, 0.f};
-        img->raycastTarget = false;
-    }
+    GameObject* root = k.panel("TrainingOverlays", parent, kit::fill(), {0.f, 0.f, 0.f, 0.f});
+    // No fight canvas to join: a canvas of their own over the whole window.
+    if (!parent) root->setTag(Ui::kPanelTag);
     auto* o = root->addComponent<TrainingOverlays>();
     o->gc = &gc;
 
