@@ -1,7 +1,6 @@
 #include "platform/input.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -11,19 +10,14 @@
 
 #include "platform/content_file.h"
 #include "platform/engine.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 
 namespace vk {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string padKey(int pad, std::string_view control) { return std::to_string(pad) + ":" + lower(control); }
+std::string padKey(int pad, std::string_view control) { return std::to_string(pad) + ":" + asciiLower(control); }
 
 InputBinding keys(std::string name, std::string positive, std::string negative = {}) {
     InputBinding b;
@@ -87,13 +81,8 @@ bool among(const char* const (&names)[N], std::string_view n) {
 
 // One UTF-8 character: a lead byte and its continuation bytes.
 bool oneCharacter(std::string_view s) {
-    if (s.empty()) return false;
-    const auto lead = static_cast<unsigned char>(s[0]);
-    const size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || s.size() != len) return false;
-    for (size_t i = 1; i < len; ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
-    return lead > 0x20 || len > 1;  // no control characters or blanks
+    if (s.empty() || utf8Length(s, 0) != s.size()) return false;
+    return static_cast<unsigned char>(s[0]) > 0x20 || s.size() > 1;  // no control characters or blanks
 }
 
 // Bindings a file may hold: far above the 58 shipped.
@@ -135,11 +124,11 @@ bool parseBinding(const nlohmann::json& j, size_t index, InputBinding& out, std:
         !text("padButton", out.padButton) || !text("padNegativeButton", out.padNegativeButton) ||
         !text("padAxis", out.padAxis))
         return false;
-    out.positiveKey = lower(out.positiveKey);
-    out.negativeKey = lower(out.negativeKey);
-    out.padButton = lower(out.padButton);
-    out.padNegativeButton = lower(out.padNegativeButton);
-    out.padAxis = lower(out.padAxis);
+    out.positiveKey = asciiLower(out.positiveKey);
+    out.negativeKey = asciiLower(out.negativeKey);
+    out.padButton = asciiLower(out.padButton);
+    out.padNegativeButton = asciiLower(out.padNegativeButton);
+    out.padAxis = asciiLower(out.padAxis);
     // A misspelt control would bind nothing without a word: refuse it here.
     auto known = [&](const char* member, const std::string& v, bool (*isName)(std::string_view), const char* what) {
         if (v.empty() || isName(v)) return true;
@@ -262,16 +251,16 @@ std::string asideName(const std::string& path) {
 }  // namespace
 
 bool Input::isKeyName(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = asciiLower(name);
     return oneCharacter(n) || among(kLongKeyNames, n);
 }
 
-bool Input::isPadButtonName(std::string_view name) { return among(kPadButtonNames, lower(name)); }
+bool Input::isPadButtonName(std::string_view name) { return among(kPadButtonNames, asciiLower(name)); }
 
-bool Input::isPadAxisName(std::string_view name) { return among(kPadAxisNames, lower(name)); }
+bool Input::isPadAxisName(std::string_view name) { return among(kPadAxisNames, asciiLower(name)); }
 
 bool Input::isTriggerName(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = asciiLower(name);
     return n == "lefttrigger" || n == "righttrigger";
 }
 
@@ -493,11 +482,11 @@ bool Input::resetBindings() {
 
 void Input::setBindings(std::vector<InputBinding> bindings) {
     for (auto& b : bindings) {
-        b.positiveKey = lower(b.positiveKey);
-        b.negativeKey = lower(b.negativeKey);
-        b.padButton = lower(b.padButton);
-        b.padNegativeButton = lower(b.padNegativeButton);
-        b.padAxis = lower(b.padAxis);
+        b.positiveKey = asciiLower(b.positiveKey);
+        b.negativeKey = asciiLower(b.negativeKey);
+        b.padButton = asciiLower(b.padButton);
+        b.padNegativeButton = asciiLower(b.padNegativeButton);
+        b.padAxis = asciiLower(b.padAxis);
     }
     bindings_ = std::move(bindings);
     unknownNamesSaid_.clear();
@@ -598,7 +587,7 @@ bool Input::getButtonDown(std::string_view name) const { return anyBindingOf(nam
 
 bool Input::getKey(std::string_view key) const {
     if (key.empty()) return false;
-    const std::string k = lower(key);
+    const std::string k = asciiLower(key);
     auto it = keys_.find(k);
     // A key pressed and released between two frames (a quick tap, a tool
     // typing it) still reads held for the one frame that latched it: code
@@ -606,7 +595,7 @@ bool Input::getKey(std::string_view key) const {
     return (it != keys_.end() && it->second) || keysDown_.count(k) > 0;
 }
 
-bool Input::getKeyDown(std::string_view key) const { return !key.empty() && keysDown_.count(lower(key)) > 0; }
+bool Input::getKeyDown(std::string_view key) const { return !key.empty() && keysDown_.count(asciiLower(key)) > 0; }
 
 bool Input::anyKeyDown() const { return !keysDown_.empty() || !padDown_.empty(); }
 
@@ -640,7 +629,7 @@ float Input::virtualAxis(std::string_view name) const {
 
 void Input::setKey(std::string_view key, bool down) {
     if (key.empty()) return;
-    std::string k = lower(key);
+    std::string k = asciiLower(key);
     bool& held = keys_[k];
     // A press a listen takes is the player choosing a key, not playing: the
     // game never sees it go down.
@@ -657,7 +646,7 @@ void Input::setPadButton(int pad, std::string_view button, bool down) {
     if (pad < 0 || button.empty()) return;
     std::string k = padKey(pad, button);
     float& v = padControls_[k];
-    if (down && v <= kButtonThreshold && capturePad(lower(button))) return;
+    if (down && v <= kButtonThreshold && capturePad(asciiLower(button))) return;
     if (down && v <= kButtonThreshold) {
         pendingPad_.insert(k);
         lastSource_ = InputSource::Pad;
@@ -674,7 +663,7 @@ void Input::setPadAxis(int pad, std::string_view axis, float value) {
     // takes triggers only: sticks drift and stay the analogue controls. The
     // trigger's value is kept, so that pulling it further is no new press.
     const bool crossing = std::fabs(value) > kButtonThreshold && std::fabs(v) <= kButtonThreshold;
-    if (crossing && isTriggerName(axis) && capturePad(lower(axis))) {
+    if (crossing && isTriggerName(axis) && capturePad(asciiLower(axis))) {
         v = value;
         return;
     }
