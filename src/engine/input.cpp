@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -17,7 +18,49 @@ namespace vk {
 
 namespace {
 
-std::string padKey(int pad, std::string_view control) { return std::to_string(pad) + ":" + asciiLower(control); }
+// A control's name as the tables hold it: in ASCII lower case, and for a
+// pad control after its pad's number ("1:dpleft"). The reads every step
+// makes go through it with no string built: a name already in lower case
+// (what the bindings hold) is taken as it is, another one of a length any
+// control has is written here.
+class ControlName {
+public:
+    explicit ControlName(std::string_view name) {
+        if (isAsciiLower(name))
+            view_ = name;
+        else
+            write({}, name);
+    }
+    ControlName(int pad, std::string_view control) {
+        char number[12];
+        const auto end = std::to_chars(number, number + sizeof number, pad).ptr;
+        write(std::string_view(number, static_cast<size_t>(end - number)), control);
+    }
+    ControlName(const ControlName&) = delete;
+    ControlName& operator=(const ControlName&) = delete;
+
+    std::string_view view() const { return view_; }
+
+private:
+    void write(std::string_view pad, std::string_view name) {
+        const size_t size = pad.size() + (pad.empty() ? 0 : 1) + name.size();
+        char* out = buffer_;
+        if (size > sizeof buffer_) {
+            long_.resize(size);  // no key or pad control is this long: a stray name
+            out = long_.data();
+        }
+        char* at = std::copy(pad.begin(), pad.end(), out);
+        if (!pad.empty()) *at++ = ':';
+        for (char c : name) *at++ = asciiLower(c);
+        view_ = std::string_view(out, size);
+    }
+
+    char buffer_[48];
+    std::string long_;
+    std::string_view view_;
+};
+
+std::string padKey(int pad, std::string_view control) { return std::string(ControlName(pad, control).view()); }
 
 InputBinding keys(std::string name, std::string positive, std::string negative = {}) {
     InputBinding b;
@@ -497,15 +540,15 @@ void Input::setBindings(std::vector<InputBinding> bindings) {
 
 bool Input::padHeld(int pad, const std::string& control) const {
     if (pad < 0 || control.empty()) return false;
-    const std::string k = padKey(pad, control);
-    auto it = padControls_.find(k);
+    const ControlName k(pad, control);
+    auto it = padControls_.find(k.view());
     // A button tapped between two frames reads held for the frame that
     // latched it, as a key does.
-    return (it != padControls_.end() && it->second > kButtonThreshold) || padDown_.count(k) > 0;
+    return (it != padControls_.end() && it->second > kButtonThreshold) || padDown_.count(k.view()) > 0;
 }
 
 bool Input::padWentDown(int pad, const std::string& control) const {
-    return pad >= 0 && !control.empty() && padDown_.count(padKey(pad, control)) > 0;
+    return pad >= 0 && !control.empty() && padDown_.count(ControlName(pad, control).view()) > 0;
 }
 
 float Input::axisOf(const InputBinding& b) const {
@@ -520,7 +563,7 @@ float Input::axisOf(const InputBinding& b) const {
         float buttons = (padHeld(b.pad, b.padButton) ? 1.f : 0.f) - (padHeld(b.pad, b.padNegativeButton) ? 1.f : 0.f);
         consider(buttons);
         if (!b.padAxis.empty()) {
-            auto it = padControls_.find(padKey(b.pad, b.padAxis));
+            auto it = padControls_.find(ControlName(b.pad, b.padAxis).view());
             if (it != padControls_.end()) {
                 float v = std::clamp(it->second, -1.f, 1.f);
                 if (b.invertAxis) v = -v;
@@ -536,7 +579,7 @@ bool Input::heldOf(const InputBinding& b) const {
     if (padHeld(b.pad, b.padButton) || padHeld(b.pad, b.padNegativeButton)) return true;
     if (!b.padAxis.empty() && b.pad >= 0) {
         // A trigger pulled, or a stick pushed either way.
-        auto it = padControls_.find(padKey(b.pad, b.padAxis));
+        auto it = padControls_.find(ControlName(b.pad, b.padAxis).view());
         if (it != padControls_.end() && std::fabs(it->second) > kButtonThreshold) return true;
     }
     return false;
@@ -547,37 +590,36 @@ bool Input::downOf(const InputBinding& b) const {
            padWentDown(b.pad, b.padNegativeButton) || padWentDown(b.pad, b.padAxis);
 }
 
-bool Input::anyBinding(std::string_view name) const {
-    for (auto& b : bindings_)
-        if (b.name == name) return true;
+void Input::changed() {
+    ++version_;
+    bindingsByName_.clear();
+    for (size_t i = 0; i < bindings_.size(); ++i) bindingsByName_[bindings_[i].name].push_back(i);
+}
+
+const std::vector<size_t>* Input::bindingsNamed(std::string_view name) const {
+    auto it = bindingsByName_.find(name);
+    if (it != bindingsByName_.end()) return &it->second;
     if (!unknownNamesSaid_.count(name)) {
         unknownNamesSaid_.emplace(name);
         engine_.log().line("input: no binding for the name \"" + std::string(name) + "\"");
     }
-    return false;
+    return nullptr;
 }
 
 float Input::getAxis(std::string_view name) const {
     float best = 0.f;
-    bool found = false;
-    for (auto& b : bindings_) {
-        if (b.name != name) continue;
-        found = true;
-        float v = axisOf(b);
-        if (std::fabs(v) > std::fabs(best)) best = v;
-    }
-    if (!found) anyBinding(name);
+    if (const std::vector<size_t>* named = bindingsNamed(name))
+        for (size_t i : *named) {
+            float v = axisOf(bindings_[i]);
+            if (std::fabs(v) > std::fabs(best)) best = v;
+        }
     return best;
 }
 
 bool Input::anyBindingOf(std::string_view name, bool (Input::*test)(const InputBinding&) const) const {
-    bool found = false;
-    for (auto& b : bindings_) {
-        if (b.name != name) continue;
-        found = true;
-        if ((this->*test)(b)) return true;
-    }
-    if (!found) anyBinding(name);
+    if (const std::vector<size_t>* named = bindingsNamed(name))
+        for (size_t i : *named)
+            if ((this->*test)(bindings_[i])) return true;
     return false;
 }
 
@@ -587,15 +629,17 @@ bool Input::getButtonDown(std::string_view name) const { return anyBindingOf(nam
 
 bool Input::getKey(std::string_view key) const {
     if (key.empty()) return false;
-    const std::string k = asciiLower(key);
-    auto it = keys_.find(k);
+    const ControlName k(key);
+    auto it = keys_.find(k.view());
     // A key pressed and released between two frames (a quick tap, a tool
     // typing it) still reads held for the one frame that latched it: code
     // that reads the held state would otherwise never see the tap.
-    return (it != keys_.end() && it->second) || keysDown_.count(k) > 0;
+    return (it != keys_.end() && it->second) || keysDown_.count(k.view()) > 0;
 }
 
-bool Input::getKeyDown(std::string_view key) const { return !key.empty() && keysDown_.count(asciiLower(key)) > 0; }
+bool Input::getKeyDown(std::string_view key) const {
+    return !key.empty() && keysDown_.count(ControlName(key).view()) > 0;
+}
 
 bool Input::anyKeyDown() const { return !keysDown_.empty() || !padDown_.empty(); }
 
