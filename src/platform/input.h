@@ -179,9 +179,6 @@ public:
     void beginCapture(const ControlSlot& slot, ControlKind kind);
     void cancelCapture();
     bool capturing() const { return capture_.has_value(); }
-    // The slot listened for, or null.
-    const ControlSlot* captureSlot() const { return capture_ ? &capture_->slot : nullptr; }
-    ControlKind captureKind() const { return capture_ ? capture_->kind : ControlKind::Key; }
     // How the last listen ended, once; then empty until another ends.
     std::optional<CaptureOutcome> takeCaptureOutcome();
     // Back to the shipped bindings. The player's file is kept aside as
