@@ -1,9 +1,9 @@
 // Whole rounds of a fight simulated headless: both fighters on their
 // brains at difficulty 4 (a decision every 0.02 s), 60 frames per second of
 // game time. BM_WholeRound keeps both fighters alive so every round runs
-// the full clock (99 ticks); with argument 1 every shape of both fighters
-// is also placed every frame, as a renderer reads them (headless, nothing
-// reads them and their placement is never computed). BM_ThousandRounds
+// the full clock (99 ticks); BM_WholeRoundPlayers runs the same round with
+// both fighters on their players' input stage (nobody presses anything: the
+// named axes are read every step). BM_ThousandRounds
 // plays 1,000 consecutive ordinary rounds in one scene, as the flow would
 // between rounds, and reports the resident memory after the first 10 and
 // after all of them.
@@ -72,7 +72,7 @@ public:
     void prepare() {
         for (auto* f : {gc_->player1FighterController.get(), gc_->player2FighterController.get()}) {
             if (!f) continue;
-            f->isPlayer = false;
+            f->isPlayer = players;
             f->periodBrainSlowness = 0.02f;
             if (endless) f->health = 1e9f;
         }
@@ -109,6 +109,7 @@ public:
         prepare();
     }
     bool endless = false;
+    bool players = false;  // both fighters read their players' axes instead of a brain
 
 private:
     static EngineConfig config(uint64_t seed) {
@@ -122,13 +123,14 @@ private:
     GameController* gc_ = nullptr;
 };
 
-void BM_WholeRound(benchmark::State& state) {
+void wholeRound(benchmark::State& state, bool players) {
     Rig rig(11);
     if (!rig.ok()) {
         state.SkipWithError("no fighter templates");
         return;
     }
     rig.endless = true;
+    rig.players = players;
     rig.prepare();
     long frames = 0;
     double gameSeconds = 0.0;
@@ -147,7 +149,10 @@ void BM_WholeRound(benchmark::State& state) {
     // Seconds of round clock (game time) per second of CPU.
     state.counters["x_round_clock"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
+void BM_WholeRound(benchmark::State& state) { wholeRound(state, false); }
+void BM_WholeRoundPlayers(benchmark::State& state) { wholeRound(state, true); }
 BENCHMARK(BM_WholeRound)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WholeRoundPlayers)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ThousandRounds(benchmark::State& state) {
     for (auto _ : state) {

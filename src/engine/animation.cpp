@@ -199,8 +199,6 @@ void Animator::bindBones() {
                             " under it; those bones stay still");
 }
 
-void Animator::rebindBones() { bindBones(); }
-
 // --- parameters -------------------------------------------------------------
 
 void Animator::warnOnce(std::string_view name, std::string_view what) const {

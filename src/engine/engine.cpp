@@ -75,10 +75,6 @@ std::unique_ptr<PreferenceStore> Engine::exchangePreferenceStore(std::unique_ptr
     return prefs;
 }
 
-void Engine::setHttp(std::unique_ptr<Http> http) {
-    if (http) http_ = std::move(http);
-}
-
 Network& Engine::network() {
     if (!network_) network_ = std::make_unique<Network>(*this);
     return *network_;
@@ -86,10 +82,6 @@ Network& Engine::network() {
 
 void Engine::setDevice(std::unique_ptr<Device> device) {
     if (device) device_ = std::move(device);
-}
-
-void Engine::setAdverts(std::unique_ptr<Adverts> adverts) {
-    if (adverts) adverts_ = std::move(adverts);
 }
 
 void Engine::setRatingPrompt(std::unique_ptr<RatingPrompt> prompt) {

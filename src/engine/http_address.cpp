@@ -5,12 +5,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 
 #include "engine/curl_http.h"
 #include "platform/http.h"
+#include "platform/text.h"
 
 namespace vk {
 
@@ -24,13 +24,8 @@ struct CurlStr {
     ~CurlStr() { curl_free(p); }
 };
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 bool isLoopbackHost(std::string host) {
-    host = lower(std::move(host));
+    host = asciiLower(host);
     if (host == "localhost" || host == "localhost.") return true;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
         in6_addr a6{};
@@ -50,7 +45,7 @@ bool schemeAndHost(std::string_view url, std::string& scheme, std::string& host)
     CurlStr sch, h;
     if (curl_url_get(u.get(), CURLUPART_SCHEME, &sch.p, 0) != CURLUE_OK || !sch.p) return false;
     if (curl_url_get(u.get(), CURLUPART_HOST, &h.p, 0) != CURLUE_OK || !h.p) return false;
-    scheme = lower(sch.p);
+    scheme = asciiLower(sch.p);
     host = h.p;
     return true;
 }

@@ -1,7 +1,7 @@
 #include "platform/input.h"
 
 #include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -11,19 +11,56 @@
 
 #include "platform/content_file.h"
 #include "platform/engine.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 
 namespace vk {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+// A control's name as the tables hold it: in ASCII lower case, and for a
+// pad control after its pad's number ("1:dpleft"). The reads every step
+// makes go through it with no string built: a name already in lower case
+// (what the bindings hold) is taken as it is, another one of a length any
+// control has is written here.
+class ControlName {
+public:
+    explicit ControlName(std::string_view name) {
+        if (isAsciiLower(name))
+            view_ = name;
+        else
+            write({}, name);
+    }
+    ControlName(int pad, std::string_view control) {
+        char number[12];
+        const auto end = std::to_chars(number, number + sizeof number, pad).ptr;
+        write(std::string_view(number, static_cast<size_t>(end - number)), control);
+    }
+    ControlName(const ControlName&) = delete;
+    ControlName& operator=(const ControlName&) = delete;
 
-std::string padKey(int pad, std::string_view control) { return std::to_string(pad) + ":" + lower(control); }
+    std::string_view view() const { return view_; }
+
+private:
+    void write(std::string_view pad, std::string_view name) {
+        const size_t size = pad.size() + (pad.empty() ? 0 : 1) + name.size();
+        char* out = buffer_;
+        if (size > sizeof buffer_) {
+            long_.resize(size);  // no key or pad control is this long: a stray name
+            out = long_.data();
+        }
+        char* at = std::copy(pad.begin(), pad.end(), out);
+        if (!pad.empty()) *at++ = ':';
+        for (char c : name) *at++ = asciiLower(c);
+        view_ = std::string_view(out, size);
+    }
+
+    char buffer_[48];
+    std::string long_;
+    std::string_view view_;
+};
+
+std::string padKey(int pad, std::string_view control) { return std::string(ControlName(pad, control).view()); }
 
 InputBinding keys(std::string name, std::string positive, std::string negative = {}) {
     InputBinding b;
@@ -87,13 +124,8 @@ bool among(const char* const (&names)[N], std::string_view n) {
 
 // One UTF-8 character: a lead byte and its continuation bytes.
 bool oneCharacter(std::string_view s) {
-    if (s.empty()) return false;
-    const auto lead = static_cast<unsigned char>(s[0]);
-    const size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || s.size() != len) return false;
-    for (size_t i = 1; i < len; ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
-    return lead > 0x20 || len > 1;  // no control characters or blanks
+    if (s.empty() || utf8Length(s, 0) != s.size()) return false;
+    return static_cast<unsigned char>(s[0]) > 0x20 || s.size() > 1;  // no control characters or blanks
 }
 
 // Bindings a file may hold: far above the 58 shipped.
@@ -135,11 +167,11 @@ bool parseBinding(const nlohmann::json& j, size_t index, InputBinding& out, std:
         !text("padButton", out.padButton) || !text("padNegativeButton", out.padNegativeButton) ||
         !text("padAxis", out.padAxis))
         return false;
-    out.positiveKey = lower(out.positiveKey);
-    out.negativeKey = lower(out.negativeKey);
-    out.padButton = lower(out.padButton);
-    out.padNegativeButton = lower(out.padNegativeButton);
-    out.padAxis = lower(out.padAxis);
+    out.positiveKey = asciiLower(out.positiveKey);
+    out.negativeKey = asciiLower(out.negativeKey);
+    out.padButton = asciiLower(out.padButton);
+    out.padNegativeButton = asciiLower(out.padNegativeButton);
+    out.padAxis = asciiLower(out.padAxis);
     // A misspelt control would bind nothing without a word: refuse it here.
     auto known = [&](const char* member, const std::string& v, bool (*isName)(std::string_view), const char* what) {
         if (v.empty() || isName(v)) return true;
@@ -262,16 +294,16 @@ std::string asideName(const std::string& path) {
 }  // namespace
 
 bool Input::isKeyName(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = asciiLower(name);
     return oneCharacter(n) || among(kLongKeyNames, n);
 }
 
-bool Input::isPadButtonName(std::string_view name) { return among(kPadButtonNames, lower(name)); }
+bool Input::isPadButtonName(std::string_view name) { return among(kPadButtonNames, asciiLower(name)); }
 
-bool Input::isPadAxisName(std::string_view name) { return among(kPadAxisNames, lower(name)); }
+bool Input::isPadAxisName(std::string_view name) { return among(kPadAxisNames, asciiLower(name)); }
 
 bool Input::isTriggerName(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = asciiLower(name);
     return n == "lefttrigger" || n == "righttrigger";
 }
 
@@ -493,11 +525,11 @@ bool Input::resetBindings() {
 
 void Input::setBindings(std::vector<InputBinding> bindings) {
     for (auto& b : bindings) {
-        b.positiveKey = lower(b.positiveKey);
-        b.negativeKey = lower(b.negativeKey);
-        b.padButton = lower(b.padButton);
-        b.padNegativeButton = lower(b.padNegativeButton);
-        b.padAxis = lower(b.padAxis);
+        b.positiveKey = asciiLower(b.positiveKey);
+        b.negativeKey = asciiLower(b.negativeKey);
+        b.padButton = asciiLower(b.padButton);
+        b.padNegativeButton = asciiLower(b.padNegativeButton);
+        b.padAxis = asciiLower(b.padAxis);
     }
     bindings_ = std::move(bindings);
     unknownNamesSaid_.clear();
@@ -508,15 +540,15 @@ void Input::setBindings(std::vector<InputBinding> bindings) {
 
 bool Input::padHeld(int pad, const std::string& control) const {
     if (pad < 0 || control.empty()) return false;
-    const std::string k = padKey(pad, control);
-    auto it = padControls_.find(k);
+    const ControlName k(pad, control);
+    auto it = padControls_.find(k.view());
     // A button tapped between two frames reads held for the frame that
     // latched it, as a key does.
-    return (it != padControls_.end() && it->second > kButtonThreshold) || padDown_.count(k) > 0;
+    return (it != padControls_.end() && it->second > kButtonThreshold) || padDown_.count(k.view()) > 0;
 }
 
 bool Input::padWentDown(int pad, const std::string& control) const {
-    return pad >= 0 && !control.empty() && padDown_.count(padKey(pad, control)) > 0;
+    return pad >= 0 && !control.empty() && padDown_.count(ControlName(pad, control).view()) > 0;
 }
 
 float Input::axisOf(const InputBinding& b) const {
@@ -531,7 +563,7 @@ float Input::axisOf(const InputBinding& b) const {
         float buttons = (padHeld(b.pad, b.padButton) ? 1.f : 0.f) - (padHeld(b.pad, b.padNegativeButton) ? 1.f : 0.f);
         consider(buttons);
         if (!b.padAxis.empty()) {
-            auto it = padControls_.find(padKey(b.pad, b.padAxis));
+            auto it = padControls_.find(ControlName(b.pad, b.padAxis).view());
             if (it != padControls_.end()) {
                 float v = std::clamp(it->second, -1.f, 1.f);
                 if (b.invertAxis) v = -v;
@@ -547,7 +579,7 @@ bool Input::heldOf(const InputBinding& b) const {
     if (padHeld(b.pad, b.padButton) || padHeld(b.pad, b.padNegativeButton)) return true;
     if (!b.padAxis.empty() && b.pad >= 0) {
         // A trigger pulled, or a stick pushed either way.
-        auto it = padControls_.find(padKey(b.pad, b.padAxis));
+        auto it = padControls_.find(ControlName(b.pad, b.padAxis).view());
         if (it != padControls_.end() && std::fabs(it->second) > kButtonThreshold) return true;
     }
     return false;
@@ -558,37 +590,36 @@ bool Input::downOf(const InputBinding& b) const {
            padWentDown(b.pad, b.padNegativeButton) || padWentDown(b.pad, b.padAxis);
 }
 
-bool Input::anyBinding(std::string_view name) const {
-    for (auto& b : bindings_)
-        if (b.name == name) return true;
+void Input::changed() {
+    ++version_;
+    bindingsByName_.clear();
+    for (size_t i = 0; i < bindings_.size(); ++i) bindingsByName_[bindings_[i].name].push_back(i);
+}
+
+const std::vector<size_t>* Input::bindingsNamed(std::string_view name) const {
+    auto it = bindingsByName_.find(name);
+    if (it != bindingsByName_.end()) return &it->second;
     if (!unknownNamesSaid_.count(name)) {
         unknownNamesSaid_.emplace(name);
         engine_.log().line("input: no binding for the name \"" + std::string(name) + "\"");
     }
-    return false;
+    return nullptr;
 }
 
 float Input::getAxis(std::string_view name) const {
     float best = 0.f;
-    bool found = false;
-    for (auto& b : bindings_) {
-        if (b.name != name) continue;
-        found = true;
-        float v = axisOf(b);
-        if (std::fabs(v) > std::fabs(best)) best = v;
-    }
-    if (!found) anyBinding(name);
+    if (const std::vector<size_t>* named = bindingsNamed(name))
+        for (size_t i : *named) {
+            float v = axisOf(bindings_[i]);
+            if (std::fabs(v) > std::fabs(best)) best = v;
+        }
     return best;
 }
 
 bool Input::anyBindingOf(std::string_view name, bool (Input::*test)(const InputBinding&) const) const {
-    bool found = false;
-    for (auto& b : bindings_) {
-        if (b.name != name) continue;
-        found = true;
-        if ((this->*test)(b)) return true;
-    }
-    if (!found) anyBinding(name);
+    if (const std::vector<size_t>* named = bindingsNamed(name))
+        for (size_t i : *named)
+            if ((this->*test)(bindings_[i])) return true;
     return false;
 }
 
@@ -598,15 +629,17 @@ bool Input::getButtonDown(std::string_view name) const { return anyBindingOf(nam
 
 bool Input::getKey(std::string_view key) const {
     if (key.empty()) return false;
-    const std::string k = lower(key);
-    auto it = keys_.find(k);
+    const ControlName k(key);
+    auto it = keys_.find(k.view());
     // A key pressed and released between two frames (a quick tap, a tool
     // typing it) still reads held for the one frame that latched it: code
     // that reads the held state would otherwise never see the tap.
-    return (it != keys_.end() && it->second) || keysDown_.count(k) > 0;
+    return (it != keys_.end() && it->second) || keysDown_.count(k.view()) > 0;
 }
 
-bool Input::getKeyDown(std::string_view key) const { return !key.empty() && keysDown_.count(lower(key)) > 0; }
+bool Input::getKeyDown(std::string_view key) const {
+    return !key.empty() && keysDown_.count(ControlName(key).view()) > 0;
+}
 
 bool Input::anyKeyDown() const { return !keysDown_.empty() || !padDown_.empty(); }
 
@@ -640,7 +673,7 @@ float Input::virtualAxis(std::string_view name) const {
 
 void Input::setKey(std::string_view key, bool down) {
     if (key.empty()) return;
-    std::string k = lower(key);
+    std::string k = asciiLower(key);
     bool& held = keys_[k];
     // A press a listen takes is the player choosing a key, not playing: the
     // game never sees it go down.
@@ -657,7 +690,7 @@ void Input::setPadButton(int pad, std::string_view button, bool down) {
     if (pad < 0 || button.empty()) return;
     std::string k = padKey(pad, button);
     float& v = padControls_[k];
-    if (down && v <= kButtonThreshold && capturePad(lower(button))) return;
+    if (down && v <= kButtonThreshold && capturePad(asciiLower(button))) return;
     if (down && v <= kButtonThreshold) {
         pendingPad_.insert(k);
         lastSource_ = InputSource::Pad;
@@ -674,7 +707,7 @@ void Input::setPadAxis(int pad, std::string_view axis, float value) {
     // takes triggers only: sticks drift and stay the analogue controls. The
     // trigger's value is kept, so that pulling it further is no new press.
     const bool crossing = std::fabs(value) > kButtonThreshold && std::fabs(v) <= kButtonThreshold;
-    if (crossing && isTriggerName(axis) && capturePad(lower(axis))) {
+    if (crossing && isTriggerName(axis) && capturePad(asciiLower(axis))) {
         v = value;
         return;
     }

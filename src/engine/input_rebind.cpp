@@ -3,21 +3,15 @@
 // for the next press that the controls panel starts. The player's bindings
 // file is read and written in input.cpp, next to the file format.
 #include <algorithm>
-#include <cctype>
 
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/text.h"
 
 namespace vk {
 
 namespace {
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The fields of one binding that hold a slot's controls: keys by the way of
 // the axis; pad buttons likewise; triggers only for a button or the
@@ -151,7 +145,7 @@ std::optional<Rebinding> Input::rebind(const ControlSlot& asked, ControlKind kin
     ControlSlot slot = asked;
     for (const ControlSlot& s : controlSlots())
         if (s == asked) slot = s;
-    const std::string c = lowered(control);
+    const std::string c = asciiLower(control);
     if (!fits(slot, kind, c)) return std::nullopt;
 
     auto controlsOf = [&](const ControlSlot& s) { return kind == ControlKind::Key ? keysOf(s) : padControlsOf(s); };

@@ -22,25 +22,9 @@ Quat quatFromEulerDeg(const Vec3& deg) {
     return qy * qx * qz;
 }
 
-Vec3 eulerDegFromQuat(const Quat& qIn) {
-    Quat q = glm::normalize(qIn);
-    // Inverse of q = qy * qx * qz.
-    float sinX = 2.f * (q.w * q.x - q.y * q.z);
-    sinX = std::clamp(sinX, -1.f, 1.f);
-    float x = std::asin(sinX);
-    float y, z;
-    if (std::abs(sinX) < 0.99999f) {
-        y = std::atan2(2.f * (q.x * q.z + q.w * q.y), 1.f - 2.f * (q.x * q.x + q.y * q.y));
-        z = std::atan2(2.f * (q.x * q.y + q.w * q.z), 1.f - 2.f * (q.x * q.x + q.z * q.z));
-    } else {
-        y = std::atan2(-2.f * (q.x * q.z - q.w * q.y), 1.f - 2.f * (q.y * q.y + q.z * q.z));
-        z = 0.f;
-    }
-    return {wrap360(x * kDeg), wrap360(y * kDeg), wrap360(z * kDeg)};
-}
-
 float yawDeg(const Quat& qIn) {
-    // The y of eulerDegFromQuat, the same operations, without the other two.
+    // The inverse of q = qy * qx * qz, for its y alone; near straight up or
+    // down (x at +-90) the yaw is read from the other terms.
     Quat q = glm::normalize(qIn);
     float sinX = 2.f * (q.w * q.x - q.y * q.z);
     sinX = std::clamp(sinX, -1.f, 1.f);
@@ -52,12 +36,6 @@ float yawDeg(const Quat& qIn) {
     return wrap360(y * kDeg);
 }
 
-float moveTowards(float current, float target, float maxDelta) {
-    if (std::abs(target - current) <= maxDelta) return target;
-    return current + (target > current ? maxDelta : -maxDelta);
-}
-
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 
 }  // namespace vk

@@ -1,32 +1,41 @@
 #include "platform/prefs.h"
 
+#include <stdexcept>
+
 namespace vk {
 
-int32_t MemoryPreferenceStore::getInt(std::string_view key, int32_t def) {
+template <class T>
+const T* PreferenceValues::find(std::string_view key) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    auto* v = std::get_if<int32_t>(&it->second);
+    return it == values_.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+int32_t PreferenceValues::getInt(std::string_view key, int32_t def) const {
+    const int32_t* v = find<int32_t>(key);
     return v ? *v : def;
 }
 
-float MemoryPreferenceStore::getFloat(std::string_view key, float def) {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    auto* v = std::get_if<float>(&it->second);
+float PreferenceValues::getFloat(std::string_view key, float def) const {
+    const float* v = find<float>(key);
     return v ? *v : def;
 }
 
-std::string MemoryPreferenceStore::getString(std::string_view key, std::string_view def) {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::string(def);
-    auto* v = std::get_if<std::string>(&it->second);
+std::string PreferenceValues::getString(std::string_view key, std::string_view def) const {
+    const std::string* v = find<std::string>(key);
     return v ? *v : std::string(def);
 }
 
-void MemoryPreferenceStore::setInt(std::string_view key, int32_t value) { values_.insert_or_assign(std::string(key), value); }
-void MemoryPreferenceStore::setFloat(std::string_view key, float value) { values_.insert_or_assign(std::string(key), value); }
-void MemoryPreferenceStore::setString(std::string_view key, std::string_view value) {
-    values_.insert_or_assign(std::string(key), std::string(value));
+const std::string& PreferenceValues::set(std::string_view key, Value value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return values_.emplace(std::string(key), std::move(value)).first->first;
+    it->second = std::move(value);
+    return it->first;
+}
+
+const PreferenceValues::Value& PreferenceValues::at(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) throw std::out_of_range("no preference value \"" + std::string(key) + "\"");
+    return it->second;
 }
 
 }  // namespace vk

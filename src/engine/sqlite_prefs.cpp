@@ -188,14 +188,14 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::tryOpen(const std::string&
             std::string key(k, static_cast<size_t>(sqlite3_column_bytes(loadAll, 0)));
             switch (sqlite3_column_int(loadAll, 1)) {
                 case kInt:
-                    store->values_.insert_or_assign(key, static_cast<int32_t>(sqlite3_column_int64(loadAll, 2)));
+                    store->values_.set(key, static_cast<int32_t>(sqlite3_column_int64(loadAll, 2)));
                     break;
                 case kFloat:
-                    store->values_.insert_or_assign(key, static_cast<float>(sqlite3_column_double(loadAll, 3)));
+                    store->values_.set(key, static_cast<float>(sqlite3_column_double(loadAll, 3)));
                     break;
                 case kText: {
                     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(loadAll, 4));
-                    store->values_.insert_or_assign(
+                    store->values_.set(
                         key, t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(loadAll, 4))) : std::string());
                     break;
                 }
@@ -253,23 +253,6 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (db_) sqlite3_close(db_);
 }
 
-namespace {
-template <class T, class D>
-T readAs(const std::map<std::string, std::variant<int32_t, float, std::string>, std::less<>>& values,
-         std::string_view key, D def) {
-    auto it = values.find(key);
-    if (it == values.end()) return T(def);
-    const T* v = std::get_if<T>(&it->second);
-    return v ? *v : T(def);
-}
-}  // namespace
-
-int32_t SqlitePreferenceStore::getInt(std::string_view key, int32_t def) { return readAs<int32_t>(values_, key, def); }
-float SqlitePreferenceStore::getFloat(std::string_view key, float def) { return readAs<float>(values_, key, def); }
-std::string SqlitePreferenceStore::getString(std::string_view key, std::string_view def) {
-    return readAs<std::string>(values_, key, def);
-}
-
 bool SqlitePreferenceStore::upsert(const std::string& key, const Value& value) {
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
@@ -305,9 +288,9 @@ bool SqlitePreferenceStore::flush(std::string& why) {
 }
 
 void SqlitePreferenceStore::write(std::string_view key, Value value) {
-    auto it = values_.insert_or_assign(std::string(key), std::move(value)).first;
+    const std::string& held = values_.set(key, std::move(value));
     if (!db_) return;  // read-only: said once, when the store opened
-    unsaved_.insert(it->first);
+    unsaved_.insert(held);
     std::string why;
     if (!flush(why))
         log_.line("cannot save \"" + std::string(key) + "\" in the preference store: " + why +

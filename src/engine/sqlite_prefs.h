@@ -3,11 +3,9 @@
 // committed and synced before it returns). Every value is read once, when
 // the store opens, and kept in memory: game code reads some keys every frame
 // ("GameMode" in the fighters' loop), and a read must cost no query.
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <variant>
 
 #include "platform/prefs.h"
 
@@ -32,9 +30,12 @@ public:
     static std::unique_ptr<PreferenceStore> open(const std::string& path, Log& log);
     ~SqlitePreferenceStore() override;
 
-    int32_t getInt(std::string_view key, int32_t def = 0) override;
-    float getFloat(std::string_view key, float def = 0.f) override;
-    std::string getString(std::string_view key, std::string_view def = {}) override;
+    bool has(std::string_view key) const override { return values_.has(key); }
+    int32_t getInt(std::string_view key, int32_t def = 0) override { return values_.getInt(key, def); }
+    float getFloat(std::string_view key, float def = 0.f) override { return values_.getFloat(key, def); }
+    std::string getString(std::string_view key, std::string_view def = {}) override {
+        return values_.getString(key, def);
+    }
     void setInt(std::string_view key, int32_t value) override;
     void setFloat(std::string_view key, float value) override;
     void setString(std::string_view key, std::string_view value) override;
@@ -43,7 +44,7 @@ public:
     bool readOnly() const { return db_ == nullptr; }
 
 private:
-    using Value = std::variant<int32_t, float, std::string>;
+    using Value = PreferenceValues::Value;
     enum class Fault { None, Unusable, Unavailable, ReadOnly };
     struct Attempt;
     SqlitePreferenceStore(sqlite3* db, sqlite3_stmt* upsert, Log& log);
@@ -55,7 +56,7 @@ private:
     sqlite3* db_;            // null: read-only, nothing is written
     sqlite3_stmt* upsert_;
     Log& log_;
-    std::map<std::string, Value, std::less<>> values_;
+    PreferenceValues values_;
     // Keys whose last write failed (the store was locked, the disk full):
     // saved again with the next write, so a passing fault loses nothing.
     std::set<std::string, std::less<>> unsaved_;

@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "platform/text.h"
 
 namespace vk {
 
@@ -77,23 +78,6 @@ int clampIndex(int index, size_t count) {
     if (count == 0) return 0;
     return std::clamp(index, 0, static_cast<int>(count) - 1);
 }
-
-// Length in bytes of the UTF-8 sequence starting at s[i], or 0 when it is broken.
-size_t utf8Length(const std::string& s, size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return n;
-}
-
-size_t utf8Count(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 }  // namespace
 
 void Dropdown::setValue(int index) {
@@ -127,9 +111,7 @@ void InputField::typeText(const std::string& utf8) {
 
 void InputField::backspace() {
     if (!interactable || text.empty()) return;
-    size_t i = text.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-    text.erase(i);
+    text.erase(utf8LastStart(text));
 }
 
 void InputField::submit() {

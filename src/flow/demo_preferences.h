@@ -3,10 +3,8 @@
 // store (the demo looks and sounds as the player set the game up) and keeps
 // every write to itself, so a demo fight leaves no ladder step, record,
 // counter or setting behind.
-#include <map>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "platform/prefs.h"
 
@@ -15,6 +13,7 @@ namespace vk {
 class DemoPreferenceStore : public PreferenceStore {
 public:
     explicit DemoPreferenceStore(std::unique_ptr<PreferenceStore> player) : player_(std::move(player)) {}
+    bool has(std::string_view key) const override;
     int32_t getInt(std::string_view key, int32_t def = 0) override;
     float getFloat(std::string_view key, float def = 0.f) override;
     std::string getString(std::string_view key, std::string_view def = {}) override;
@@ -27,9 +26,8 @@ public:
     int writes() const { return writes_; }
 
 private:
-    using Value = std::variant<int32_t, float, std::string>;
     std::unique_ptr<PreferenceStore> player_;
-    std::map<std::string, Value, std::less<>> written_;
+    PreferenceValues written_;
     int writes_ = 0;
 };
 

@@ -1,16 +1,8 @@
 #include "flow/enter_text_field.h"
 #include "platform/scene.h"
+#include "platform/text.h"
 
 namespace vk {
-
-namespace {
-size_t characters(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-}  // namespace
 
 const OpTable& EnterTextField::opTable() {
     static const OpTable t = OpTable().add("appendCharacter", &EnterTextField::appendCharacter);
@@ -24,11 +16,9 @@ void EnterTextField::appendCharacter(const std::string& s) {
     if (s.find("Del") != std::string::npos) {
         if (text.empty()) return;
         // The last character, not the last byte: a name may hold accents.
-        size_t i = text.size() - 1;
-        while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-        text.erase(i);
+        text.erase(utf8LastStart(text));
     } else {
-        if (f->characterLimit > 0 && static_cast<int>(characters(text) + characters(s)) > f->characterLimit) return;
+        if (f->characterLimit > 0 && static_cast<int>(utf8Count(text) + utf8Count(s)) > f->characterLimit) return;
         text += s;
     }
     f->text = text;

@@ -157,7 +157,11 @@ void MenuSceneServer::startListening() {
 void MenuSceneServer::AcceptTcpClient(TcpAcceptResult& result) {
     // An accept of a listener that has since been replaced or stopped: its
     // connection (if any) is not ours to keep, and no new accept follows.
-    if (!server || result.listener != server.get()) {
+    // Told by the listening session, not the listener's address: a host
+    // screen opened again at once may get its new listener where the old
+    // one was freed, and the old one's late error must not start a second
+    // accept chain on it.
+    if (!server || result.session == 0 || result.session != server->session()) {
         std::string ignored;
         if (result.connection) result.connection->close(ignored);
         return;

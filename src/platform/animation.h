@@ -163,10 +163,6 @@ public:
     // the controller keys.
     std::map<std::string, Quat> samplePose() const;
 
-    // Finds the bone objects again by name (after the hierarchy under the
-    // animator changed). Bones are otherwise found at the first update.
-    void rebindBones();
-
     // Engine side.
     void tick(float dt);
     void attached() override;

@@ -48,7 +48,6 @@ public:
     // Stops either role and closes the transport.
     void stopBroadcast();
     bool running() const;
-    bool isServerRole() const { return running() && server_; }
     // The bound port of the device role (the real one when broadcastPort is 0).
     uint16_t localPort() const;
     // Why the last initialize() or startAsServer() failed (empty after a success),

@@ -100,9 +100,9 @@ public:
     // demo plays on a store of its own and gives the player's back after).
     std::unique_ptr<PreferenceStore> exchangePreferenceStore(std::unique_ptr<PreferenceStore> prefs);
     void setDevice(std::unique_ptr<Device> device);
-    // The advertising service and the rating prompt (defaults: adverts that
-    // are only logged, and a prompt that cannot keep feedback).
-    void setAdverts(std::unique_ptr<Adverts> adverts);
+    // The advertising service (adverts that are only logged) and the rating
+    // prompt (the default cannot keep feedback; start-up gives it the data
+    // folder's).
     void setRatingPrompt(std::unique_ptr<RatingPrompt> prompt);
     Adverts& adverts() { return *adverts_; }
     RatingPrompt& ratingPrompt() { return *rating_; }
@@ -122,8 +122,6 @@ public:
     Ui& ui() { return *ui_; }
     Effects& effects() { return *effects_; }
     Http& http() { return *http_; }
-    // Start-up and tests: another web client (the default is libcurl's).
-    void setHttp(std::unique_ptr<Http> http);
     // The network facility, made on first use (with it, the sockets' worker
     // thread): engines that never touch the network start no thread.
     Network& network();

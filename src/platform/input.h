@@ -20,12 +20,16 @@
 // bindings file, <data folder>/bindings.json, is read at start over the
 // shipped data/input/bindings.json, and every rebinding writes it at once.
 // The shipped file is never written.
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/hash.h"
 
 namespace vk {
 
@@ -175,9 +179,6 @@ public:
     void beginCapture(const ControlSlot& slot, ControlKind kind);
     void cancelCapture();
     bool capturing() const { return capture_.has_value(); }
-    // The slot listened for, or null.
-    const ControlSlot* captureSlot() const { return capture_ ? &capture_->slot : nullptr; }
-    ControlKind captureKind() const { return capture_ ? capture_->kind : ControlKind::Key; }
     // How the last listen ended, once; then empty until another ends.
     std::optional<CaptureOutcome> takeCaptureOutcome();
     // Back to the shipped bindings. The player's file is kept aside as
@@ -216,19 +217,28 @@ private:
     bool captureKey(const std::string& key);
     bool capturePad(const std::string& control);
     void endCapture(std::optional<Rebinding> r);
-    void changed() { ++version_; }
+    void changed();  // after every change of bindings_: counts it and indexes them again
 
     float axisOf(const InputBinding& b) const;
     bool heldOf(const InputBinding& b) const;
     bool downOf(const InputBinding& b) const;
     bool padHeld(int pad, const std::string& control) const;
     bool padWentDown(int pad, const std::string& control) const;
-    bool anyBinding(std::string_view name) const;
+    // The places in bindings_ of a name's bindings, in binding order; null
+    // (and a line in the log, once) for a name no binding has.
+    const std::vector<size_t>* bindingsNamed(std::string_view name) const;
     // Whether any binding of that name passes the test (logs unknown names once).
     bool anyBindingOf(std::string_view name, bool (Input::*test)(const InputBinding&) const) const;
 
     Engine& engine_;
     std::vector<InputBinding> bindings_;
+    // The fighters read a dozen names every step: found by the name's digest
+    // rather than by a walk over every binding.
+    struct NameDigest {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return static_cast<size_t>(fnv1a64(s.data(), s.size())); }
+    };
+    std::unordered_map<std::string, std::vector<size_t>, NameDigest, std::equal_to<>> bindingsByName_;
     std::map<std::string, bool, std::less<>> keys_;
     std::set<std::string, std::less<>> keysDown_;      // went down this frame
     std::set<std::string, std::less<>> pendingKeys_;   // went down since the last frame

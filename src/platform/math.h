@@ -19,14 +19,11 @@ struct Color {
 };
 
 // Euler angles in degrees, applied z first, then x, then y (yaw last), so that
-// yaw is the turn about the world up axis. Angles read back lie in [0, 360).
+// yaw is the turn about the world up axis. A yaw read back lies in [0, 360).
 Quat quatFromEulerDeg(const Vec3& deg);
-Vec3 eulerDegFromQuat(const Quat& q);
 inline Quat quatFromYawDeg(float yaw) { return quatFromEulerDeg({0.f, yaw, 0.f}); }
 float yawDeg(const Quat& q);
 
-float moveTowards(float current, float target, float maxDelta);
-float lerp(float a, float b, float t);
 float clamp01(float v);
 
 }  // namespace vk

@@ -198,12 +198,10 @@ public:
     // The camera that draws: the enabled Camera on an object active in the
     // hierarchy with the highest depth (the first attached among equals).
     Camera* mainCamera() const;
-    const std::vector<Camera*>& cameras() const { return cameras_; }
     void add(Camera* c);
     void remove(Camera* c);
 
     void setRenderer(Renderer* r) { renderer_ = r; }
-    bool hasRenderer() const { return renderer_ != nullptr; }
     void present();
 
     // A hit landed with this strength (the impact slow-motion factor: 1 a

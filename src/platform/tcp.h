@@ -58,9 +58,13 @@ class TcpListener;
 
 // What an accept completion carries: finish it with TcpListener::endAccept.
 struct TcpAcceptResult {
+    // The listener the accept was begun on. It may be gone by the time the
+    // completion runs, and a new listener may stand at its address: tell
+    // "ours" by `session`, never by this pointer.
     TcpListener* listener = nullptr;
     std::shared_ptr<TcpConnection> connection;  // set when the accept succeeded
     std::string error;                          // set when it failed (a stopped listener, say)
+    uint64_t session = 0;                       // TcpListener::session() when the accept began
 };
 
 class TcpListener {
@@ -84,6 +88,11 @@ public:
     bool stop(std::string& error);
     bool listening() const;
     uint16_t localPort() const;
+    // Which start() this listener is listening from: every start in a run
+    // gets a number of its own, never given again; 0 when not started or
+    // stopped. An accept completion belongs to the listener now current
+    // only when its `session` is this number.
+    uint64_t session() const;
 
     struct State;
 

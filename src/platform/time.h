@@ -32,7 +32,6 @@ public:
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
     uint64_t frameCount() const { return frameCount_; }
-    bool inFixedStep() const { return inFixedStep_; }
 
     // The clock at one moment. A replay restores it where its fight began,
     // so that delayed calls and physics steps fall on the same frames as

@@ -124,13 +124,20 @@ void ReplayLibrary::write(const Job& job) {
     }
     // A name of its date, numbered when several fights end in one second
     // (the names sort by age, which the rotation goes by).
+    // Only the pick and the result take the lock: the open, the write, the
+    // sync and the rename are the slow part, and the main thread's save()
+    // at a fight's end, list() and keep() must not wait on them. Nothing
+    // else makes a name here (one worker writes), so the one picked stays
+    // free until the rename.
     const std::string stem = dateName(job.date);
     std::string name;
-    std::lock_guard<std::mutex> g(mutex_);
-    for (int n = 1; n < 10000 && name.empty(); ++n) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%s-%04d%s", stem.c_str(), n, kExtension);
-        if (!fs::exists(folder_ + "/" + buf, ec) && !fs::exists(keptFolder() + "/" + buf, ec)) name = buf;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        for (int n = 1; n < 10000 && name.empty(); ++n) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%s-%04d%s", stem.c_str(), n, kExtension);
+            if (!fs::exists(folder_ + "/" + buf, ec) && !fs::exists(keptFolder() + "/" + buf, ec)) name = buf;
+        }
     }
     if (name.empty()) {
         log_.line("replay not saved: no free name for " + stem);
@@ -151,6 +158,7 @@ void ReplayLibrary::write(const Job& job) {
         ::unlink(tmp.c_str());
         return;
     }
+    std::lock_guard<std::mutex> g(mutex_);
     lastSaved_ = path;
 }
 

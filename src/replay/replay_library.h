@@ -67,7 +67,10 @@ private:
     std::string folder_;
     Log& log_;
     size_t keepLast_;
-    mutable std::mutex mutex_;  // the queue, the folder's files, lastSaved_
+    // The queue, lastSaved_, and the folder's names: the pick of a new one,
+    // the rotation, keep, remove and list. A replay's bytes go to disk
+    // without it.
+    mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Job> queue_;
     bool stop_ = false;

@@ -9,6 +9,7 @@
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
 #include "platform/engine.h"
+#include "platform/hash.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -25,9 +26,8 @@ namespace {
 constexpr int kWarmUpFrames = 3;
 
 std::string hashWords(const std::vector<uint32_t>& w) {
-    uint32_t h = 2166136261u;
-    for (uint32_t x : w)
-        for (int i = 0; i < 4; ++i) h = (h ^ ((x >> (8 * i)) & 0xFFu)) * 16777619u;
+    uint32_t h = kFnv1a32Basis;
+    for (uint32_t x : w) h = fnv1a32Word(x, h);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08x", h);
     return buf;

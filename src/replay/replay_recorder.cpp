@@ -13,6 +13,7 @@
 #include "common/game_wide_state.h"
 #include "online/online_player_data.h"
 #include "platform/engine.h"
+#include "platform/hash.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "replay/replay_setup.h"
@@ -26,11 +27,10 @@ namespace vk {
 
 namespace {
 
-uint64_t fnv64(uint64_t h, const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    return h;
-}
+// FNV-1a started from this number rather than from its basis (a digit
+// short of it): every replay stores the digest and compares it, so the
+// number stays.
+constexpr uint64_t kContentDigestStart = 1469598103934665603ull;
 
 // The date a replay is stamped with: the wall clock (not gameplay: only
 // the list shows it), or SOURCE_DATE_EPOCH when a build or script fixes it.
@@ -54,13 +54,13 @@ std::string fightContentHash(const std::string& contentDir) {
             if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = kContentDigestStart;
     for (const fs::path& p : files) {
         const std::string rel = p.parent_path().filename().string() + "/" + p.filename().string();
-        h = fnv64(h, rel.data(), rel.size() + 1);
+        h = fnv1a64(rel.data(), rel.size() + 1, h);
         std::ifstream f(p, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        h = fnv64(h, bytes.data(), bytes.size());
+        h = fnv1a64(bytes.data(), bytes.size(), h);
     }
     char buf[24];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));

@@ -9,6 +9,7 @@
 #include "match/increase_beam.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
+#include "platform/hash.h"
 #include "platform/physics.h"
 
 namespace vk {
@@ -29,10 +30,7 @@ float floatOf(uint32_t u) {
 // FNV-1a, 32 bits: enough to tell two states apart, a few per checkpoint.
 class Hasher {
 public:
-    void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 16777619u;
-    }
+    void bytes(const void* p, size_t n) { h_ = fnv1a32(p, n, h_); }
     void u32(uint32_t v) { bytes(&v, 4); }
     void f(float v) { u32(bitsOf(v)); }
     void i(int v) { u32(static_cast<uint32_t>(v)); }
@@ -49,7 +47,7 @@ public:
     uint32_t value() const { return h_; }
 
 private:
-    uint32_t h_ = 2166136261u;
+    uint32_t h_ = kFnv1a32Basis;
 };
 
 // Up to four layers' current states, a byte each: the state's place in its

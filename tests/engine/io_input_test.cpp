@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -202,6 +203,48 @@ TEST_F(InputTest, UnknownNameReadsZeroAndIsLoggedOnce) {
     int said = 0;
     for (auto& l : engine.log().recent()) said += l.find("\"Horizontl\"") != std::string::npos;
     EXPECT_EQ(said, 1);
+}
+
+TEST_F(InputTest, ReadsFollowEveryChangeOfTheBindings) {
+    // Read first, so that what is found by name afterwards must be found again.
+    in.setKey("f", true);
+    ASSERT_TRUE(in.getButton("HighPunch"));
+    vk::InputBinding jump;
+    jump.name = "Jump";
+    jump.positiveKey = "Space";
+    vk::InputBinding pad;
+    pad.name = "Jump";
+    pad.pad = 12;
+    pad.padButton = "DPUP";
+    in.setBindings({jump, pad});
+    EXPECT_FALSE(in.getButton("HighPunch")) << "a name the bindings no longer have";
+    EXPECT_TRUE(engine.log().contains("\"HighPunch\""));
+    EXPECT_FALSE(in.getButton("Jump"));
+    in.setKey("SPACE", true);
+    EXPECT_TRUE(in.getButton("Jump")) << "the first binding of the name";
+    in.setKey("space", false);
+    EXPECT_FALSE(in.getButton("Jump"));
+    in.setPadButton(1, "2dpup", true);  // "1:2dpup", not pad 12's "12:dpup"
+    EXPECT_FALSE(in.getButton("Jump"));
+    in.setPadButton(12, "DpUp", true);
+    EXPECT_TRUE(in.getButton("Jump")) << "the second binding of the name";
+}
+
+TEST_F(InputTest, KeysReadInAnyCaseWhateverTheirLength) {
+    const std::string longName(70, 'Q');  // longer than any key the front end names
+    for (const std::string& name : {std::string("Keypad 1"), std::string("LEFT SHIFT"), longName}) {
+        SCOPED_TRACE(name);
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        in.setKey(lower, true);
+        EXPECT_TRUE(in.getKey(name));
+        EXPECT_FALSE(in.getKeyDown(name)) << "a press counts from the next frame";
+        engine.frame(1.f / 60.f);
+        EXPECT_TRUE(in.getKeyDown(name));
+        in.setKey(name, false);
+        engine.frame(1.f / 60.f);
+        EXPECT_FALSE(in.getKey(lower));
+    }
 }
 
 // --- The bindings file -------------------------------------------------------------

@@ -134,6 +134,60 @@ void roundTrips(vk::PreferenceStore& s) {
     EXPECT_EQ(s.getString("Fighter12Power"), "x");
 }
 
+// Whether a key is held, whatever its type: absent before the first write,
+// present after it (also after a write of another type), case-sensitive.
+void holds(vk::PreferenceStore& s) {
+    struct Case {
+        const char* key;
+        std::function<void(vk::PreferenceStore&)> write;
+    };
+    const Case cases[] = {
+        {"HasInt", [](vk::PreferenceStore& p) { p.setInt("HasInt", 0); }},
+        {"HasFloat", [](vk::PreferenceStore& p) { p.setFloat("HasFloat", 0.f); }},
+        {"HasText", [](vk::PreferenceStore& p) { p.setString("HasText", ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_FALSE(s.has(c.key));
+        // Reading with a default stores nothing.
+        EXPECT_EQ(s.getInt(c.key, 7), 7);
+        EXPECT_FALSE(s.has(c.key));
+        c.write(s);  // the type's own zero: as a default it would look absent
+        EXPECT_TRUE(s.has(c.key));
+        EXPECT_FALSE(s.has(std::string(c.key) + "2"));
+        std::string lower = c.key;
+        lower[0] = 'h';
+        EXPECT_FALSE(s.has(lower)) << "keys are case-sensitive";
+    }
+    s.setString("HasInt", "now text");
+    EXPECT_TRUE(s.has("HasInt"));
+    EXPECT_FALSE(s.has(""));
+}
+
+TEST(MemoryPrefs, HoldsWhatWasWritten) {
+    vk::MemoryPreferenceStore s;
+    holds(s);
+}
+
+TEST_F(Prefs, FileStoreHoldsWhatWasWrittenAcrossReopeningUntilTheFileIsGone) {
+    {
+        auto s = open();
+        ASSERT_NE(dynamic_cast<vk::SqlitePreferenceStore*>(s.get()), nullptr);
+        holds(*s);
+    }
+    {
+        auto s = open();
+        for (const char* key : {"HasInt", "HasFloat", "HasText"}) EXPECT_TRUE(s->has(key)) << key;
+        EXPECT_FALSE(s->has("HasInt2"));
+    }
+    // The file deleted (the player's data folder cleared): a fresh store.
+    for (const char* side : {"", "-wal", "-shm"}) fs::remove(file + side);
+    auto s = open();
+    ASSERT_NE(dynamic_cast<vk::SqlitePreferenceStore*>(s.get()), nullptr);
+    EXPECT_FALSE(s->has("HasInt"));
+    EXPECT_FALSE(s->has("HasText"));
+}
+
 TEST_F(Prefs, FileStoreRoundTripsAndPersistsAcrossReopening) {
     {
         auto s = open();

@@ -1,7 +1,9 @@
 // The training overlays in the window: this test binary runs itself again
 // under a virtual display, where the front end draws a training session with
 // a strike volume out and a power ball in flight; the picture must show each
-// volume's outline in its own colour where the main camera sees it.
+// volume's outline in its own colour where the main camera sees it, and
+// where the 3D picture shows it while the round-intro sweep and a hit's
+// jolt move the view.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,16 +76,10 @@ TEST(TrainingOverlaysUnderDisplay, DISABLED_VolumesInTheirColours) {
         ASSERT_EQ(p.w, 1280);
         ASSERT_EQ(p.h, 720);
     };
-    // The share of points round a sphere's outline, as the main camera
-    // projects it, drawn in the sphere's colour (a pixel of slack either way).
-    auto outlined = [&](const Picture& p, const WireSphere& s) {
-        GameObject* co = cam->gameObject();
-        const float top = cam->nearClip * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
-        const float ratio = 1280.f / 720.f;
-        const Mat4 vp = glm::frustum(-top * ratio, top * ratio, -top, top, cam->nearClip, cam->farClip) *
-                        glm::lookAt(co->position(), co->position() + co->forward(), co->up());
-        const Vec3 right = glm::normalize(glm::cross(co->forward(), co->up()));
-        const Vec3 up = glm::cross(right, co->forward());
+    // The share of points round a sphere's outline, as `vp` projects it,
+    // drawn in the sphere's colour (a pixel of slack either way); `right`
+    // and `up` span the plane the outline lies in.
+    auto outlinedIn = [&](const Picture& p, const WireSphere& s, const Mat4& vp, const Vec3& right, const Vec3& up) {
         int seen = 0, hit = 0;
         for (int k = 0; k < 36; ++k) {
             const float t = 6.2831853f * static_cast<float>(k) / 36.f;
@@ -98,6 +94,20 @@ TEST(TrainingOverlaysUnderDisplay, DISABLED_VolumesInTheirColours) {
             hit += found;
         }
         return seen > 8 ? static_cast<float>(hit) / static_cast<float>(seen) : 0.f;
+    };
+    // The main camera's own view, as nothing moves it.
+    auto cameraView = [&] {
+        GameObject* co = cam->gameObject();
+        const float top = cam->nearClip * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+        const float ratio = 1280.f / 720.f;
+        return Mat4(glm::frustum(-top * ratio, top * ratio, -top, top, cam->nearClip, cam->farClip) *
+                    glm::lookAt(co->position(), co->position() + co->forward(), co->up()));
+    };
+    auto outlined = [&](const Picture& p, const WireSphere& s) {
+        GameObject* co = cam->gameObject();
+        const Vec3 right = glm::normalize(glm::cross(co->forward(), co->up()));
+        const Vec3 up = glm::cross(right, co->forward());
+        return outlinedIn(p, s, cameraView(), right, up);
     };
     auto spheres = [&](const Color& c) {
         std::vector<WireSphere> out;
@@ -122,6 +132,39 @@ TEST(TrainingOverlaysUnderDisplay, DISABLED_VolumesInTheirColours) {
     ASSERT_EQ(strike.size(), 1u) << "fighter 1's hand";
     EXPECT_GT(outlined(volumes, strike.front()), 0.85f);
 
+    // The round-intro sweep and a heavy hit's jolt move the view the 3D
+    // picture is drawn through, not the camera: the outlines must follow
+    // the picture, where the fighters are seen.
+    engine.rendering().cueRoundIntro(1.6f);
+    frames(engine, 20);
+    engine.rendering().cueImpact(2.f);
+    frames(engine, 2);
+    Picture swept;
+    shoot("training_swept.png", swept);
+    const Mat4 vp = fe.scene().lastViewProj();
+    const std::vector<WireSphere> sweptHurt = spheres(TrainingOverlays::kHurtColor);
+    ASSERT_GE(sweptHurt.size(), 6u);
+    auto pixel = [](const Mat4& m, const Vec3& w) {
+        const Vec4 c = m * Vec4(w, 1.f);
+        return Vec2((c.x / c.w * 0.5f + 0.5f) * 1280.f, (0.5f - c.y / c.w * 0.5f) * 720.f);
+    };
+    EXPECT_GT(glm::length(pixel(vp, sweptHurt.front().center) - pixel(cameraView(), sweptHurt.front().center)), 40.f)
+        << "the sweep has moved the view well away from the camera's own";
+    // The view's right and up axes: a perspective view-projection's first
+    // two rows, scaled.
+    const Vec3 right = glm::normalize(Vec3(vp[0][0], vp[1][0], vp[2][0]));
+    const Vec3 up = glm::normalize(Vec3(vp[0][1], vp[1][1], vp[2][1]));
+    int inView = 0;
+    for (const WireSphere& s : sweptHurt) {
+        const Vec2 at = pixel(vp, s.center);
+        // Not those at the picture's edges or under its panels.
+        if (at.x < 60.f || at.y < 60.f || at.x > 1220.f || at.y > 560.f) continue;
+        ++inView;
+        EXPECT_GT(outlinedIn(swept, s, vp, right, up), 0.6f)
+            << "hurt volume at " << s.center.x << ", " << s.center.y << ", " << s.center.z << " in the swept view";
+    }
+    EXPECT_GE(inView, 4) << "most hurt volumes stay in the swept picture";
+
     // A main power: the ball leaves the hands 1.5 s after the charge starts.
     tap(engine, "r");
     bool flying = false;
@@ -144,7 +187,7 @@ class TrainingOverlaysWindow : public test::DisplayRunTest {};
 // VK_FRONTEND_KEEP=<folder> keeps the pictures for a look.
 TEST_F(TrainingOverlaysWindow, HitVolumesAreOutlinedInTheirColours) {
     test::expectInnerPassed(test::runInnerUnderDisplay("TrainingOverlaysUnderDisplay.*", dir), 1);
-    test::keepPictures(dir, {"training_volumes.png", "training_ball.png"});
+    test::keepPictures(dir, {"training_volumes.png", "training_ball.png", "training_swept.png"});
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ TEST(DiscoveryFraming, PayloadsOf1024CharactersOrBrokenUtf8AreNotSent) {
     EXPECT_TRUE(NetworkDiscovery::encodeDatagram(2222, 1, 1, std::string(1023, 'x'), out, error));
     EXPECT_FALSE(NetworkDiscovery::encodeDatagram(2222, 1, 1, std::string(1024, 'x'), out, error));
     EXPECT_FALSE(NetworkDiscovery::encodeDatagram(2222, 1, 1, "\xff\xfe", out, error));
+    // No UTF-16 spelling: a surrogate half written as UTF-8, and a second
+    // spelling of "/" that a peer would read as something else.
+    EXPECT_FALSE(NetworkDiscovery::encodeDatagram(2222, 1, 1, "Host \xed\xa0\x80", out, error));
+    EXPECT_FALSE(NetworkDiscovery::encodeDatagram(2222, 1, 1, "a\xc0\xaf" "b", out, error));
 }
 
 TEST(DiscoveryFraming, MalformedAndForeignDatagramsAreRefused) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/message_net.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/tcp.h"
 #include "platform/ui.h"
 
 namespace vk::test {
@@ -202,6 +204,51 @@ TEST_F(HostSession, FloodsChattyPeersAndTheDeviceCapChangeNothingElse) {
     ASSERT_TRUE(waitRows(1));
     server->sendActivityNumber(2);
     EXPECT_EQ(readAll(a, 1000), "ActivityNumber,2,Position,0\n");
+}
+
+// A host screen opened again at once may get its new listener where the
+// last one was freed. That old listener's late error completion then
+// carries the new one's address: it must still be told apart, or it would
+// say a socket error and begin a second accept chain on the new listener.
+TEST_F(HostSession, ALateErrorOfAnOldListenerAtTheSameAddressIsNotTakenAsCurrent) {
+    auto old = std::make_shared<TcpListener>(e->network());
+    std::string why;
+    ASSERT_TRUE(old->start("127.0.0.1", 0, why)) << why;
+    std::mutex m;
+    bool completed = false;
+    TcpAcceptResult late;
+    old->beginAccept([&](TcpAcceptResult& r) {
+        std::lock_guard lock(m);
+        late = r;
+        completed = true;
+    });
+    ASSERT_TRUE(old->stop(why));
+    for (int i = 0; i < 2000; ++i) {
+        {
+            std::lock_guard lock(m);
+            if (completed) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TcpAcceptResult stale;
+    {
+        std::lock_guard lock(m);
+        ASSERT_TRUE(completed) << "a stopped listener completes its accept with an error";
+        stale = late;
+    }
+    ASSERT_FALSE(stale.connection);
+    ASSERT_NE(stale.session, 0u);
+    EXPECT_NE(stale.session, server->server->session());
+    stale.listener = server->server.get();  // where the freed listener stood
+    const int errorsBefore = countLines(*e, "Socket error: ");
+    server->AcceptTcpClient(stale);
+    EXPECT_EQ(countLines(*e, "Socket error: "), errorsBefore) << "the old listener's error is not this session's";
+
+    // The host's own accept chain goes on: one device, one client.
+    connectDevice();
+    ASSERT_TRUE(waitRows(1));
+    runFor({e.get()}, 0.1);
+    EXPECT_EQ(server->clientCount(), 1u);
 }
 
 TEST(HostSessionPort, AHostThatCannotListenSaysSocketErrorAndStaysUp) {

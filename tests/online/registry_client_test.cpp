@@ -70,19 +70,20 @@ TEST_F(PlayerCheck, AnEmptyAliasAsksForOneAndSendsNothing) {
 // player unregistered. Only a 2xx reply's text is read: an error page is a
 // failure even when it contains a "1", and stores nothing.
 TEST_F(PlayerCheck, FailedRegistrationsShowTheErrorBox) {
+    constexpr int kNothingStored = -1;
     struct Case {
         const char* what;
         int status;  // 0: no server answers
         const char* body;
-        int storedPlayerCreated;  // -7: nothing stored
+        int storedPlayerCreated;  // kNothingStored: not written at all
         const char* logFragment;
     };
     const Case cases[] = {
         {"reply without a 1", 200, "user exists", 0, "Response: user exists"},
-        {"server error page with 1s in it", 500, "<h1>HTTP/1.1 502 Bad Gateway</h1>", -7,
+        {"server error page with 1s in it", 500, "<h1>HTTP/1.1 502 Bad Gateway</h1>", kNothingStored,
          "Error while Receiving: HTTP status 500"},
-        {"redirect", 302, "moved 1", -7, "Error while Receiving: HTTP status 302"},
-        {"connection refused", 0, "", -7, "Error while Receiving: "},
+        {"redirect", 302, "moved 1", kNothingStored, "Error while Receiving: HTTP status 302"},
+        {"connection refused", 0, "", kNothingStored, "Error while Receiving: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,8 +98,11 @@ TEST_F(PlayerCheck, FailedRegistrationsShowTheErrorBox) {
         EXPECT_TRUE(shown(cc->errorConnectionBox));
         EXPECT_FALSE(cc->hasChecked);
         EXPECT_FALSE(cc->waitingTime());
-        EXPECT_EQ(engine->prefs().getInt("PlayerCreated", -7), c.storedPlayerCreated);
-        EXPECT_EQ(engine->prefs().getString("Alias", "none"), "none");
+        if (c.storedPlayerCreated == kNothingStored)
+            EXPECT_FALSE(engine->prefs().has("PlayerCreated"));
+        else
+            EXPECT_EQ(engine->prefs().getInt("PlayerCreated", -7), c.storedPlayerCreated);
+        EXPECT_FALSE(engine->prefs().has("Alias"));
         EXPECT_TRUE(logged(c.logFragment));
         EXPECT_FALSE(cc->isInvoking("checkOnlinePlayerStatus"));
     }

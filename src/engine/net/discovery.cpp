@@ -11,6 +11,7 @@
 #include "engine/net/network_impl.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/text.h"
 
 namespace vk {
 
@@ -30,34 +31,14 @@ unsigned getU16(std::string_view s, size_t at) {
     return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
 }
 
-// UTF-8 to UTF-16 code units; false for broken UTF-8.
+// UTF-8 to UTF-16 code units; false for broken UTF-8 (overlong forms and
+// surrogate halves too: they have no UTF-16 spelling).
 bool toUtf16(std::string_view in, std::u16string& out) {
     out.clear();
     for (size_t i = 0; i < in.size();) {
-        unsigned char c = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c >> 5) == 0x6) {
-            cp = c & 0x1f;
-            len = 2;
-        } else if ((c >> 4) == 0xe) {
-            cp = c & 0x0f;
-            len = 3;
-        } else if ((c >> 3) == 0x1e) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
-            return false;
-        }
-        if (i + len > in.size()) return false;
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(in[i + k]);
-            if ((cc >> 6) != 0x2) return false;
-            cp = (cp << 6) | (cc & 0x3f);
-        }
+        char32_t cp = 0;
+        const size_t len = utf8Decode(in, i, cp);
+        if (len == 0) return false;
         i += len;
         if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -68,24 +49,6 @@ bool toUtf16(std::string_view in, std::u16string& out) {
         }
     }
     return true;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    }
 }
 
 double steadySeconds() {
@@ -138,13 +101,13 @@ NetworkDiscovery::Verdict NetworkDiscovery::decodeDatagram(std::string_view b, i
         if (u >= 0xd800 && u < 0xdc00 && i + 2 < b.size()) {
             char32_t lo = getU16(b, i + 2);
             if (lo >= 0xdc00 && lo < 0xe000) {
-                appendUtf8(utf8Payload, 0x10000 + ((u - 0xd800) << 10) + (lo - 0xdc00));
+                utf8Append(utf8Payload, 0x10000 + ((u - 0xd800) << 10) + (lo - 0xdc00));
                 i += 2;
                 continue;
             }
         }
         // A lone surrogate cannot be written as UTF-8: it shows as U+FFFD.
-        appendUtf8(utf8Payload, (u >= 0xd800 && u < 0xe000) ? 0xfffd : u);
+        utf8Append(utf8Payload, u);
     }
     return Verdict::Ok;
 }

@@ -169,7 +169,14 @@ struct TcpListener::State : std::enable_shared_from_this<TcpListener::State> {
     asio::ip::tcp::acceptor acceptor;
     std::atomic<bool> open{false};
     uint16_t port = 0;
+    uint64_t session = 0;
 };
+
+namespace {
+// Listening sessions of the whole run: a number is never given twice, so a
+// late completion of a listener long gone cannot pass for a new one's.
+std::atomic<uint64_t> lastListenSession{0};
+}  // namespace
 
 TcpListener::TcpListener(Network& network) : network_(network) {}
 
@@ -197,6 +204,7 @@ bool TcpListener::start(const std::string& address, uint16_t port, std::string& 
         return false;
     }
     st->port = st->acceptor.local_endpoint(ec).port();
+    st->session = ++lastListenSession;
     st->open = true;
     state_ = std::move(st);
     network_.impl().ensureWorker();
@@ -207,18 +215,18 @@ void TcpListener::beginAccept(AcceptCallback done) {
     auto st = state_;
     TcpListener* self = this;
     if (!st) {
-        TcpAcceptResult r{self, nullptr, "the listener is not started"};
+        TcpAcceptResult r{self, nullptr, "the listener is not started", 0};
         if (done) done(r);
         return;
     }
     asio::post(st->net.io, [st, self, done = std::move(done)] {
         if (!st->open) {
-            TcpAcceptResult r{self, nullptr, "the listener is stopped"};
+            TcpAcceptResult r{self, nullptr, "the listener is stopped", st->session};
             if (done) done(r);
             return;
         }
         st->acceptor.async_accept([st, self, done](const asio::error_code& ec, asio::ip::tcp::socket s) {
-            TcpAcceptResult r{self, nullptr, {}};
+            TcpAcceptResult r{self, nullptr, {}, st->session};
             if (ec || !st->open)
                 r.error = ec ? ec.message() : "the listener is stopped";
             else
@@ -249,6 +257,7 @@ bool TcpListener::stop(std::string& error) {
 
 bool TcpListener::listening() const { return state_ && state_->open; }
 uint16_t TcpListener::localPort() const { return state_ ? state_->port : 0; }
+uint64_t TcpListener::session() const { return state_ ? state_->session : 0; }
 
 // --- connect -----------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/sdl/gl_util.h"
 #include "platform/engine.h"
@@ -107,24 +106,20 @@ void DebugDrawRenderer::release() {
     if (program_) glDeleteProgram(program_), program_ = 0;
 }
 
-void DebugDrawRenderer::draw(Engine& engine, int width, int height) {
-    lastSpheres_ = 0;
+void DebugDrawRenderer::draw(Engine& engine, const Mat4& viewProj, int width, int height) {
     const DebugDraw& list = engine.rendering().gatherDebugDraw();
     Camera* cam = engine.rendering().mainCamera();
     if (list.spheres().empty() || !cam || !cam->gameObject() || !program_ || width <= 0 || height <= 0) return;
 
-    // The same view as the 3D pass.
-    GameObject* co = cam->gameObject();
-    const Vec3 camPos = co->position(), fwd = co->forward(), camUp = co->up();
-    const Mat4 view = glm::lookAt(camPos, camPos + fwd, camUp);
-    // The 3D pass's projection, as a frustum: the vertical field of view over the window's shape.
-    const float ratio = static_cast<float>(width) / static_cast<float>(height);
-    const float nearZ = std::max(cam->nearClip, 0.001f), farZ = std::max(cam->farClip, cam->nearClip + 0.01f);
-    const float top = nearZ * std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f)) * 0.5f);
-    const Mat4 proj = glm::frustum(-top * ratio, top * ratio, -top, top, nearZ, farZ);
-    const View v{proj * view, static_cast<float>(width), static_cast<float>(height)};
-    const Vec3 right = glm::normalize(glm::cross(fwd, camUp));
-    const Vec3 up = glm::cross(right, fwd);
+    const View v{viewProj, static_cast<float>(width), static_cast<float>(height)};
+    // The camera's axes as that view has them: a perspective view-projection
+    // is the projection's scale times the view's rows, and its w row is the
+    // eye's distance along the forward axis (glm's lookAt and perspective).
+    auto row = [&](int r) { return Vec3(viewProj[0][r], viewProj[1][r], viewProj[2][r]); };
+    if (glm::length(row(3)) < 1e-6f || glm::length(row(0)) < 1e-6f || glm::length(row(1)) < 1e-6f) return;
+    const Vec3 fwd = glm::normalize(row(3));
+    const Vec3 right = glm::normalize(row(0));
+    const Vec3 up = glm::normalize(row(1));
     // The equator and a meridian turned toward the camera, so neither is seen edge on.
     Vec3 flatFwd(fwd.x, 0.f, fwd.z);
     flatFwd = glm::length(flatFwd) > 1e-4f ? glm::normalize(flatFwd) : Vec3(0.f, 0.f, 1.f);
@@ -135,11 +130,12 @@ void DebugDrawRenderer::draw(Engine& engine, int width, int height) {
     fills_.clear();
     rings_.clear();
     outlines_.clear();
-    std::vector<Vec2> pts;
+    std::vector<Vec2>& pts = pts_;
+    int drawn = 0;
     for (const WireSphere& s : list.spheres()) {
         if (!(s.radius > 0.f)) continue;
         if (!ring(v, s.center, s.radius, right, up, pts)) continue;
-        ++lastSpheres_;
+        ++drawn;
         // The fill: a fan from the centre.
         Vec2 mid;
         if (v.pixel(s.center, mid))
@@ -154,7 +150,7 @@ void DebugDrawRenderer::draw(Engine& engine, int width, int height) {
         if (ring(v, s.center, s.radius, turned, Vec3(0.f, 1.f, 0.f), pts))
             loop(v, pts, kRingPx, s.color, kRingAlpha, rings_);
     }
-    if (lastSpheres_ == 0) return;
+    if (drawn == 0) return;
     // Fills under rings under outlines; among outlines, the list's order
     // (later shapes on top).
     all_.clear();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/math.h"
+
 namespace vk {
 class Engine;
 }
@@ -20,15 +22,17 @@ class DebugDrawRenderer {
 public:
     bool init(std::string& why);
     void release();
-    // Over the current framebuffer (size in pixels), through the main camera.
-    void draw(Engine& engine, int width, int height);
-    int lastSpheres() const { return lastSpheres_; }
+    // Over the current framebuffer (size in pixels), through `viewProj`:
+    // the 3D pass's own view of this frame (SceneRenderer::lastViewProj),
+    // which the hit shake and the round-intro sweep have moved, so that the
+    // shapes stay on what they outline.
+    void draw(Engine& engine, const Mat4& viewProj, int width, int height);
 
 private:
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
     std::vector<float> fills_, rings_, outlines_;  // x, y (clip space), r, g, b, a per vertex
     std::vector<float> all_;
-    int lastSpheres_ = 0;
+    std::vector<Vec2> pts_;
 };
 
 }  // namespace vk::sdl

@@ -364,7 +364,7 @@ void Frontend::render(Engine& engine) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         scene_.draw(engine, w, h, q);
         if (capture) captureFrozen(w, h, 0);
-        debug_.draw(engine, w, h);
+        debug_.draw(engine, scene_.lastViewProj(), w, h);
         ui_.draw(engine, w, h);
         return;
     }
@@ -387,7 +387,7 @@ void Frontend::render(Engine& engine) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     if (capture) captureFrozen(w, h, 0);
-    debug_.draw(engine, w, h);
+    debug_.draw(engine, scene_.lastViewProj(), w, h);
     ui_.draw(engine, w, h);
 }
 

@@ -1,19 +1,17 @@
 #include "engine/sdl/input_bridge.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 
 namespace vk::sdl {
 
 std::string keyName(SDL_Keycode key) {
-    std::string n = SDL_GetKeyName(key);
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return n;
+    return asciiLower(SDL_GetKeyName(key));
 }
 
 bool typesIntoField(SDL_Keycode key) {

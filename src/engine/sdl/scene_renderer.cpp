@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <span>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -13,6 +13,7 @@
 #include "engine/sdl/ui_renderer.h"
 #include "platform/effects.h"
 #include "platform/engine.h"
+#include "platform/hash.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -757,12 +758,8 @@ void SceneRenderer::drawSkyline(const Sky& sky) {
     if (sky.layers.empty()) return;
     // Known by what it holds, not where it lives: a new stage may take the
     // old one's place in memory.
-    uint64_t key = 1469598103934665603ull;
-    auto mixIn = [&](float v) {
-        uint32_t b = 0;
-        std::memcpy(&b, &v, sizeof b);
-        key = (key ^ b) * 1099511628211ull;
-    };
+    uint64_t key = kFnv1a64Basis;
+    auto mixIn = [&](float v) { key = fnv1a64(&v, sizeof v, key); };
     for (const SkylineLayer& l : sky.layers)
         for (float v : {static_cast<float>(l.kind), l.color.r, l.color.g, l.color.b, l.distance, l.height,
                         static_cast<float>(l.seed)})
