@@ -1405,6 +1405,10 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         ++lastShapes_;
     }
 
+    // Hand the opaque picture to the rasteriser now: it draws it while the
+    // rest of the frame is still being sent, rather than all at the end.
+    glFlush();
+
     // What stands on the horizon, and the sky's lights, after the opaque
     // scene: only the pixels nothing covers get painted.
     if (g.sky) {
