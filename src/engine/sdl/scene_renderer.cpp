@@ -1405,9 +1405,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         ++lastShapes_;
     }
 
-    // Hand the opaque picture to the rasteriser now: it draws it while the
-    // rest of the frame is still being sent, rather than all at the end.
-    glFlush();
+    // Without a shadow map, hand the opaque picture to the rasteriser now:
+    // it draws it while the rest of the frame is still being sent, rather
+    // than all at the end. (With one, the map already gave it a head start,
+    // and splitting the picture too only costs.)
+    if (!mapped) glFlush();
 
     // What stands on the horizon, and the sky's lights, after the opaque
     // scene: only the pixels nothing covers get painted.
