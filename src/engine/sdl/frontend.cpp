@@ -93,14 +93,7 @@ bool Frontend::open(const FrontendOptions& o, std::string& why) {
         return false;
     }
     // The copy of an offscreen picture to the window: one triangle over the screen.
-    copyProgram_ = buildProgram(R"(#version 330 core
-out vec2 v_uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    v_uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)",
+    copyProgram_ = buildProgram(kScreenTriangleVs,
                                 R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_tex;
@@ -112,14 +105,7 @@ void main() { o_color = vec4(texture(u_tex, v_uv).rgb, 1.0); }
         why = "renderer: " + err;
         return false;
     }
-    freezeProgram_ = buildProgram(R"(#version 330 core
-out vec2 v_uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    v_uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)",
+    freezeProgram_ = buildProgram(kScreenTriangleVs,
                                   R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_tex;

@@ -4,6 +4,15 @@
 
 namespace vk::sdl {
 
+const char* const kScreenTriangleVs = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
 namespace {
 GLuint compile(GLenum type, const char* src, std::string& why) {
     GLuint s = glCreateShader(type);

@@ -10,6 +10,10 @@ namespace vk::sdl {
 // Compiles and links a program; on failure returns 0 and puts the GL log in `why`.
 GLuint buildProgram(const char* vertexSrc, const char* fragmentSrc, std::string& why);
 
+// A vertex shader for one triangle over the whole target (draw 3 vertices,
+// no buffers), handing the fragment shader `v_uv` in 0..1 across the screen.
+extern const char* const kScreenTriangleVs;
+
 // One vertex of the lit meshes: position, normal, and for capsules the side
 // of the cylinder a vertex belongs to (-1 bottom cap, +1 top cap, 0 others).
 struct MeshVertex {

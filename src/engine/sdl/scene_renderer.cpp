@@ -295,16 +295,8 @@ out vec4 o_color;
 void main() { o_color = v_col; }
 )";
 
-// A full-screen triangle sampling a texture: the bloom's blur (u_dir set)
-// and its composite (u_dir zero).
-const char* kScreenVs = R"(#version 330 core
-out vec2 v_uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    v_uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
+// Over the full-screen triangle: the bloom's blur (u_dir set) and its
+// composite.
 const char* kBlurFs = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_tex;
@@ -458,8 +450,8 @@ bool SceneRenderer::init(std::string& why) {
     }
     spriteProgram_ = spritePrograms_[0];
     flatProgram_ = buildProgram(kFlatVs, kFlatFs, why);
-    blurProgram_ = buildProgram(kScreenVs, kBlurFs, why);
-    copyProgram_ = buildProgram(kScreenVs, kCopyFs, why);
+    blurProgram_ = buildProgram(kScreenTriangleVs, kBlurFs, why);
+    copyProgram_ = buildProgram(kScreenTriangleVs, kCopyFs, why);
     if (!flatProgram_ || !blurProgram_ || !copyProgram_) return false;
     spriteViewProj_ = spriteViewProjs_[0];
     spriteCover_ = spriteCovers_[0];
