@@ -593,7 +593,6 @@ void SceneRenderer::flushSprites(std::vector<SpriteVertex>& sprites, bool additi
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    lastSprites_ += static_cast<int>(quads);
     sprites.clear();
 }
 
@@ -1046,7 +1045,6 @@ void SceneRenderer::effectSprites(Effect& e, const Vec3& right, const Vec3& up, 
 
 void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySettings& q) {
     ++frame_;
-    lastShapes_ = lastSprites_ = lastSkinned_ = 0;
     GLint targetFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo);
     Scene& scene = engine.scene();
@@ -1357,7 +1355,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     for (const SkinDraw& d : skins) {
         bonesOf(d);
         drawSkin(d);
-        ++lastSkinned_;
     }
     if (q.outline && !skins.empty()) {
         // Ink: the mesh pushed out along its normals, back faces only.
@@ -1394,7 +1391,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
             glUniform3f(pu->fogColor, fc.r, fc.g, fc.b);
         }
         drawShape(*s, models[i], patterned);
-        ++lastShapes_;
     }
 
     // Without a shadow map, hand the opaque picture to the rasteriser now:
@@ -1483,7 +1479,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         glUniform4f(pu->color, s->color.r, s->color.g, s->color.b, s->color.a);
         glUniform1f(pu->emissive, s->emissive ? 1.f : 0.f);
         drawShape(*s, models[i], false);
-        ++lastShapes_;
     }
     glDisable(GL_BLEND);
 

@@ -48,10 +48,6 @@ public:
     // Draws the scene into the current framebuffer (size in pixels).
     void draw(Engine& engine, int width, int height, const QualitySettings& q);
 
-    // Figures of the last frame, for the benchmark and tests.
-    int lastShapes() const { return lastShapes_; }
-    int lastSprites() const { return lastSprites_; }
-    int lastSkinned() const { return lastSkinned_; }
     // The view of the last frame (after shake and sweep): tests project
     // world points with it.
     const Mat4& lastViewProj() const { return viewProj_; }
@@ -124,9 +120,6 @@ private:
     struct FrameScratch;
     std::unique_ptr<FrameScratch> scratch_;
     uint64_t frame_ = 0;
-    int lastShapes_ = 0;
-    int lastSprites_ = 0;
-    int lastSkinned_ = 0;
 };
 
 }  // namespace vk::sdl
