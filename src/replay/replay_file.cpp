@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -34,17 +35,6 @@ const std::array<uint32_t, 256>& crcTable() {
     return t;
 }
 
-uint32_t floatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-float bitsFloat(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
 // ---- Writing -------------------------------------------------------------------
 
 class Out {
@@ -69,7 +59,7 @@ public:
         var(s.size());
         bytes.insert(bytes.end(), s.begin(), s.end());
     }
-    void f32(float f) { u32(floatBits(f)); }
+    void f32(float f) { u32(std::bit_cast<uint32_t>(f)); }
 };
 
 // ---- Reading ---------------------------------------------------------------------
@@ -137,7 +127,7 @@ public:
         pos_ += static_cast<size_t>(len);
         return s;
     }
-    float f32() { return bitsFloat(u32()); }
+    float f32() { return std::bit_cast<float>(u32()); }
 
 private:
     bool need(size_t k) {
@@ -220,7 +210,7 @@ void writeDurations(Out& o, const std::vector<float>& d) {
     bool havePrev = false;
     int64_t prevUnits = 0;
     for (float v : d) {
-        if (havePrev && floatBits(v) == floatBits(prev)) {
+        if (havePrev && std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(prev)) {
             items.push_back({kRepeat, 0, 0.f});
         } else if (int64_t u; replayUnitsOf(v, u)) {
             const int64_t delta = u - prevUnits;
@@ -308,8 +298,8 @@ void writeBody(Out& o, const ReplayFile& r) {
     for (const auto& e : r.axisEvents) {
         o.var(e.frame - frame);
         frame = e.frame;
-        const uint32_t bits = floatBits(e.value);
-        const uint8_t code = bits == floatBits(0.f) ? kZero : e.value == 1.f ? kOne : e.value == -1.f ? kMinusOne : kRawValue;
+        const uint32_t bits = std::bit_cast<uint32_t>(e.value);
+        const uint8_t code = bits == std::bit_cast<uint32_t>(0.f) ? kZero : e.value == 1.f ? kOne : e.value == -1.f ? kMinusOne : kRawValue;
         o.var((static_cast<uint64_t>(e.axis) << 2) | code);
         if (code == kRawValue) o.u32(bits);
     }

@@ -1,6 +1,6 @@
 #include "replay/state_snapshot.h"
 
-#include <cstring>
+#include <bit>
 #include <sstream>
 
 #include "fighter/fighter_controller.h"
@@ -16,23 +16,12 @@ namespace vk {
 
 namespace {
 
-uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-float floatOf(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
 // FNV-1a, 32 bits: enough to tell two states apart, a few per checkpoint.
 class Hasher {
 public:
     void bytes(const void* p, size_t n) { h_ = fnv1a32(p, n, h_); }
     void u32(uint32_t v) { bytes(&v, 4); }
-    void f(float v) { u32(bitsOf(v)); }
+    void f(float v) { u32(std::bit_cast<uint32_t>(v)); }
     void i(int v) { u32(static_cast<uint32_t>(v)); }
     void b(bool v) { u32(v ? 1u : 0u); }
     void v3(const Vec3& v) {
@@ -205,11 +194,11 @@ std::vector<uint32_t> StateSnapshot::take(Engine& engine, const GameController* 
     const FighterController* f2 = fighter(gc, 2);
     for (const FighterController* f : {f1, f2}) {
         const Vec3 p = f ? f->gameObject()->position() : Vec3(0.f);
-        w.push_back(bitsOf(p.x));
-        w.push_back(bitsOf(p.y));
-        w.push_back(bitsOf(p.z));
+        w.push_back(std::bit_cast<uint32_t>(p.x));
+        w.push_back(std::bit_cast<uint32_t>(p.y));
+        w.push_back(std::bit_cast<uint32_t>(p.z));
     }
-    for (const FighterController* f : {f1, f2}) w.push_back(bitsOf(f ? f->health : 0.f));
+    for (const FighterController* f : {f1, f2}) w.push_back(std::bit_cast<uint32_t>(f ? f->health : 0.f));
     for (const FighterController* f : {f1, f2}) w.push_back(packedStates(f ? f->animator.get() : nullptr));
     for (const FighterController* f : {f1, f2}) w.push_back(animationHash(f ? f->animator.get() : nullptr));
     {
@@ -274,9 +263,9 @@ std::string StateSnapshot::firstDifference(const std::vector<uint32_t>& a, const
             auto text = [&](const std::vector<uint32_t>& v) -> std::string {
                 switch (f.kind) {
                     case Kind::Float: {
-                        if (n == 1) return numberText(floatOf(v[at]));
+                        if (n == 1) return numberText(std::bit_cast<float>(v[at]));
                         std::string s = "(";
-                        for (size_t k = 0; k < n; ++k) s += (k ? ", " : "") + numberText(floatOf(v[at + k]));
+                        for (size_t k = 0; k < n; ++k) s += (k ? ", " : "") + numberText(std::bit_cast<float>(v[at + k]));
                         return s + ")";
                     }
                     case Kind::Int: return std::to_string(static_cast<int32_t>(v[at]));
