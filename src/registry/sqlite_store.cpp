@@ -130,6 +130,22 @@ void setBusyLimit(sqlite3* db, int ms) { sqlite3_busy_handler(db, shortWaits, re
 
 void bindText(sqlite3_stmt* s, int i, const std::string& v) { sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
 
+// The fighter upsert's parameters: owner, the record as uploaded, the time.
+void bindFighterUpsert(sqlite3_stmt* s, const std::string& owner, const FighterRecord& f, std::int64_t now) {
+    bindText(s, 1, owner);
+    bindText(s, 2, f.fighterName);
+    bindText(s, 3, f.alias);
+    sqlite3_bind_int(s, 4, f.power);
+    sqlite3_bind_int(s, 5, f.strength);
+    sqlite3_bind_double(s, 6, f.speed);
+    sqlite3_bind_int(s, 7, f.level);
+    sqlite3_bind_int(s, 8, f.fighterNumber);
+    sqlite3_bind_int(s, 9, f.powerCount);
+    sqlite3_bind_int(s, 10, f.win);
+    sqlite3_bind_int(s, 11, f.loss);
+    sqlite3_bind_int64(s, 12, now);
+}
+
 }  // namespace
 
 struct SqliteStore::Conn {
@@ -352,18 +368,7 @@ bool SqliteStore::seedOnce(const std::string& owner, const std::vector<FighterRe
         if (sqlite3_step(p) != SQLITE_DONE) return abort();
         for (auto& f : fighters) {
             sqlite3_stmt* s = c->get(kFighterUpsert);
-            bindText(s, 1, owner);
-            bindText(s, 2, f.fighterName);
-            bindText(s, 3, f.alias);
-            sqlite3_bind_int(s, 4, f.power);
-            sqlite3_bind_int(s, 5, f.strength);
-            sqlite3_bind_double(s, 6, f.speed);
-            sqlite3_bind_int(s, 7, f.level);
-            sqlite3_bind_int(s, 8, f.fighterNumber);
-            sqlite3_bind_int(s, 9, f.powerCount);
-            sqlite3_bind_int(s, 10, f.win);
-            sqlite3_bind_int(s, 11, f.loss);
-            sqlite3_bind_int64(s, 12, now);
+            bindFighterUpsert(s, owner, f, now);
             if (sqlite3_step(s) != SQLITE_DONE) return abort();
         }
     }
@@ -423,18 +428,7 @@ StoreStatus SqliteStore::writeOwnFighter(const std::string& owner, const Fighter
     sqlite3_bind_int64(p, 3, now);
     if (sqlite3_step(p) != SQLITE_DONE) return failed("cannot note a player");
     sqlite3_stmt* s = c->get(kFighterUpsert);
-    bindText(s, 1, owner);
-    bindText(s, 2, up.fighterName);
-    bindText(s, 3, up.alias);
-    sqlite3_bind_int(s, 4, up.power);
-    sqlite3_bind_int(s, 5, up.strength);
-    sqlite3_bind_double(s, 6, up.speed);
-    sqlite3_bind_int(s, 7, up.level);
-    sqlite3_bind_int(s, 8, up.fighterNumber);
-    sqlite3_bind_int(s, 9, up.powerCount);
-    sqlite3_bind_int(s, 10, up.win);
-    sqlite3_bind_int(s, 11, up.loss);
-    sqlite3_bind_int64(s, 12, now);
+    bindFighterUpsert(s, owner, up, now);
     if (sqlite3_step(s) != SQLITE_DONE) return failed("cannot store a fighter");
     if (!c->exec(kCommit)) return failed("cannot commit an upload");
     return StoreStatus::Ok;
