@@ -2,6 +2,8 @@
 // leave), joins by key exchange, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/net/netplay_crypto.h"
 #include "engine/net/netplay_wire.h"
 #include "netplay_fixture.h"
@@ -94,6 +96,8 @@ struct Mismatch {
     std::vector<ContentPart> joinContent;
     std::string hostSays, joinSays;
 };
+
+void PrintTo(const Mismatch& m, std::ostream* os) { *os << m.name; }
 
 class NetplayHello : public ::testing::TestWithParam<Mismatch> {};
 

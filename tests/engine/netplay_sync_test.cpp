@@ -3,7 +3,9 @@
 // run once, and the figures of each condition are printed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <ostream>
 
 #include "netplay_fixture.h"
 
@@ -21,6 +23,8 @@ struct Condition {
     double joinClockRate = 1.0;
     int expectDelay = -1;  // the automatic input delay it should pick (-1: any)
 };
+
+void PrintTo(const Condition& c, std::ostream* os) { *os << c.name; }
 
 class NetplaySync : public ::testing::TestWithParam<Condition> {};
 
@@ -89,7 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"reordered and doubled, 30 ms", shuffled()},
                       Condition{"2 s outage mid-fight, 30 ms", delay(30, 10), 8.0, 10.0},
                       Condition{"joiner's clock 1% fast, 30 ms", delay(30, 10), 0, 0, 1.01}),
-    [](const ::testing::TestParamInfo<Condition>& i) { return "Case" + std::to_string(i.index); });
+    [](const ::testing::TestParamInfo<Condition>& i) {
+        std::string n;
+        for (const char* c = i.param.name; *c; ++c)
+            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return n;
+    });
 
 TEST(NetplayOutage, AnOutageOverFiveSecondsEndsTheMatchOnBothSides) {
     PairOptions o;

@@ -47,7 +47,7 @@ uint32_t crc13(const Bits& bits, int count) {
 // The value of one typed character: -1 for a separator, -2 for one that
 // has no place in a code.
 int symbolValue(char c) {
-    if (c == ' ' || c == '-' || c == '\t') return -1;
+    if (c == ' ' || c == '-' || c == '\t' || c == '\n' || c == '\r') return -1;
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c == 'O') c = '0';
     if (c == 'I' || c == 'L') c = '1';
