@@ -29,7 +29,10 @@ const char* pathKindText(PathKind kind);
 
 class DatagramPath {
 public:
-    // One datagram and its sender ("a.b.c.d:port" for IPv4).
+    // One datagram and its sender ("a.b.c.d:port" for IPv4). A path that
+    // only ever carries one peer's datagrams (an ICE pair, whose addresses
+    // change as it switches candidates) names that peer the same way each
+    // time: the session drops whatever comes from a name not its peer's.
     using Receiver = std::function<void(std::string_view datagram, const std::string& from)>;
 
     virtual ~DatagramPath() = default;
@@ -61,6 +64,7 @@ public:
 };
 
 // UDP on this machine's sockets (the network facility's worker thread).
+// Such a path goes before its Network does.
 // The host's end: binds `address` ("0.0.0.0": every local address) at
 // `port` (0: any free port, read it back from localText or udpLocalPort).
 // Null and `error` when the port cannot be had.

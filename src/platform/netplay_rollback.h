@@ -52,7 +52,7 @@ enum class FrameAction {
     Waiting,   // "waiting for opponent": nothing new ran
     Skipped,   // a frame let go by for time synchronisation
     Desync,    // the peer's state hash differs: stop the match
-    Ended,     // the session ended (left, lost, refused)
+    Ended,     // the session ended (left, lost, refused), or the game ended the fight
 };
 const char* frameActionText(FrameAction a);
 
@@ -104,6 +104,7 @@ private:
     NetplaySession& session_;
     RollbackCallbacks game_;
     int local_ = 0;
+    int fight_ = 0;
     int delay_ = 0;
     uint32_t frame_ = 0;
     uint32_t seenRemote_ = 0;  // remote frames already compared with what ran

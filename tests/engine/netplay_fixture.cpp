@@ -99,7 +99,9 @@ NetplayPair::NetplayPair(const PairOptions& o) : link(o.seed) {
         NetplaySide* s = &side;
         c.clock = [this, s] { return t_ * s->clockRate; };
         side.hands = std::make_unique<Mashing>(o.seed * 2 + (isHost ? 0 : 1));
-        side.session = std::make_unique<NetplaySession>(link.end(isHost ? SimulatedLink::Host : SimulatedLink::Join), c);
+        auto path = link.end(isHost ? SimulatedLink::Host : SimulatedLink::Join);
+        if (!isHost && o.wrapJoinPath) path = o.wrapJoinPath(path);
+        side.session = std::make_unique<NetplaySession>(path, c);
     };
     make(host, NetplayRole::Host);
     make(join, NetplayRole::Join);

@@ -97,6 +97,9 @@ struct PairOptions {
     int inputDelay = -1;
     double joinClockRate = 1.0;
     double joinStartsAt = 0.02;
+    // Stands between the joiner's session and its end of the link (a
+    // cheating joiner's rewrites).
+    std::function<std::shared_ptr<vk::DatagramPath>(std::shared_ptr<vk::DatagramPath>)> wrapJoinPath;
 };
 
 class NetplayPair {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <limits>
 
 #include "engine/net/netplay_crypto.h"
@@ -195,6 +196,76 @@ TEST(NetplayHostile, NothingAThirdPartyOrACheatingPeerSendsChangesTheFight) {
     for (const std::string& l : p.log.recent()) lines += l.find("dropped a packet") != std::string::npos;
     EXPECT_GE(lines, 2);
     EXPECT_LE(lines, 12);
+}
+
+// A joiner's packets rewritten and signed again on their way out and in: a
+// peer that holds the key and cheats, with its own time synchronisation
+// blinded so that it never gives back what it takes.
+using Rewrite = std::function<void(WirePacket&)>;
+
+std::string resign(std::string_view d, const netplay::Key& key, const Rewrite& rewrite) {
+    WirePacket p;
+    if (d.size() <= netplay::kMacBytes || static_cast<uint8_t>(d[2]) != netplay::kKindSession ||
+        netplay::decodePacket(d.substr(0, d.size() - netplay::kMacBytes), p) != netplay::WireVerdict::Ok)
+        return std::string(d);
+    rewrite(p);
+    p.inputs.send = p.inputs.inputs;
+    std::string out;
+    netplay::encodePacket(p, out);
+    uint8_t tag[32];
+    netplay::macOf(key, out.data(), out.size(), tag);
+    out.append(reinterpret_cast<const char*>(tag), 32);
+    return out;
+}
+
+class RewritingPath : public DatagramPath {
+public:
+    RewritingPath(std::shared_ptr<DatagramPath> inner, netplay::DirectionKeys keys, Rewrite out, Rewrite in)
+        : inner_(std::move(inner)), keys_(keys), out_(std::move(out)), in_(std::move(in)) {}
+    bool send(std::string_view d) override { return inner_->send(resign(d, keys_.send, out_)); }
+    void setReceiver(Receiver r) override {
+        inner_->setReceiver([this, r = std::move(r)](std::string_view d, const std::string& from) {
+            if (r) r(resign(d, keys_.receive, in_), from);
+        });
+    }
+    void setPeer(const std::string& a) override { inner_->setPeer(a); }
+    bool hasPeer() const override { return inner_->hasPeer(); }
+    PathKind kind() const override { return inner_->kind(); }
+    std::string peerText() const override { return inner_->peerText(); }
+    std::string localText() const override { return inner_->localText(); }
+    size_t maxDatagram() const override { return inner_->maxDatagram(); }
+    uint64_t overflowDrops() const override { return 0; }
+    void close() override { inner_->close(); }
+
+private:
+    std::shared_ptr<DatagramPath> inner_;
+    netplay::DirectionKeys keys_;
+    Rewrite out_, in_;
+};
+
+TEST(NetplayHostile, APeerThatClaimsToLagCannotHoldThisSideBack) {
+    PairOptions o;
+    o.conditions.delayMs = 30;
+    o.conditions.jitterMs = 10;
+    const netplay::DirectionKeys keys = netplay::keysFromSecret(o.joinSecret, false);
+    o.wrapJoinPath = [keys](std::shared_ptr<DatagramPath> inner) -> std::shared_ptr<DatagramPath> {
+        return std::make_shared<RewritingPath>(
+            inner, keys,
+            [](WirePacket& p) {
+                if (p.hasInputs) p.inputs.localFrame = p.inputs.localFrame > 30 ? p.inputs.localFrame - 30 : 0;
+            },
+            [](WirePacket& p) {
+                if (p.hasInputs) p.inputs.localFrame += 30;
+            });
+    };
+    NetplayPair p(o);
+    ASSERT_TRUE(p.fightFor(1200));
+    EXPECT_EQ(p.checkAgainstTruth(1200), "");
+    // Believed, the claim would have the host let a frame go every 10.
+    EXPECT_LE(p.host.core->counters().framesSkipped, 6u);
+    EXPECT_EQ(p.join.core->counters().framesSkipped, 0u);
+    std::printf("[ figures ] a peer claiming to lag 30 frames: host skipped %llu frames in 20 s\n",
+                static_cast<unsigned long long>(p.host.core->counters().framesSkipped));
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ TEST(NetplayLobby, ChoicesReadyAndRematchReachTheOtherSideInOrder) {
 
     // The fight is over on both sides; one asks for another.
     for (NetplaySide* s : {&p.host, &p.join}) {
-        s->core.reset();
         s->session->endFight();
         EXPECT_EQ(s->session->state(), NetplayState::Lobby);
+        EXPECT_EQ(s->core->step(NetplayInput{}).action, FrameAction::Ended);
+        s->core.reset();
     }
     p.join.session->rematch();
     ASSERT_TRUE(p.runUntil([&] { return p.host.events.back().kind == K::RemoteRematch; }, 3.0));
@@ -153,6 +154,13 @@ TEST(NetplayKeys, AJoinByAddressAgreesOnAKeyAndBothSidesShowOneFingerprint) {
     EXPECT_EQ(p.join.session->fingerprint(), fp);
     EXPECT_FALSE(p.host.session->keyedBySecret());
     EXPECT_FALSE(p.join.session->keyedBySecret());
+    // The host took the first joiner: anyone else asking is not its peer.
+    std::string commit = "\xa7\x01\x02\x01";
+    commit.resize(36, '\x07');
+    p.link.inject(SimulatedLink::Host, commit, "203.0.113.5:4000");
+    p.runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(p.host.session->counters().drop(NetplayDrop::OtherAddress), 1u);
+    EXPECT_EQ(p.host.session->state(), NetplayState::Fight);
     // The next pair agrees on other keys.
     NetplayPair q(o);
     ASSERT_TRUE(q.runUntil([&] { return bothIn(q, NetplayState::Lobby); }, 3.0));

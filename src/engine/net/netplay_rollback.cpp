@@ -24,6 +24,7 @@ const char* frameActionText(FrameAction a) {
 RollbackCore::RollbackCore(NetplaySession& session, RollbackCallbacks game)
     : session_(session), game_(std::move(game)) {
     local_ = session.role() == NetplayRole::Host ? 0 : 1;
+    fight_ = session.fightNumber();
     delay_ = std::clamp(session.inputDelay(), 0, 4);
     counters_.inputDelay = delay_;
     // The first `delay` frames of this side are neutral, on both machines.
@@ -84,7 +85,8 @@ FrameReport RollbackCore::step(const NetplayInput& local) {
     session_.update();
     FrameReport r;
     r.frame = frame_;
-    if (session_.state() == NetplayState::Ended) {
+    // Ended, or the game ended this fight (endFight): nothing more runs.
+    if (session_.state() != NetplayState::Fight || session_.fightNumber() != fight_) {
         r.action = FrameAction::Ended;
         return r;
     }

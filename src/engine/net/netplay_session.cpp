@@ -461,9 +461,12 @@ struct NetplaySession::Impl {
             const WireInputs& w = in.inputs;
             if (w.fight > fight + 1) return NetplayDrop::OutOfRange;
             if (w.fight == fight && fight > 0) {
+                if (w.ack > localNext) return NetplayDrop::OutOfRange;
+                // Once this side's fight is over, the peer's frames are no
+                // longer read (it may still be running to the end).
                 const uint64_t last = uint64_t{w.first} + w.inputs.size();
-                if (w.ack > localNext || w.first > remoteReceived || last > uint64_t{localFrame} + kMaxFramesAhead ||
-                    w.localFrame > localFrame + kMaxFramesAhead)
+                if (inFight && (w.first > remoteReceived || last > uint64_t{localFrame} + kMaxFramesAhead ||
+                                w.localFrame > localFrame + kMaxFramesAhead))
                     return NetplayDrop::OutOfRange;
             }
         }
@@ -519,15 +522,21 @@ struct NetplaySession::Impl {
             localQ.erase(localQ.begin(), localQ.begin() + static_cast<std::ptrdiff_t>(localHead));
             localHead = 0;
         }
+        if (!inFight) return;
         for (size_t i = 0; i < w.inputs.size(); ++i) {
             const uint32_t f = w.first + static_cast<uint32_t>(i);
             if (f != remoteReceived) continue;
             remote[f % kRemoteRing] = w.inputs[i];
             ++remoteReceived;
         }
-        if (inFight && in.number > advNumber) {
+        if (in.number > advNumber) {
             advNumber = in.number;
-            const double peerNow = w.localFrame + (haveRtt ? srtt / 2.0 / kFrameMs : 0.0);
+            // The peer's inputs say how far it has run at least (it queues
+            // each frame's input at most 4 frames ahead): a peer that claims
+            // to lag further, so that this side holds back for it, is not
+            // believed beyond that.
+            const uint32_t atLeast = remoteReceived > 4 ? remoteReceived - 4 : 0;
+            const double peerNow = std::max(w.localFrame, atLeast) + (haveRtt ? srtt / 2.0 / kFrameMs : 0.0);
             adv[advNext] = static_cast<double>(localFrame) - peerNow;
             advNext = (advNext + 1) % kAdvantageSamples;
             advCount = std::min(advCount + 1, kAdvantageSamples);
