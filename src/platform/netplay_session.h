@@ -64,7 +64,8 @@ enum class NetplayRole { Host, Join };
 struct NetplayConfig {
     NetplayRole role = NetplayRole::Host;
     // The match secret of the host's code (both sides), or of the lobby
-    // that paired them. Empty: a join by address, keyed by key exchange.
+    // that paired them; at least 8 bytes. Empty: a join by address, keyed
+    // by key exchange.
     std::vector<uint8_t> secret;
     // Host: also take a joiner without the secret, by key exchange (then
     // both sides should compare fingerprint() before they fight).

@@ -186,6 +186,25 @@ TEST(NetplayKeys, AJoinerWithoutTheRightKeyGetsNoAnswerAndTheHostCountsItsPacket
     }
 }
 
+TEST(NetplayKeys, ASessionWithoutAUsableKeySaysSoAtOnce) {
+    struct Case {
+        NetplayRole role;
+        std::vector<uint8_t> secret;
+        std::string says;
+    };
+    for (const Case& c : {Case{NetplayRole::Host, {1, 2, 3}, "the match secret is too short (3 bytes; at least 8)"},
+                          Case{NetplayRole::Host, {}, "a host needs a match secret or must take key exchange"}}) {
+        SimulatedLink link;
+        NetplayConfig config;
+        config.role = c.role;
+        config.secret = c.secret;
+        config.clock = [] { return 0.0; };
+        NetplaySession s(link.end(SimulatedLink::Host), config);
+        EXPECT_EQ(s.state(), NetplayState::Ended);
+        EXPECT_EQ(s.endReason(), c.says);
+    }
+}
+
 // A peer that holds the key but cheats: it promises one share of the seed
 // and opens another, so as to pick the seed once it has seen the host's.
 TEST(NetplayKeys, ASeedShareThatBreaksItsPromiseEndsTheSession) {

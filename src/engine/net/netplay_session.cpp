@@ -38,6 +38,7 @@ constexpr int kLeavePackets = 3;
 constexpr double kLingerSeconds = 2.0;
 constexpr size_t kMaxVersionBytes = 64;
 constexpr size_t kMaxPartName = 200;
+constexpr size_t kMinSecretBytes = 8;  // a match code's 64 bits
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -305,6 +306,11 @@ struct NetplaySession::Impl {
             peer = path->peerText();
         }
         if (!cfg.secret.empty()) {
+            if (cfg.secret.size() < kMinSecretBytes) {
+                end("the match secret is too short (" + std::to_string(cfg.secret.size()) + " bytes; at least " +
+                    std::to_string(kMinSecretBytes) + ")");
+                return;
+            }
             keys = keysFromSecret(cfg.secret, host());
             haveKeys = true;
         } else if (host()) {
