@@ -186,10 +186,4 @@ size_t removeStaleTempFiles(const std::vector<std::string>& folders, Log& log, s
     return removed.size();
 }
 
-void WriteTrouble::failed(Log& log, std::string_view line) {
-    if (said_) return;
-    said_ = true;
-    log.line(line);
-}
-
 }  // namespace vk

@@ -47,16 +47,4 @@ bool isOwnTempName(std::string_view name);
 size_t removeStaleTempFiles(const std::vector<std::string>& folders, Log& log,
                             std::chrono::seconds age = std::chrono::seconds(60));
 
-// Says the first failure of a run of failed writes of one file and then
-// nothing until a write of it succeeds again: a full disk must not add a
-// line per key press or per fight.
-class WriteTrouble {
-public:
-    void failed(Log& log, std::string_view line);
-    void succeeded() { said_ = false; }
-
-private:
-    bool said_ = false;
-};
-
 }  // namespace vk
