@@ -85,7 +85,8 @@ int listFighters(const Options&) {
     for (size_t i = 0; i < roster.size(); ++i) {
         FighterFile d;
         const bool ok = loadFighterData(content, roster[i], log, d);
-        std::printf("%2zu  %s\n", i, ok ? d.displayName.c_str() : (roster[i] + " (its file cannot be read)").c_str());
+        // The names come from the content files: printed as text, never as escapes for the terminal.
+        std::printf("%2zu  %s\n", i, escapeControls(ok ? d.displayName : roster[i] + " (its file cannot be read)", 200).c_str());
     }
     return 0;
 }
