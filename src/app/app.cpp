@@ -95,7 +95,7 @@ int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = parseOptions(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "vornakeltrix: %s\n%s", parsed.error.c_str(), usage().c_str());
+        std::fprintf(stderr, "vornakeltrix: %s\n%s", escapeControls(parsed.error, Log::kLineBytes).c_str(), usage().c_str());
         return 2;
     }
     const Options& opt = *parsed.options;
