@@ -14,6 +14,7 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/player_file.h"
 #include "platform/prefs.h"
 #include "platform/rating_prompt.h"
 #include "platform/scene.h"
@@ -30,7 +31,6 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     std::string dataDir = resolveDataDir(opt);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (ec) std::fprintf(stderr, "cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
 
     EngineConfig cfg;
     cfg.seed = opt.seedGiven ? opt.seed
@@ -38,9 +38,14 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     cfg.contentDir = resolveContentDir();
     cfg.dataDir = dataDir;  // the player's own bindings
     auto engine = std::make_unique<Engine>(cfg);
+    if (ec) engine->log().line("cannot create the data folder " + dataDir + ": " + ec.message());
+    // What the engine said while it was made (the player's bindings) waits
+    // in the log and goes into the file after the marker.
     engine->log().openFile(dataDir + "/vornakeltrix.log");
     engine->log().startRun(std::string("vornakeltrix ") + VK_VERSION + ", flags: " +
                            (opt.commandLine.empty() ? std::string("(none)") : opt.commandLine));
+    // A run killed while it wrote a file leaves the temporary file behind.
+    removeStaleTempFiles({dataDir, dataDir + "/replays"}, engine->log());
     engine->setPreferenceStore(SqlitePreferenceStore::open(dataDir + "/prefs.db", engine->log()));
     engine->setDevice(std::make_unique<HeadlessDevice>(engine->log(), dataDir));
     // No address yet means no registry: online requests then fail at once,
@@ -80,7 +85,8 @@ int listFighters(const Options&) {
     for (size_t i = 0; i < roster.size(); ++i) {
         FighterFile d;
         const bool ok = loadFighterData(content, roster[i], log, d);
-        std::printf("%2zu  %s\n", i, ok ? d.displayName.c_str() : (roster[i] + " (its file cannot be read)").c_str());
+        // The names come from the content files: printed as text, never as escapes for the terminal.
+        std::printf("%2zu  %s\n", i, escapeControls(ok ? d.displayName : roster[i] + " (its file cannot be read)", 200).c_str());
     }
     return 0;
 }
@@ -89,7 +95,7 @@ int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = parseOptions(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "vornakeltrix: %s\n%s", parsed.error.c_str(), usage().c_str());
+        std::fprintf(stderr, "vornakeltrix: %s\n%s", escapeControls(parsed.error, Log::kLineBytes).c_str(), usage().c_str());
         return 2;
     }
     const Options& opt = *parsed.options;

@@ -32,10 +32,11 @@ int runExhibition(const Options& o) {
     engine->setPreferenceStore(std::make_unique<MemoryPreferenceStore>());
     std::string why;
     ExhibitionDriver* driver = setUpExhibition(
-        *engine, {o.p1, o.p2, o.difficulty, o.rounds}, [](const std::string& line) { std::printf("%s\n", line.c_str()); },
-        &why);
+        *engine, {o.p1, o.p2, o.difficulty, o.rounds},
+        // The fighters' names come from the content files: text, never escapes for the terminal.
+        [](const std::string& line) { std::printf("%s\n", escapeControls(line, Log::kLineBytes).c_str()); }, &why);
     if (!driver) {
-        std::fprintf(stderr, "vornakeltrix: no fight: %s\n", why.c_str());
+        std::fprintf(stderr, "vornakeltrix: no fight: %s\n", escapeControls(why, Log::kLineBytes).c_str());
         return 1;
     }
     std::printf("Exhibition: seed %llu, difficulty %d, %d round wins take the fight\n",
@@ -46,7 +47,7 @@ int runExhibition(const Options& o) {
     for (; frames < limit && !driver->finished() && !engine->device().quitRequested(); ++frames)
         engine->frame(kFrame);
     if (!driver->finished()) std::printf("Stopped: frame limit reached\n");
-    std::printf("%s\n", driver->summary().c_str());
+    std::printf("%s\n", escapeControls(driver->summary(), Log::kLineBytes).c_str());
     std::fflush(stdout);
     return 0;
 }

@@ -32,7 +32,8 @@ int runVerifyReplay(const Options& o) {
         std::printf("%s\n", line.c_str());
     });
     std::fflush(stdout);
-    if (r.status == VerifyResult::Unreadable) std::fprintf(stderr, "vornakeltrix: %s\n", r.problem.c_str());
+    if (r.status == VerifyResult::Unreadable)
+        std::fprintf(stderr, "vornakeltrix: %s\n", escapeControls(r.problem, Log::kLineBytes).c_str());
     return static_cast<int>(r.status);
 }
 
@@ -97,7 +98,7 @@ int runReplayWindow(const Options& o) {
     ReplayFile file;
     std::string why;
     if (!loadReplay(o.replay, file, why)) {
-        std::fprintf(stderr, "vornakeltrix: cannot play the replay: %s\n", why.c_str());
+        std::fprintf(stderr, "vornakeltrix: cannot play the replay: %s\n", escapeControls(why, Log::kLineBytes).c_str());
         return 1;
     }
     auto engine = ReplayPlayer::makeEngine(resolveContentDir(), file.header);
@@ -105,12 +106,13 @@ int runReplayWindow(const Options& o) {
     sdl::FrontendOptions fo;
     fo.offscreenOk = !o.screenshot.empty();
     if (!fe.open(fo, why)) {
-        std::fprintf(stderr, "vornakeltrix: no display (%s); checking the replay without a window instead\n", why.c_str());
+        std::fprintf(stderr, "vornakeltrix: no display (%s); checking the replay without a window instead\n",
+                     escapeControls(why, Log::kLineBytes).c_str());
         return runVerifyReplay(o);
     }
     ReplayViewer v(*engine, std::move(file), &fe);
     if (!v.open(why)) {
-        std::fprintf(stderr, "vornakeltrix: cannot play the replay: %s\n", why.c_str());
+        std::fprintf(stderr, "vornakeltrix: cannot play the replay: %s\n", escapeControls(why, Log::kLineBytes).c_str());
         return 1;
     }
     viewerLoop(fe, v, o.frames >= 0 || fe.invisible(), o.frames, o.screenshot);

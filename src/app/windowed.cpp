@@ -121,7 +121,7 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
         if (unseen) fe.render(engine);
         std::string why;
         if (fe.saveScreenshot(o.screenshot, why)) return true;
-        std::fprintf(stderr, "vornakeltrix: cannot save %s: %s\n", o.screenshot.c_str(), why.c_str());
+        std::fprintf(stderr, "%s\n", escapeControls("vornakeltrix: cannot save " + o.screenshot + ": " + why).c_str());
         return false;
     };
     int status = 0;

@@ -5,11 +5,12 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <thread>
 
+#include "platform/content_file.h"
 #include "platform/log.h"
+#include "platform/player_file.h"
 
 extern char** environ;
 
@@ -42,28 +43,22 @@ std::string HeadlessDevice::deviceId() {
     if (!id_.empty()) return id_;
     if (dataDir_.empty()) return id_ = freshId();
     namespace fs = std::filesystem;
-    fs::path p = fs::path(dataDir_) / "device-id";
-    {
-        std::ifstream in(p);
-        std::string s;
-        if (in && std::getline(in, s) && plausibleId(s)) return id_ = s;
-        if (in) log_.line("device identifier file " + p.string() + " is unreadable; making a new identifier");
-    }
+    const std::string p = (fs::path(dataDir_) / "device-id").string();
+    const ContentFile file = readContentFile(p, 4096);
+    std::string s = file.bytes.substr(0, file.bytes.find('\n'));
+    if (file.ok() && plausibleId(s)) return id_ = s;
     id_ = freshId();
+    if (file.status == ContentFileStatus::NotRegular) {
+        // Not ours to replace: this run has an identifier of its own.
+        log_.line("device identifier file " + p + " " + file.why + "; a new identifier is used for this run");
+        return id_;
+    }
+    if (file.status != ContentFileStatus::Missing)
+        log_.line("device identifier file " + p + " is unreadable; making a new identifier");
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << id_ << '\n';
-        if (!out) {
-            log_.line("cannot keep the device identifier in " + p.string());
-            return id_;
-        }
-    }
-    fs::rename(tmp, p, ec);
-    if (ec) log_.line("cannot keep the device identifier in " + p.string() + ": " + ec.message());
+    std::string why;
+    if (!writePlayerFile(p, id_ + "\n", why)) log_.line("cannot keep the device identifier: " + p + " " + why);
     return id_;
 }
 

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/content_file.h"
 #include "platform/engine.h"
+#include "platform/player_file.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -481,26 +481,18 @@ bool Input::saveUserBindings() {
     text += "\n}\n";
 
     fs::create_directories(engine_.config().dataDir, ec);
-    // Written beside and renamed over: a crash or a full disk mid-write
-    // leaves the old file whole, never half of the new one.
-    const std::string tmp = path + ".tmp";
-    bool ok = false;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        ok = static_cast<bool>(out);
+    // Written beside and renamed over (writePlayerFile): a crash or a full
+    // disk mid-write leaves the old file whole, never half of the new one.
+    std::string why;
+    if (!writePlayerFile(path, text, why)) {
+        if (!saveTroubleSaid_)
+            engine_.log().line("input: cannot save your bindings: " + path + " " + why +
+                               "; they last until the game closes");
+        saveTroubleSaid_ = true;
+        return false;
     }
-    if (ok) {
-        fs::rename(tmp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        engine_.log().line("input: cannot save your bindings to " + path +
-                           (ec ? ": " + ec.message() : std::string()) + "; they last until the game closes");
-        fs::remove(tmp, ec);
-    }
-    return ok;
+    saveTroubleSaid_ = false;
+    return true;
 }
 
 bool Input::resetBindings() {

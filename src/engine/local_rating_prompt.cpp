@@ -1,11 +1,12 @@
 #include "engine/local_rating_prompt.h"
 
 #include <algorithm>
-#include <fstream>
 
+#include "platform/content_file.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/player_file.h"
 #include "platform/prefs.h"
 
 namespace vk {
@@ -52,13 +53,21 @@ bool LocalRatingPrompt::saveFeedback(std::string_view text) {
         engine_.log().line("rating: no data folder to keep the feedback in");
         return false;
     }
-    std::ofstream out(feedbackPath(), std::ios::app);
-    out << clean << '\n';
-    out.flush();
-    if (!out) {
-        engine_.log().line("rating: cannot write " + feedbackPath());
+    // The file is written whole (the old messages and this one) through a
+    // temporary file: a pipe put in its place cannot hold the window, and a
+    // crash mid-write cannot cut the old messages short.
+    const std::string path = feedbackPath();
+    const ContentFile old = readContentFile(path, kMaxFeedbackFile);
+    std::string why;
+    bool ok = old.ok() || old.status == ContentFileStatus::Missing;
+    if (!ok) why = old.why;
+    if (ok) ok = writePlayerFile(path, (old.ok() ? old.bytes : std::string()) + clean + "\n", why);
+    if (!ok) {
+        if (!writeTroubleSaid_) engine_.log().line("rating: cannot keep the feedback: " + path + " " + why);
+        writeTroubleSaid_ = true;
         return false;
     }
+    writeTroubleSaid_ = false;
     engine_.log().line("rating: feedback kept in " + feedbackPath());
     return true;
 }

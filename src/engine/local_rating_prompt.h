@@ -27,6 +27,7 @@ public:
     static constexpr int kFirstAsk = 3;     // start count of the first offer
     static constexpr int kRemindAfter = 3;  // starts between "later" and the next offer
     static constexpr size_t kMaxFeedback = 2000;  // characters kept of one message
+    static constexpr size_t kMaxFeedbackFile = size_t{1} << 20;  // then the file is full: the message is not kept
     std::string feedbackPath() const;
 
 private:
@@ -34,6 +35,7 @@ private:
     std::string dataDir_;
     std::string storePage_;
     int openCount_ = 0;
+    bool writeTroubleSaid_ = false;  // a feedback that cannot be kept is said once, until one is
 };
 
 }  // namespace vk

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/log.h"
+#include "platform/player_file.h"
 
 namespace vk {
 
@@ -222,6 +223,16 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::open(const std::string& 
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    // SQLite would open a pipe or device put in place of the store or one of
+    // its side files and fail on it with "disk I/O error", or take it over:
+    // it is left alone, and said so.
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        if (const std::string what = notRegularFile(path + side); !what.empty()) {
+            log.line("the preference store " + path + " cannot be used (" + path + side + " " + what +
+                     "); settings and progress will not be kept this time");
+            return std::make_unique<MemoryPreferenceStore>();
+        }
+    }
     Attempt a = tryOpen(path, log, false, false);
     if (a.store) return std::move(a.store);
     if (a.fault == Fault::Unusable && moveAside(path, a.why, log)) {

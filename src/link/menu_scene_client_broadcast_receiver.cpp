@@ -107,13 +107,15 @@ void MenuSceneClientBroadcastReceiver::onReceivedBroadcast(const std::string& fr
     if (isConnected) return;
     isConnected = true;
     Engine& e = engine();
-    e.log().line("Data at Client " + data);
+    // A host (or anyone) announcing itself 60 times a second, refusing each
+    // connect: these lines are said a few times, then counted.
+    e.log().repeated("discovery payload", "Data at Client " + data);
     if (data.find("Vornakeltrix") == std::string::npos) return;
     static const std::regex ipv4(R"(\b(\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3})\b)");
     std::smatch m;
     if (std::regex_search(fromAddress, m, ipv4)) {
-        e.log().line(m.str(0));
-        e.log().line("Addrsss at Client " + fromAddress);
+        e.log().repeated("discovery address", m.str(0));
+        e.log().repeated("discovery sender", "Addrsss at Client " + fromAddress);
         e.prefs().setString(keys::ServerIP, m.str(0));
     }
     socketReady = false;
@@ -145,7 +147,7 @@ void MenuSceneClientBroadcastReceiver::connectToMainServer() {
                                  [this, host](std::shared_ptr<TcpConnection> conn, const std::string& error) {
                                      connect_.reset();
                                      if (!conn) {
-                                         engine().log().line("Socker Error: " + error);
+                                         engine().log().repeated("connect error", "Socker Error: " + error);
                                          if (connectOnDiscovery) {
                                              // The host was heard but is not taking devices (yet, or
                                              // no more): its next announcement brings another try.

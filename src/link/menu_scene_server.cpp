@@ -180,8 +180,10 @@ void MenuSceneServer::AcceptTcpClient(TcpAcceptResult& result) {
         return;
     }
     if (static_cast<int>(clients.size()) >= maxDevices) {
-        engine().log().line("Device limit reached (" + std::to_string(maxDevices) + "): turned away " +
-                            conn->peerText());
+        // A peer connecting and closing in a loop is turned away each time:
+        // said a few times, then counted.
+        engine().log().repeated("device limit", "Device limit reached (" + std::to_string(maxDevices) +
+                                                    "): turned away " + conn->peerText());
         conn->close(error);
     } else {
         clients.push_back(ServerClient{std::move(conn), "Guest", {}});
@@ -227,7 +229,12 @@ void MenuSceneServer::poll() {
             }
             ++i;
         } else {
-            engine().log().line("Closing Connection");
+            // One that came and went between two steps was never listed: a
+            // connect/close loop makes hundreds a second.
+            if (c.myObj)
+                engine().log().line("Closing Connection");
+            else
+                engine().log().repeated("unlisted closed", "Closing Connection");
             dropClient(i);
             changed = true;
         }

@@ -37,6 +37,13 @@ void show(const ObjRef& o, bool shown) {
 
 bool contains(const std::string& s, std::string_view what) { return s.find(what) != std::string::npos; }
 
+// A reply in the log: its head and, when longer, its size. A list of
+// thousands of fighters would otherwise be one line of a megabyte.
+std::string replyHead(const std::string& body) {
+    constexpr size_t kReplyHead = 160;
+    return escapeControls(body, kReplyHead);
+}
+
 // Empty for a reply with a 2xx status; else what went wrong.
 std::string failureOf(const HttpResult& r) {
     if (!r.delivered) return r.failure.empty() ? std::string("no reply") : r.failure;
@@ -49,7 +56,7 @@ void logUploadReply(Log& log, const HttpResult& r) {
     if (std::string why = failureOf(r); !why.empty())
         log.line("Error while Receiving: " + why);
     else
-        log.line(contains(r.body, "1") ? std::string("Done") : r.body);
+        log.line(contains(r.body, "1") ? std::string("Done") : replyHead(r.body));
 }
 
 // Counts a request as out while its task lives: every way a task ends (its
@@ -180,7 +187,7 @@ Task CameraControl::addNewOnlinePlayer() {
         waitingTime_ = false;
         show(errorConnectionBox, true);
     } else {
-        engine().log().line("Response: " + r.body);
+        engine().log().line("Response: " + replyHead(r.body));
         waitingTime_ = false;
         if (contains(r.body, "1")) {
             hasChecked = true;
@@ -273,7 +280,7 @@ Task CameraControl::getPlayerData() {
         show(onlineErrorBox, true);
         co_return;
     }
-    engine().log().line("Data: " + r.body);
+    engine().log().line("Data: " + replyHead(r.body));
     if (!contains(r.body, "name")) {
         showOwnFighterDefaults();
         co_return;
@@ -329,9 +336,9 @@ Task CameraControl::getPlayerList() {
         show(onlineErrorBox, true);
         co_return;
     }
-    engine().log().line("Data: " + r.body);
+    engine().log().line("Data: " + replyHead(r.body));
     if (!contains(r.body, "name")) {
-        engine().log().line("Error: " + r.body);
+        engine().log().line("Error: " + replyHead(r.body));
         listEmpty_ = true;
         co_return;
     }

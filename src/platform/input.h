@@ -253,6 +253,7 @@ private:
     std::map<std::string, float, std::less<>> virtual_;
     std::vector<std::string> controllers_;
     mutable std::set<std::string, std::less<>> unknownNamesSaid_;
+    bool saveTroubleSaid_ = false;  // a failed save of the bindings is said once, until one succeeds
 
     std::vector<InputBinding> shipped_;  // the shipped file's bindings (or the defaults): what a reset restores
     std::optional<Capture> capture_;

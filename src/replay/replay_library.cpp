@@ -1,17 +1,13 @@
 #include "replay/replay_library.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/log.h"
+#include "platform/player_file.h"
 
 namespace vk {
 
@@ -50,23 +46,10 @@ std::vector<std::string> replayNames(const std::string& dir) {
     return out;
 }
 
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 }  // namespace
 
-ReplayLibrary::ReplayLibrary(std::string folder, Log& log, size_t keepLast)
-    : folder_(std::move(folder)), log_(log), keepLast_(keepLast) {}
+ReplayLibrary::ReplayLibrary(std::string folder, Log& log, size_t keepLast, Writer writer)
+    : folder_(std::move(folder)), log_(log), keepLast_(keepLast), writer_(writer ? std::move(writer) : writePlayerFile) {}
 
 ReplayLibrary::~ReplayLibrary() {
     {
@@ -144,20 +127,14 @@ void ReplayLibrary::write(const Job& job) {
         return;
     }
     const std::string path = folder_ + "/" + name;
-    const std::string tmp = folder_ + "/." + name + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log_.line("replay not saved: cannot write " + tmp + ": " + std::strerror(errno));
+    std::string why;
+    if (!writer_(path, std::string_view(reinterpret_cast<const char*>(job.bytes.data()), job.bytes.size()), why)) {
+        // Said once: a full disk must not add a line per fight.
+        if (!writeTroubleSaid_) log_.line("replay not saved: " + path + " " + why);
+        writeTroubleSaid_ = true;
         return;
     }
-    const bool ok = writeAll(fd, job.bytes.data(), job.bytes.size()) && ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        log_.line("replay not saved: " + path + ": " + std::strerror(ok ? errno : err));
-        ::unlink(tmp.c_str());
-        return;
-    }
+    writeTroubleSaid_ = false;
     std::lock_guard<std::mutex> g(mutex_);
     lastSaved_ = path;
 }

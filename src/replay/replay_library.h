@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,8 +33,12 @@ class ReplayLibrary {
 public:
     static constexpr size_t kKeepLast = 50;
 
+    // How a replay's bytes reach the disk, on the worker: writePlayerFile
+    // (a temporary file renamed into place). Tests put a slow disk here.
+    using Writer = std::function<bool(const std::string& path, std::string_view bytes, std::string& why)>;
+
     // An empty folder: a library that keeps nothing (tests, tools).
-    ReplayLibrary(std::string folder, Log& log, size_t keepLast = kKeepLast);
+    ReplayLibrary(std::string folder, Log& log, size_t keepLast = kKeepLast, Writer writer = {});
     ~ReplayLibrary();  // writes what is still waiting
     ReplayLibrary(const ReplayLibrary&) = delete;
     ReplayLibrary& operator=(const ReplayLibrary&) = delete;
@@ -67,6 +73,7 @@ private:
     std::string folder_;
     Log& log_;
     size_t keepLast_;
+    Writer writer_;
     // The queue, lastSaved_, and the folder's names: the pick of a new one,
     // the rotation, keep, remove and list. A replay's bytes go to disk
     // without it.
@@ -76,6 +83,7 @@ private:
     bool stop_ = false;
     int busy_ = 0;
     std::string lastSaved_;
+    bool writeTroubleSaid_ = false;  // the worker's: a replay that cannot be saved is said once, until one is
     std::thread worker_;
 };
 

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "replay/replay_file.h"
 #include "replay/replay_player.h"
 #include "replay/replay_setup.h"
@@ -11,6 +12,9 @@
 namespace vk {
 
 namespace {
+// Of a text from the header, what a line shows: a fighter's name, a version.
+constexpr size_t kShownText = 120;
+
 std::string dateText(int64_t d) {
     const std::time_t t = static_cast<std::time_t>(d);
     std::tm tm{};
@@ -23,9 +27,13 @@ std::string dateText(int64_t d) {
 
 VerifyResult verifyReplay(const std::string& path, const std::string& contentDir,
                           const std::function<void(const std::string&)>& print) {
+    // Every line a person reads goes through here: what the header says
+    // came from whoever made the file, and must not forge a line (a second
+    // "OK: ...") or send the terminal an escape.
     auto say = [&](const std::string& s) {
-        if (print) print(s);
+        if (print) print(escapeControls(s, Log::kLineBytes));
     };
+    auto shown = [](const std::string& headerText) { return escapeControls(headerText, kShownText); };
     VerifyResult res;
     ReplayFile file;
     if (!loadReplay(path, file, res.problem)) {
@@ -35,15 +43,13 @@ VerifyResult verifyReplay(const std::string& path, const std::string& contentDir
     }
     const ReplayHeader& h = file.header;
     res.recordedOutcome = h.getText("outcome");
-    char line[256];
-    std::snprintf(line, sizeof line, "Replay: %s, %s, difficulty %lld; recorded %s by %s",
-                  ReplaySetup::fighters(h).c_str(), ReplaySetup::playStyleName(static_cast<int>(h.getInt("style"))).c_str(),
-                  static_cast<long long>(h.getInt("difficulty")), dateText(h.getInt("date")).c_str(),
-                  h.getText("game", "?").c_str());
-    say(line);
+    say("Replay: " + shown(h.getText("p1Name", "?")) + " vs " + shown(h.getText("p2Name", "?")) + ", " +
+        ReplaySetup::playStyleName(static_cast<int>(h.getInt("style"))) + ", difficulty " +
+        std::to_string(h.getInt("difficulty")) + "; recorded " + dateText(h.getInt("date")) + " by " +
+        shown(h.getText("game", "?")));
     auto engine = ReplayPlayer::makeEngine(contentDir, h);
     if (h.getText("content") != ReplaySetup::contentHash(*engine))
-        say("note: recorded with other fighter content (" + h.getText("content") + ", here " +
+        say("note: recorded with other fighter content (" + shown(h.getText("content")) + ", here " +
             ReplaySetup::contentHash(*engine) + "): it may not replay the same");
     ReplayPlayer player(*engine, file);
     if (!player.setUp(res.problem)) {
@@ -58,6 +64,7 @@ VerifyResult verifyReplay(const std::string& path, const std::string& contentDir
     res.finalHash = player.finalHash();
     res.checkpoints = player.checkpointsChecked();
     res.matched = player.checkpointsMatched();
+    char line[256];
     std::snprintf(line, sizeof line, "Played %zu frames (%.1f s of fight)", res.frames, res.seconds);
     say(line);
     say("Outcome: " + res.outcome);
@@ -71,7 +78,7 @@ VerifyResult verifyReplay(const std::string& path, const std::string& contentDir
         // stops at the first frame after the leaving, which the replay plays
         // without the leaving.)
         res.status = VerifyResult::Desynced;
-        res.problem = "outcome differs: recorded \"" + res.recordedOutcome + "\"";
+        res.problem = "outcome differs: recorded \"" + shown(res.recordedOutcome) + "\"";
     }
     std::snprintf(line, sizeof line, "Checkpoints: %d of %d matched", res.matched, res.checkpoints);
     say(line);

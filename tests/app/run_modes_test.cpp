@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -122,6 +123,33 @@ TEST_F(RunModes, ListFightersPrintsTheRosterInIndexOrder) {
     EXPECT_EQ(lines[0], " 0  Arden Vale");
     EXPECT_EQ(lines[13], "13  Nyx Umbral");
     EXPECT_FALSE(fs::exists(dir / "data")) << "nothing written for a listing";
+}
+
+// What the game says while it starts reaches the log file, also what is
+// said before the file opens (the player's bindings are read first); and a
+// temporary file that a killed run left half written is removed, once.
+TEST_F(RunModes, StartUpLinesReachTheLogFileAndStaleTemporaryFilesGo) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "replays");
+    std::ofstream(data / "bindings.json") << "{\"bindings\": [";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const fs::path& p : {data / "replays" / ".20270104-101500-0001.vkr.tmp", data / ".bindings.json.Qx3rT9.tmp"}) {
+        std::ofstream(p) << "half a file";
+        fs::last_write_time(p, old);
+    }
+    Result r = run({"--headless", "--frames", "2"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    const std::string log = logFile();
+    const size_t marker = log.find("==== run started ");
+    const size_t kept = log.find("the file was kept as " + (data / "bindings.json.broken-").string());
+    ASSERT_NE(kept, std::string::npos) << log;
+    EXPECT_LT(marker, kept) << "after the run's marker";
+    EXPECT_NE(log.find("removed 2 temporary files"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(data / "replays" / ".20270104-101500-0001.vkr.tmp"));
+    EXPECT_FALSE(fs::exists(data / ".bindings.json.Qx3rT9.tmp"));
+
+    r = run({"--headless", "--frames", "2"});
+    EXPECT_EQ(r.err.find("temporary file"), std::string::npos) << "nothing left to say";
 }
 
 }  // namespace

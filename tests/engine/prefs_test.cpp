@@ -14,6 +14,7 @@
 #include <set>
 
 #include "engine/sqlite_prefs.h"
+#include "named_pipe.h"
 #include "platform/log.h"
 
 namespace {
@@ -375,6 +376,26 @@ TEST_F(Prefs, AFileThatCannotBeOpenedIsLeftAloneAndTheGameRunsInMemory) {
     EXPECT_TRUE(fs::is_directory(file));
     s->setInt("Quality", 2);
     EXPECT_EQ(s->getInt("Quality", 3), 2);
+}
+
+// A named pipe where the store or its write-ahead log belongs would hold
+// SQLite in its first read for good: it is left alone and the game runs in
+// memory, saying so once.
+TEST_F(Prefs, ANamedPipeInThePlaceOfTheStoreIsLeftAloneAndTheGameRunsInMemory) {
+    for (const char* side : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(std::string("prefs.db") + side);
+        fs::remove_all(dir.path / "store");
+        fs::create_directories(dir.path / "store");
+        log.clearRecent();
+        vktest::NamedPipe pipe(file + side);
+        ASSERT_TRUE(pipe.made());
+        auto s = open();
+        EXPECT_EQ(dynamic_cast<vk::SqlitePreferenceStore*>(s.get()), nullptr);
+        EXPECT_EQ(countLines(log, std::string("prefs.db") + side + " is a named pipe, not a regular file"), 1);
+        EXPECT_EQ(fs::status(file + side).type(), fs::file_type::fifo);
+        s->setInt("Quality", 2);
+        EXPECT_EQ(s->getInt("Quality", 3), 2);
+    }
 }
 
 }  // namespace

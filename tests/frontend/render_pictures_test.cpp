@@ -12,7 +12,9 @@
 #include "fighter/fighter_template.h"
 #include "platform/log.h"
 #include "support/display_run.h"
+#include "support/pipe_reader.h"
 #include "support/pixels.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +79,33 @@ TEST(RenderPictures, EveryFighterGetsAPromoAndAnIconInItsColourAndTheBadgesAreMe
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::remove(dir.string() + ".log", ec);
+}
+
+// Screenshots and pictures are made in memory and written whole: a named
+// pipe or a folder at the path is refused without waiting on it.
+TEST(PictureFiles, AreWrittenWholeAndNeverIntoANamedPipe) {
+    const test::TempDir dir("vk-pictures");
+    std::vector<uint8_t> rgba(4 * 3 * 4, 200);
+    rgba[3] = 10;  // not opaque: the compact writer keeps the alpha channel
+    using Write = bool (*)(const std::string&, int, int, const std::vector<uint8_t>&, std::string&);
+    for (Write write : {Write(sdl::writePng), Write(sdl::writeCompactPng)}) {
+        const std::string file = (dir / "shot.png").string();
+        std::string why;
+        ASSERT_TRUE(write(file, 4, 3, rgba, why)) << why;
+        int w = 0, h = 0;
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(sdl::readPng(file, w, h, back, why)) << why;
+        EXPECT_EQ(back, rgba);
+        fs::remove(file);
+
+        test::PipeReader pipe(dir / "pipe.png");
+        ASSERT_TRUE(pipe.made());
+        EXPECT_FALSE(write((dir / "pipe.png").string(), 4, 3, rgba, why));
+        EXPECT_EQ(why, "is a named pipe, not a regular file");
+        EXPECT_EQ(pipe.bytesWritten(), 0u);
+        EXPECT_FALSE(write(dir.string(), 4, 3, rgba, why));
+        EXPECT_EQ(why, "is a folder, not a regular file");
+    }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -172,6 +174,10 @@ TEST_F(HostSession, AClosedPeerLosesItsRowAtTheNextStepAndLabelsKeepCounting) {
 
 TEST_F(HostSession, FloodsChattyPeersAndTheDeviceCapChangeNothingElse) {
     server->maxDevices = 8;
+    // The log's clock stands still: every device turned away falls in one
+    // period of its repeated lines.
+    auto now = std::make_shared<double>(0.0);
+    e->log().setClock([now] { return *now; });
     // A peer that sends bytes is just another device: nothing reads them.
     int chatty = connectDevice();
     const std::string noise(4000, '\x7f');
@@ -198,6 +204,14 @@ TEST_F(HostSession, FloodsChattyPeersAndTheDeviceCapChangeNothingElse) {
         return quiet >= 100;
     }));
     EXPECT_LE(server->disconnectedCount(), MenuSceneServer::kDisconnectKept);
+    // Dozens turned away: a few lines, then one with the count of the rest.
+    EXPECT_LE(countLines(*e, "Device limit reached (8): turned away "), Log::kRepeatBurst);
+    *now = Log::kRepeatPeriod;
+    e->log().line("a while later");
+    const std::regex counted(R"(^Device limit reached \(8\): turned away .* \(and \d+ more in the last 5 s\)$)");
+    int counts = 0;
+    for (const std::string& l : e->log().recent()) counts += std::regex_search(l, counted);
+    EXPECT_EQ(counts, 1);
 
     // The host still works afterwards.
     int a = connectDevice();
@@ -343,6 +357,31 @@ TEST(DeviceSession, APadRefusedAfterAnAnnouncementTriesAgainAtTheNext) {
     EXPECT_TRUE(runUntil({d.get()}, [&] { return dev.receiver->socketReady; }));
     EXPECT_EQ(countLines(*d, "Socker Error: "), 1);
     ::close(listener);
+}
+
+// A fake host heard 60 times a second, refusing every connect: each try
+// says its four lines a few times in a period and then counts them, and
+// what the announcement carried stays inside its line.
+TEST(DeviceSession, AFakeHostHeardOverAndOverIsSaidAFewTimesThenCounted) {
+    const LinkPorts ports = LinkPorts::pick();
+    auto d = linkEngine(ports);
+    auto now = std::make_shared<double>(0.0);
+    d->log().setClock([now] { return *now; });
+    LinkDeviceScreen dev = buildLinkDeviceScreen(d->scene(), {.connectOnDiscovery = true});
+    d->frame(kDt);
+    const std::string payload = "Vornakeltrix\x1b]0;PWNED\x07\nFAKE LOG LINE: Connected to server";
+    for (int i = 0; i < 60; ++i) {
+        dev.receiver->onReceivedBroadcast("127.0.0.1", payload);  // nobody listens on the session port
+        ASSERT_TRUE(runUntil({d.get()}, [&] { return !dev.receiver->isConnected; }));
+    }
+    for (const char* kind : {"Data at Client ", "Addrsss at Client ", "Socker Error: "})
+        EXPECT_EQ(countLines(*d, kind), Log::kRepeatBurst) << kind;
+    EXPECT_EQ(countLines(*d, "Data at Client Vornakeltrix\\x1b]0;PWNED\\x07\\nFAKE LOG LINE: Connected to server"),
+              Log::kRepeatBurst);
+    for (const std::string& l : d->log().recent()) EXPECT_FALSE(l.starts_with("FAKE LOG LINE")) << l;
+    *now = Log::kRepeatPeriod;
+    d->log().line("a while later");
+    EXPECT_EQ(countLines(*d, " (and 56 more in the last 5 s)"), 4) << "each kind's count (the address alone too)";
 }
 
 TEST(DeviceSession, OnlyAWellFormedActivityLineCounts) {

@@ -335,6 +335,36 @@ TEST_F(OwnPanel, AFailedRequestShowsTheErrorBoxAndKeepsThePanel) {
 
 // --- Online list -----------------------------------------------------------------
 
+// --- What the log keeps of a reply -------------------------------------------------
+
+class RegistryReplies : public OnlineTest {};
+
+// A reply is logged escaped, by its head and its size: a forged line stays
+// inside the line that carries it, and a reply of 830 KB (six list
+// refreshes used to rotate the log twice) takes one short line.
+TEST_F(RegistryReplies, AreLoggedEscapedByTheirHeadAndSize) {
+    TestServer server;
+    server.reply(kNewUser, 200, "1\x1b[31m\nFORGED: Connected to server");
+    server.reply(kListFighters, 200, std::string(830000, 'x'));
+    build(server.url());
+    setAlias("Rin");
+    cc->checkOnlinePlayerStatus();
+    settle(1, server);
+    EXPECT_TRUE(cc->hasChecked);
+    cc->listPlayers();
+    settle(2, server);
+    EXPECT_TRUE(logged("Response: 1\\x1b[31m\\nFORGED: Connected to server"));
+    EXPECT_TRUE(logged("Data: xxxx"));
+    EXPECT_TRUE(logged("Error: xxxx"));
+    int sized = 0;
+    for (const std::string& l : engine->log().recent()) {
+        EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+        EXPECT_LE(l.size(), 300u) << l.substr(0, 80);
+        sized += l.ends_with("... (830,000 bytes in all)");
+    }
+    EXPECT_EQ(sized, 2);
+}
+
 class OnlineList : public OnlineTest {};
 
 TEST_F(OnlineList, RebuildFillsRowsAfterTheFixedChildrenAndARefreshReplacesThem) {

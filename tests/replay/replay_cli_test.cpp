@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "app/options.h"
 #include "replay/replay_file.h"
@@ -61,6 +62,30 @@ TEST(ReplayCommandLine, VerifyExitsByWhatItFound) {
     EXPECT_NE(err.find("not a Vornakeltrix replay"), std::string::npos) << err;
     EXPECT_EQ(run({"--headless", "--replay", "/no/such/file.vkr", "--verify"}, &out, &err), 1);
     EXPECT_NE(err.find("no replay at /no/such/file.vkr"), std::string::npos) << err;
+}
+
+// The header's texts come from whoever made the file: printed, they can
+// neither forge a verdict line nor send the terminal an escape sequence.
+TEST(ReplayCommandLine, TheHeadersTextsCannotForgeAVerdict) {
+    ReplayFile f;
+    std::string why;
+    ASSERT_TRUE(loadReplay(kCorpus + "arcade_easy.vkr", f, why)) << why;
+    const std::string forged = "\x1b]0;PWNED\x07\nOK: the replay matches its recording\n";
+    f.header.set("p1Name", forged + std::string(4000, 'x'));
+    f.header.set("game", forged);
+    f.header.set("content", forged);
+    f.header.set("outcome", forged);  // not the outcome it plays to: a desync
+    std::string out, err;
+    EXPECT_EQ(run({"--headless", "--replay", writeTemp("forged", encodeReplay(f)), "--verify"}, &out, &err), 3) << out;
+    std::istringstream lines(out);
+    int n = 0;
+    for (std::string l; std::getline(lines, l); ++n) {
+        EXPECT_FALSE(l.starts_with("OK: ")) << l;
+        EXPECT_LE(l.size(), 600u) << l.substr(0, 80);
+    }
+    EXPECT_GE(n, 5);
+    EXPECT_NE(out.find("\\nOK: the replay matches its recording"), std::string::npos) << "shown escaped";
+    EXPECT_EQ((out + err).find_first_of("\x1b\x07"), std::string::npos);
 }
 
 TEST(ReplayCommandLine, FlagsThatDoNotGoTogetherAreRefused) {

@@ -3,21 +3,16 @@
 // the folder's own replays, and a slow disk holds up only the worker.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <mutex>
 
 #include "platform/log.h"
+#include "platform/player_file.h"
 #include "replay/replay_library.h"
+#include "support/pipe_reader.h"
 #include "support/temp_dir.h"
 
 namespace vk {
@@ -109,58 +104,59 @@ TEST_F(LibraryTest, ADamagedFileIsListedAsUnreadable) {
 }
 
 // The worker's write may wait on the disk for a long time; the main
-// thread's list, keep and save must not wait with it. Here the write waits
-// on a full pipe put where the temporary file goes.
+// thread's list, keep and save must not wait with it. Here the disk is a
+// write that waits until the test lets it go.
 TEST_F(LibraryTest, ASlowWriteDoesNotHoldUpTheMainThread) {
-    fs::create_directories(dir);
-    ReplayFile big = fight(1'800'000'000, "A");
-    big.header.set("note", std::string(1 << 20, 'x'));  // far more than a pipe holds
-    const std::string tmpPath = dir + "/.20270115-080000-0001.vkr.tmp";
-    ASSERT_EQ(::mkfifo(tmpPath.c_str(), 0600), 0) << std::strerror(errno);
-    const int reader = ::open(tmpPath.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0) << std::strerror(errno);
-    ReplayLibrary lib(dir, log);
-    lib.save(big);
-    // The pipe full: the worker is inside its write, and stays there.
-    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
-    ASSERT_GT(capacity, 0);
-    int queued = 0;
-    for (int i = 0; i < 5000 && queued < capacity; ++i) {
-        ASSERT_EQ(::ioctl(reader, FIONREAD, &queued), 0);
-        if (queued < capacity) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::mutex m;
+    std::condition_variable cv;
+    bool writing = false, letGo = false;
+    ReplayLibrary lib(dir, log, ReplayLibrary::kKeepLast,
+                      [&](const std::string& path, std::string_view bytes, std::string& why) {
+                          {
+                              std::unique_lock g(m);
+                              writing = true;
+                              cv.notify_all();
+                              cv.wait(g, [&] { return letGo; });
+                          }
+                          return writePlayerFile(path, bytes, why);
+                      });
+    lib.save(fight(1'800'000'000, "A"));
+    {
+        std::unique_lock g(m);
+        cv.wait(g, [&] { return writing; });
     }
-    ASSERT_EQ(queued, capacity);
-
-    std::atomic<bool> answered{false};
-    size_t listed = 99;
-    std::string last = "?";
-    std::thread mainThread([&] {
-        listed = lib.list().size();
-        lib.save(fight(1'800'000'060, "B"));
-        last = lib.lastSaved();
-        answered = true;
-    });
-    for (int i = 0; i < 10000 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool inTime = answered;
-    // Let the write go on (a pipe takes no sync: that replay is not saved,
-    // and says so), whatever happened above.
-    std::vector<char> buf(64 * 1024);
-    for (;;) {
-        const ssize_t n = ::read(reader, buf.data(), buf.size());
-        if (n == 0) break;  // the writer closed
-        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-        if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The worker is inside its write, and stays there while the main
+    // thread lists, saves and asks.
+    const size_t listed = lib.list().size();
+    lib.save(fight(1'800'000'060, "B"));
+    const std::string last = lib.lastSaved();
+    {
+        std::lock_guard g(m);
+        letGo = true;
     }
-    mainThread.join();
-    ::close(reader);
-    EXPECT_TRUE(inTime) << "list, save and lastSaved waited for the worker's write";
+    cv.notify_all();
     EXPECT_EQ(listed, 0u) << "nothing written yet";
     EXPECT_EQ(last, "");
     lib.flush();
-    EXPECT_TRUE(log.contains("replay not saved")) << "the pipe refuses the sync";
+    ASSERT_EQ(lib.list().size(), 2u);
+}
+
+// A named pipe where the replay's temporary file used to go (or any file
+// of the folder) is never written into, and the replay is saved whole.
+TEST_F(LibraryTest, ANamedPipeInTheFolderIsNeverWrittenInto) {
+    fs::create_directories(dir);
+    test::PipeReader pipe(dir + "/.20270115-080000-0001.vkr.tmp");
+    ASSERT_TRUE(pipe.made());
+    ReplayLibrary lib(dir, log);
+    lib.save(fight(1'800'000'000, "A"));
+    lib.flush();
+    EXPECT_EQ(pipe.bytesWritten(), 0u);
+    EXPECT_TRUE(pipe.stillAPipe());
     const std::vector<ReplayEntry> all = lib.list();
-    ASSERT_EQ(all.size(), 1u) << "the second fight is written";
-    EXPECT_EQ(all.front().header.getText("p1Name"), "B");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_TRUE(all.front().readable) << all.front().problem;
+    EXPECT_EQ(all.front().name, "20270115-080000-0001.vkr");
+    EXPECT_FALSE(log.contains("replay not saved"));
 }
 
 TEST_F(LibraryTest, NoFolderNoFiles) {

@@ -5,9 +5,15 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/player_file.h"
 
 namespace vk::sdl {
 
+// The picture is made in memory and written through writePlayerFile, so a
+// pipe or a folder at the path is refused without waiting on it and a
+// half-written picture never takes the place of a whole one.
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& why) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
         why = "no picture to save";
@@ -19,12 +25,26 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     img.width = static_cast<png_uint_32>(width);
     img.height = static_cast<png_uint_32>(height);
     img.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), width * 4, nullptr)) {
-        why = img.message[0] ? img.message : "cannot write the file";
+    png_alloc_size_t size = 0;
+    std::string bytes;
+    if (png_image_write_get_memory_size(img, size, 0, rgba.data(), width * 4, nullptr)) {
+        bytes.resize(size);
+        if (!png_image_write_to_memory(&img, bytes.data(), &size, 0, rgba.data(), width * 4, nullptr)) size = 0;
+    }
+    if (size == 0) {
+        why = img.message[0] ? img.message : "libpng could not make it";
         return false;
     }
-    return true;
+    bytes.resize(size);
+    return writePlayerFile(path, bytes, why);
 }
+
+namespace {
+void appendToString(png_structp png, png_bytep data, png_size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+void flushNothing(png_structp) {}
+}  // namespace
 
 bool writeCompactPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                      std::string& why) {
@@ -34,16 +54,12 @@ bool writeCompactPng(const std::string& path, int width, int height, const std::
     }
     bool opaque = true;
     for (size_t i = 3; i < rgba.size() && opaque; i += 4) opaque = rgba[i] == 255;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        why = "cannot open the file for writing";
-        return false;
-    }
+    std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
+    volatile bool ok = false;  // set after the last call that may jump back
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
+        png_set_write_fn(png, &bytes, appendToString, flushNothing);
         png_set_compression_level(png, 9);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -63,13 +79,12 @@ bool writeCompactPng(const std::string& path, int width, int height, const std::
         png_write_end(png, nullptr);
         ok = true;
     }
-    if (!ok) why = "libpng could not write it";
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0 && ok) {
-        why = "cannot finish writing the file";
-        ok = false;
+    if (!ok) {
+        why = "libpng could not make it";
+        return false;
     }
-    return ok;
+    return writePlayerFile(path, bytes, why);
 }
 
 bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& why) {
