@@ -4,8 +4,8 @@
 
 #include "common/game_wide_state.h"
 #include "common/timers.h"
-#include "flow/saved_keys.h"
-#include "flow/saved_settings.h"
+#include "common/saved_keys.h"
+#include "common/saved_settings.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 

@@ -5,7 +5,7 @@
 #include "fighter/fighter_controller.h"
 
 #include "common/game_wide_state.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"

@@ -3,9 +3,10 @@
 // (flow_screens.cpp: screens and modes; flow_ladder.cpp: ladders, survival,
 // progression).
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
 #include "flow/fighter_unlocks.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
 #include "platform/engine.h"
@@ -128,8 +129,8 @@ void GameController::hideLockBoxes() {
 }
 
 const std::vector<int>* GameController::currentLadder() const {
-    if (gamePlayStyle == 3 || gamePlayStyle == kTrainingPlayStyle) return nullptr;
-    if (gamePlayStyle == 1) {
+    if (gamePlayStyle == play_style::kOnline || gamePlayStyle == play_style::kTraining) return nullptr;
+    if (gamePlayStyle == play_style::kSurvival) {
         const std::vector<int>* survival[] = {&hardArcade, &hardestArcade, &insaneArcade};
         return difficulty >= 0 && difficulty <= 2 ? survival[difficulty] : nullptr;
     }

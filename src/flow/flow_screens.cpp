@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
-#include "flow/saved_keys.h"
-#include "flow/saved_settings.h"
+#include "common/saved_keys.h"
+#include "common/saved_settings.h"
 #include "match/fight_observer.h"
 #include "match/game_controller.h"
 #include "common/game_wide_state.h"
 #include "match/match_helpers.h"
-#include "online/online_player_data.h"
 #include "platform/adverts.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -94,7 +94,7 @@ void GameController::goToCharacterSelection() {
              &multipleCharacterSelectionScreen, &versusBG});
     show(backgroundImage, true);
     hideOnlineErrorBox(cameraControl);
-    show(gamePlayStyle == 2 ? multipleCharacterSelectionScreen : characterSelectionScreen, true);
+    show(gamePlayStyle == play_style::kTwoPlayers ? multipleCharacterSelectionScreen : characterSelectionScreen, true);
     resumeGame();
     // The online win and loss counters start again from the registry's
     // totals when the online screen opens.
@@ -161,13 +161,13 @@ void GameController::gamePlaySelection(int i) {
     gamePlayStyle = i;
     PreferenceStore& p = engine().prefs();
     switch (i) {
-        case 0:
+        case play_style::kArcade:
             singlePlayerGame = true;
             currentSubLevel = 0;
             goToModeSelection();
             totalRounds = settings::totalRounds(p);
             break;
-        case 1:
+        case play_style::kSurvival:
             // Survival takes its opponents only from three ladders (0 to 2): a
             // higher arcade difficulty kept from an earlier choice would leave
             // it without an opponent. It becomes 1, not 2: from 2 the run's
@@ -180,19 +180,19 @@ void GameController::gamePlaySelection(int i) {
             goToCharacterSelection();
             totalRounds = 1;
             break;
-        case 2:
+        case play_style::kTwoPlayers:
             singlePlayerGame = false;
             currentSubLevel = 0;
             goToCharacterSelection();
             totalRounds = settings::totalRounds(p);
             break;
-        case 3:
+        case play_style::kOnline:
             singlePlayerGame = true;
             currentSubLevel = 0;
             goToCharacterSelection();
             totalRounds = 2;
             break;
-        case kTrainingPlayStyle:
+        case play_style::kTraining:
             // Training has a set-up screen and a session of its own (flow/training).
             singlePlayerGame = true;
             currentSubLevel = 0;
@@ -248,7 +248,7 @@ void GameController::applyPlayerChoice(int i) {
     // Online play takes its opponent on the online screen, which also
     // learns the chosen fighter's name here.
     const std::string name = characters[i];
-    if (gamePlayStyle == 3)
+    if (gamePlayStyle == play_style::kOnline)
         if (CameraControl* cc = cameraControl.get()) cc->selectedFighter = name;
     setText(selectedPlayerText, name);
     setText(inGamePlayer1Name, name);
@@ -326,19 +326,19 @@ void GameController::applyPlayer2Choice(int i) {
 
 void GameController::startGame() {
     switch (gamePlayStyle) {
-        case 0:
+        case play_style::kArcade:
             if (selectedPlayer == -1) return;
             setText(selectedPlayerText, nameOf(selectedPlayer));
             setText(selectedPlayer2Text, nameOf(selectedStage));
             goToVersusScreen();
             break;
-        case 1:
+        case play_style::kSurvival:
             if (selectedPlayer != -1) goToVersusScreen();
             break;
-        case 2:
+        case play_style::kTwoPlayers:
             if (selectedPlayer != -1 && currentStage != -1) goToVersusScreen();
             break;
-        case 3:
+        case play_style::kOnline:
             if (selectedPlayer != -1) call("goToOnlineScreen");
             break;
         default:
@@ -375,21 +375,21 @@ void GameController::startGameAfterDelay() {
 
     // 3. The choices again: the fighters the run already uses, even where a
     // ladder win has locked one of them again since it was picked.
-    if (gamePlayStyle == 2) {
+    if (gamePlayStyle == play_style::kTwoPlayers) {
         applyPlayer1Choice(selectedPlayer);
         applyPlayer2Choice(forcedStage >= 0 ? currentStage : selectedStage);
         if (forcedStage >= 0) selectedStage = forcedStage;
-    } else if (gamePlayStyle == kTrainingPlayStyle) {
+    } else if (gamePlayStyle == play_style::kTraining) {
         // The training set-up chose both fighters and the stage itself.
     } else {
         applyPlayerChoice(selectedPlayer);
-        if (gamePlayStyle == 3) {
+        if (gamePlayStyle == play_style::kOnline) {
             std::string me = engine().prefs().getString(keys::Alias, defaults::Alias);
             me += " (";
             me += nameOf(selectedPlayer);
             me += ")";
             setText(inGamePlayer1Name, me);
-            const OnlinePlayerData* opd = opdCurrentPlayer.get();
+            const OnlinePlayerRecord* opd = opdCurrentPlayer ? &*opdCurrentPlayer : nullptr;
             std::string them = "(";
             them += nameOf(selectedStage);
             them += ") ";
@@ -404,7 +404,7 @@ void GameController::startGameAfterDelay() {
     show(backgroundImage, false);
 
     // 5.
-    const bool twoPlayers = gamePlayStyle == 2;
+    const bool twoPlayers = gamePlayStyle == play_style::kTwoPlayers;
     show(player1Controls, !twoPlayers);
     show(player2Controls, twoPlayers);
 

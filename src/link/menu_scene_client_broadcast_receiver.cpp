@@ -3,7 +3,7 @@
 #include <charconv>
 #include <regex>
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "link/link_wide_state.h"
 #include "platform/engine.h"
 #include "platform/log.h"

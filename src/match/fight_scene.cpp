@@ -2,7 +2,7 @@
 
 
 #include "camera/camera_control.h"
-#include "flow/deactive_after_time.h"
+#include "common/deactive_after_time.h"
 #include "match/fight_voices.h"
 #include "match/game_controller.h"
 #include "platform/effects.h"

@@ -8,14 +8,13 @@
 #include "camera/camera_control.h"
 #include "common/fight_rules.h"
 #include "common/game_wide_state.h"
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
-#include "flow/saved_keys.h"
-#include "flow/saved_settings.h"
+#include "common/saved_keys.h"
+#include "common/saved_settings.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
 #include "match/match_helpers.h"
-#include "online/online_player_data.h"
-#include "online/online_progression.h"
 #include "platform/adverts.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -62,7 +61,7 @@ void GameController::visitRefs(RefVisitor& v) {
     v(impactPunchParticles);
     v(impactKickParticles);
     v(impactPowerParticles);
-    v(opdCurrentPlayer);
+    v(opponentRow);
     v(detectedImpact);
     v(detectedImpactPart);
     v(blockParticles);
@@ -239,7 +238,7 @@ void GameController::setUpRound() {
     Animator* a2 = animatorOf(f2);
 
     // 13. Opponent strength.
-    if (OnlinePlayerData* opd = opdCurrentPlayer.get()) {
+    if (const OnlinePlayerRecord* opd = opdCurrentPlayer ? &*opdCurrentPlayer : nullptr) {
         totalRounds = 2;
         // The record's speed is the brain's decision period. A record
         // without one reads 0, and a registry may send anything: a period
@@ -263,7 +262,7 @@ void GameController::setUpRound() {
     }
 
     // 14. Health; survival carries fighter 1's health from level to level.
-    if (gamePlayStyle == 1) {
+    if (gamePlayStyle == play_style::kSurvival) {
         totalRounds = 1;
         f1->health = totalSurvivedLevels < 1 ? kFullHealth : std::min(kFullHealth, heroSurvivalHealth + 10.f);
     } else {
@@ -281,7 +280,7 @@ void GameController::setUpRound() {
     if (singlePlayerGame) {
         f1->isPlayer = true;
         f2->isPlayer = false;
-        if (gamePlayStyle == 1 || gamePlayStyle == 3) {
+        if (gamePlayStyle == play_style::kSurvival || gamePlayStyle == play_style::kOnline) {
             if (firstRound) {
                 setBalls(a1, prefs.getInt(keys::fighterMainPowerKey(i), 0));
             } else {
@@ -298,8 +297,8 @@ void GameController::setUpRound() {
     } else {
         f1->isPlayer = true;
         f2->isPlayer = true;
-        setBalls(a1, gamePlayStyle == 2 ? arcadePowerCountPlayer1 : 0);
-        setBalls(a2, gamePlayStyle == 2 ? arcadePowerCountPlayer2 : 0);
+        setBalls(a1, gamePlayStyle == play_style::kTwoPlayers ? arcadePowerCountPlayer1 : 0);
+        setBalls(a2, gamePlayStyle == play_style::kTwoPlayers ? arcadePowerCountPlayer2 : 0);
     }
 
     // 16. Impact effects of both fighter indices switched on.

@@ -6,11 +6,14 @@
 // values other behaviours read live in GameWideState
 // (engine().shared<GameWideState>()).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/play_styles.h"
 #include "platform/audio.h"
 #include "common/fight_rules.h"
+#include "common/online_player_record.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/ui.h"
@@ -42,14 +45,13 @@ public:
     Ref<CameraControl> cameraControl;
     std::vector<ObjRef> impactPunchParticles, impactKickParticles, impactPowerParticles;  // by fighter index
     bool singlePlayerGame = true;
-    int gamePlayStyle = 0;  // 0 arcade, 1 survival, 2 two players, 3 online, 4 training (flow/training)
-    static constexpr int kTrainingPlayStyle = 4;
+    int gamePlayStyle = play_style::kArcade;  // common/play_styles.h
     // Seconds from the versus screen's opening to round 1 (its countdown shows them).
     static constexpr float kVersusSeconds = 5.f;
     int difficulty = 0;
     // Computer tick period (periodBrainSlowness) by difficulty 0 to 4.
     static constexpr float kBrainPeriods[] = {1.2f, 0.4f, 0.1f, 0.05f, 0.02f};
-    Ref<OnlinePlayerData> opdCurrentPlayer;  // the online opponent; none offline
+    std::optional<OnlinePlayerRecord> opdCurrentPlayer;  // the online opponent; none offline
     int totalRounds = 2;
     int currentRound = 1;
     int player1Wins = 0, player2Wins = 0;
@@ -133,6 +135,8 @@ public:
     void selectOnlineFighter(GameObject* row);
     void goBackOnline();
     Ref<Text> player1VersusFighterName, player2VersusFighterName;  // names on the versus screen
+    // The list row the opponent was picked from: the result goes back into its record.
+    Ref<OnlinePlayerData> opponentRow;
 
     // =====================================================================
     // Flow half (src/flow): screens, play styles, ladders, survival, pause.
@@ -246,7 +250,7 @@ public:
     // The ladder of the play style and difficulty in force; null when there is none.
     const std::vector<int>* currentLadder() const;
     // An arcade run that has beaten its eighth opponent.
-    bool ladderCompleted() const { return gamePlayStyle == 0 && currentSubLevel >= kLadderLength; }
+    bool ladderCompleted() const { return gamePlayStyle == play_style::kArcade && currentSubLevel >= kLadderLength; }
     // The fighter's name, or an empty text for an index outside the list.
     std::string nameOf(int i) const;
 

@@ -10,7 +10,6 @@
 #include "match/detect_impact.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
-#include "online/online_player_data.h"
 #include "platform/animation.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -157,7 +156,7 @@ void GameController::resolveStrike(Collider& c, DetectImpact& h, bool kick) {
             v->health = 0.f;
         } else {
             float damage = (kick ? a->kickAttack : a->punchAttack) + row.extra;
-            if (OnlinePlayerData* opd = opdCurrentPlayer.get()) damage += static_cast<float>(opd->power / 4);
+            if (opdCurrentPlayer) damage += static_cast<float>(opdCurrentPlayer->power / 4);
             applyDamage(*v, damage);
             if (v->health <= 0.f) {
                 // Kill: also through a blocked strike.
@@ -272,7 +271,7 @@ void GameController::resolvePowerHit(Collider& c, DetectImpact& h) {
     }
 
     float damage = a->mainAttack;
-    if (OnlinePlayerData* opd = opdCurrentPlayer.get()) damage += static_cast<float>(opd->power);
+    if (opdCurrentPlayer) damage += static_cast<float>(opdCurrentPlayer->power);
     applyDamage(*v, damage);
     if (v->health <= 0.f) {
         v->health = 0.f;

@@ -8,14 +8,14 @@
 #include "camera/camera_control.h"
 #include "common/fight_rules.h"
 #include "common/game_wide_state.h"
+#include "common/play_styles.h"
 #include "common/timers.h"
 #include "fighter/fighter_controller.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
 #include "match/match_helpers.h"
-#include "online/online_player_data.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -232,10 +232,10 @@ void GameController::beamStruggleTimer(float dt) {
 }
 
 void GameController::roundClock(float dt) {
-    if (gamePlayStyle == kTrainingPlayStyle) return;  // training has no round clock
+    if (gamePlayStyle == play_style::kTraining) return;  // training has no round clock
     count += dt;
     if (!timeAbove(count, period)) return;
-    if (gamePlayStyle == 1) ++survivalTime;
+    if (gamePlayStyle == play_style::kSurvival) ++survivalTime;
     if (Text* t = timeCounter.get()) t->text = std::to_string(gameTimeCounter);
     --gameTimeCounter;
     if (gameTimeCounter < 1) {
@@ -375,7 +375,7 @@ void GameController::endRound(int winner, bool knockOut) {
     };
     const bool online = static_cast<bool>(opdCurrentPlayer);
     const bool twoPlayers = !singlePlayerGame;
-    const bool survival = gamePlayStyle == 1;
+    const bool survival = gamePlayStyle == play_style::kSurvival;
     const int key1 = selectedPlayer;
     auto storeBalls = [&] { prefs.setInt(keys::fighterMainPowerKey(key1), mainAttacks(f1)); };
     auto onlineDecided = [&](bool playerWon) {

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
 #include "online/online_player_data.h"
@@ -90,7 +91,8 @@ void GameController::selectOnlineFighter(GameObject* row) {
 
     // 1, 2.
     singlePlayerGame = true;
-    opdCurrentPlayer = opd;
+    opdCurrentPlayer = static_cast<const OnlinePlayerRecord&>(*opd);
+    opponentRow = opd;
     selectedStage = currentStage = them;
 
     // 3 to 6. Registry texts go on plain labels: markup in an alias is
@@ -145,7 +147,7 @@ void GameController::selectOnlineFighter(GameObject* row) {
 }
 
 void GameController::onlineResultUpdate(bool playerWon) {
-    OnlinePlayerData* opd = opdCurrentPlayer.get();
+    OnlinePlayerRecord* opd = opdCurrentPlayer ? &*opdCurrentPlayer : nullptr;
     if (!opd) {
         engine().log().line("onlineResultUpdate: no online opponent");
         return;
@@ -185,8 +187,9 @@ void GameController::onlineResultUpdate(bool playerWon) {
 
     // 7, 8.
     applyOpponentResult(*opd, playerWon, mainAttacks(player2FighterController.get()));
+    if (OnlinePlayerData* row = opponentRow.get()) static_cast<OnlinePlayerRecord&>(*row) = *opd;
     if (cc) {
-        cc->opd2 = opd;
+        cc->opd2 = *opd;
         cc->updateOnlineFighter2();
     } else {
         engine().log().line("onlineResultUpdate: no fight camera to upload the result with");
@@ -205,7 +208,7 @@ void GameController::goBackOnline() {
     resetZoom();
     resetAllValues();
     // 3.
-    gamePlayStyle = 3;
+    gamePlayStyle = play_style::kOnline;
     gameObject()->setActive(false);
     gameOver = false;
     // 4, 5.

@@ -5,9 +5,11 @@
 #include "flow/flow_input.h"
 #include "flow/game_scene.h"
 #include "flow/joystick_button_control.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
+#include "link/link_screens.h"
 #include "match/match_helpers.h"
+#include "online/online_play.h"
 #include "platform/engine.h"
 #include "platform/hash.h"
 #include "platform/log.h"
@@ -48,6 +50,9 @@ std::unique_ptr<Engine> ReplayPlayer::makeEngine(const std::string& contentDir, 
     store->setInt(keys::Vibration, 1);
     store->setInt(keys::HasComeBack, 1);
     auto e = std::make_unique<Engine>(cfg, std::move(store));
+    // The game scene as the fight had it, online screens and link included.
+    addOnlinePlay(*e);
+    addLinkScreens(*e);
     registerGameScenes(e->scene());
     return e;
 }

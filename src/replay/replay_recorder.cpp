@@ -7,8 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/play_styles.h"
 #include "flow/attract_mode.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "common/game_wide_state.h"
 #include "online/online_player_data.h"
@@ -79,7 +80,7 @@ void ReplayRecorder::roundStarting(GameController& gc) {
     // Not the player's fights: the title's demo (which must leave no trace,
     // nor push the player's own fights out of the last fifty) and training
     // (its dummy, guard, refills and holds are not on the tape).
-    if (engine_.shared<AttractState>().running || gc.gamePlayStyle == GameController::kTrainingPlayStyle) {
+    if (engine_.shared<AttractState>().running || gc.gamePlayStyle == play_style::kTraining) {
         if (rec_) finish(false);
         return;
     }

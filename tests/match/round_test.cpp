@@ -1,9 +1,10 @@
 // The running round: clock, knock-outs, time-ups and draws, messages and
 // what follows by play style, perfect banner, beam struggle, camera focus.
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "match/look_at_opponent.h"
 #include "match_fixture.h"
-#include "online/online_player_data.h"
+#include "common/online_player_record.h"
 #include "platform/prefs.h"
 
 namespace vk::test {
@@ -48,7 +49,7 @@ TEST_F(RoundTest, ClockTicksOncePerSecondAndShowsTheValueBeforeTheTick) {
 }
 
 TEST_F(RoundTest, SurvivalClockCountsPlayedSeconds) {
-    gc->gamePlayStyle = 1;
+    gc->gamePlayStyle = play_style::kSurvival;
     gc->survivalTime = 10;
     startRound();
     runSeconds(3.05f);
@@ -143,7 +144,7 @@ TEST_P(DrawRules, AtEqualHealth) {
     const auto c = GetParam();
     if (c.twoPlayers) {
         gc->singlePlayerGame = false;
-        gc->gamePlayStyle = 2;
+        gc->gamePlayStyle = play_style::kTwoPlayers;
     }
     startRound();
     gc->player1Wins = c.p1;
@@ -183,11 +184,11 @@ struct OnlineEnd {
 class OnlineOutcome : public RoundTest, public ::testing::WithParamInterface<OnlineEnd> {};
 TEST_P(OnlineOutcome, HandsTheDecidedFightToTheOnlineUpdate) {
     const auto c = GetParam();
-    GameObject* row = engine.scene().createObject("Row");
-    auto* opd = row->addComponent<OnlinePlayerData>();
-    opd->alias = "Zed";
-    gc->opdCurrentPlayer = opd;
-    gc->gamePlayStyle = 3;
+    OnlinePlayerRecord zed;
+    zed.alias = "Zed";
+    gc->opdCurrentPlayer = zed;
+    const OnlinePlayerRecord* opd = &*gc->opdCurrentPlayer;
+    gc->gamePlayStyle = play_style::kOnline;
     startRound();
     gc->player1Wins = c.p1Wins;
     gc->player2Wins = c.p2Wins;
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RoundTest, TwoPlayerKnockOuts) {
     gc->singlePlayerGame = false;
-    gc->gamePlayStyle = 2;
+    gc->gamePlayStyle = play_style::kTwoPlayers;
     startRound();
     f1().health = 0.f;
     step();
@@ -300,7 +301,7 @@ TEST_P(SurvivalRunEnd, ShowsAndKeepsTheRecords) {
     const auto c = GetParam();
     engine.prefs().setInt("Survival0Wins", c.storedWins);
     engine.prefs().setInt("Survival0Time", 7);
-    gc->gamePlayStyle = 1;
+    gc->gamePlayStyle = play_style::kSurvival;
     gc->survivalTime = c.played;
     gc->totalSurvivedLevels = c.levels;
     startRound();
@@ -320,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Match, SurvivalRunEnd,
                                            SurvivalEnd{200, 1, 4, "3 mins : 20 secs", false}));
 
 TEST_F(RoundTest, SurvivalLevelWonCountsAndStoresBalls) {
-    gc->gamePlayStyle = 1;
+    gc->gamePlayStyle = play_style::kSurvival;
     startRound();
     anim(f1()).setInteger("MainAttacks", 2);
     f2().health = 0.f;

@@ -12,6 +12,7 @@
 #include "platform/scene.h"
 #include "replay/replay_desk.h"
 #include "replay/replay_recorder.h"
+#include "support/game_parts.h"
 
 namespace vk::test {
 
@@ -29,7 +30,7 @@ ReplayRun::ReplayRun(uint64_t seed, int gameMode) : engine(std::make_unique<Engi
     engine->prefs().setInt("GameMode", gameMode);
     engine->prefs().setInt("TotalRounds", 1);
     ReplayDesk::of(*engine);
-    registerGameScenes(engine->scene());
+    vk::test::registerWholeGame(*engine);
     engine->scene().loadSceneNow(kGameSceneIndex);
     for (GameObject* r : engine->scene().roots())
         if (auto* c = r->getComponent<GameController>()) gc = c;

@@ -21,6 +21,7 @@
 #include "replay/replay_recorder.h"
 #include "replay/replay_screen.h"
 #include "replay/replay_verify.h"
+#include "support/game_parts.h"
 #include "support/temp_dir.h"
 #include "replay_fixture.h"
 
@@ -51,7 +52,7 @@ protected:
         engine = std::make_unique<Engine>(c);
         engine->prefs().setInt("GameMode", 7);
         ReplayDesk::of(*engine);
-        registerGameScenes(engine->scene());
+        vk::test::registerWholeGame(*engine);
         engine->scene().loadSceneNow(kGameSceneIndex);
         for (GameObject* r : engine->scene().roots())
             if (auto* x = r->getComponent<GameController>()) gc = x;

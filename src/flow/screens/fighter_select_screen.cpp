@@ -3,7 +3,7 @@
 // tell why a locked fighter cannot be picked yet.
 #include <algorithm>
 
-#include "flow/deactive_after_time.h"
+#include "common/deactive_after_time.h"
 #include "flow/fighter_unlocks.h"
 #include "flow/lock_mark.h"
 #include "flow/mirror_text.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/fighter_axes.h"
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
 #include "flow/training/training_overlays.h"
 #include "match/game_controller.h"
@@ -221,7 +222,7 @@ void TrainingMode::startTraining() {
     show(setupScreen, false);
     // Nothing of an earlier fight stays: its stage, fighters and round marks go.
     c->resetAllValues();
-    c->gamePlayStyle = GameController::kTrainingPlayStyle;
+    c->gamePlayStyle = play_style::kTraining;
     c->singlePlayerGame = true;
     c->currentSubLevel = 0;
     c->totalRounds = 1;
