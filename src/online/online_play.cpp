@@ -1,21 +1,34 @@
 #include "online/online_play.h"
 
+#include "common/play_styles.h"
 #include "flow/game_scene.h"
+#include "match/fight_observer.h"
+#include "match/game_controller.h"
 #include "online/online_screens.h"
 #include "platform/engine.h"
 
 namespace vk {
 
 namespace {
-struct OnlinePlayJoined {
+
+// The end of an online fight goes to the online half: the result screen,
+// both fighters' progression and the uploads. A two-player or survival
+// fight with a stale opponent left set is not an online fight.
+struct OnlineResultTaker final : FightObserver {
     bool joined = false;
+    void fightDecided(GameController& gc, const FightOutcome& outcome) override {
+        if (!gc.opdCurrentPlayer || !gc.singlePlayerGame || gc.gamePlayStyle == play_style::kSurvival) return;
+        gc.onlineResultUpdate(outcome.winner == 1);
+    }
 };
+
 }  // namespace
 
 void addOnlinePlay(Engine& engine) {
-    bool& joined = engine.shared<OnlinePlayJoined>().joined;
-    if (joined) return;
-    joined = true;
+    OnlineResultTaker& taker = engine.shared<OnlineResultTaker>();
+    if (taker.joined) return;
+    taker.joined = true;
+    engine.shared<FightObservers>().add(&taker);
     using Place = GameSceneExtensions::Place;
     GameSceneExtensions& x = engine.shared<GameSceneExtensions>();
     x.add(Place::First, &screens::buildAliasBox);

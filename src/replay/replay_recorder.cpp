@@ -173,8 +173,7 @@ void ReplayRecorder::frameBegins() {
         h.set("p2Name", gc->nameOf(gc->currentStage));
         h.set("stage", gc->selectedStage);
     }
-    r.watcher.observe(e, gc);
-    if (r.watcher.decided() && r.decidedAt < 0.0) r.decidedAt = r.seconds;
+    if (r.decided && r.decidedAt < 0.0) r.decidedAt = r.seconds;
     if ((r.decidedAt >= 0.0 && r.seconds - r.decidedAt >= kTailSeconds) || r.seconds >= kMaxSeconds ||
         r.frame + 1 >= kMaxReplayFrames) {
         finish(true);
@@ -212,6 +211,16 @@ AxisReading ReplayRecorder::read(std::string_view name, const AxisReading& live)
     return seen;
 }
 
+void ReplayRecorder::roundEnded(GameController& gc, const FightOutcome& soFar) {
+    if (rec_ && rec_->gc.get() == &gc) rec_->outcome = soFar;
+}
+
+void ReplayRecorder::fightDecided(GameController& gc, const FightOutcome& outcome) {
+    if (!rec_ || rec_->gc.get() != &gc) return;
+    rec_->outcome = outcome;
+    rec_->decided = true;
+}
+
 void ReplayRecorder::finishNow() {
     if (rec_) finish(false);
 }
@@ -227,7 +236,7 @@ void ReplayRecorder::finish(bool withFinalCheckpoint) {
         f.checkpoints.push_back({static_cast<uint32_t>(f.durations.size()),
                                  StateSnapshot::take(engine_, rec->gc.get())});
     }
-    const FightOutcome& o = rec->watcher.outcome();
+    const FightOutcome& o = rec->outcome;
     ReplaySetup::describeOutcome(o, f.durations.size(), rec->seconds, f.header);
     if (f.durations.empty()) return;  // nothing was played
     last_ = f;

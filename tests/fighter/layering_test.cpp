@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 const fs::path kSrc = fs::path(VK_SOURCE_DIR) / "src";
 
 struct Include {
-    std::string file;    // from src/, "match/round.cpp"
+    std::string file;    // from src/, "match/game_controller_round.cpp"
     std::string target;  // as written: "fighter/fighter_controller.h" or "<SDL.h>"
     bool quoted = true;
 };

@@ -2,9 +2,11 @@
 // what follows by play style, perfect banner, beam struggle, camera focus.
 #include "camera/camera_control.h"
 #include "common/play_styles.h"
+#include "match/fight_observer.h"
 #include "match/look_at_opponent.h"
 #include "match_fixture.h"
 #include "common/online_player_record.h"
+#include "online/online_play.h"
 #include "platform/prefs.h"
 
 namespace vk::test {
@@ -173,6 +175,50 @@ INSTANTIATE_TEST_SUITE_P(Match, DrawRules,
                                            DrawCase{1, 0, 2, 1, true, "Player1 Win!", false},
                                            DrawCase{0, 0, 1, 1, true, "Time Up! DRAW!", true}));
 
+// What the fight's observers hear: every round's end with the fight so far,
+// and the decision once, with the outcome, at the end of the round that
+// decides it.
+struct Listener final : FightObserver {
+    std::vector<FightOutcome> rounds, decided;
+    void roundEnded(GameController&, const FightOutcome& soFar) override { rounds.push_back(soFar); }
+    void fightDecided(GameController&, const FightOutcome& o) override { decided.push_back(o); }
+};
+
+TEST_F(RoundTest, ObserversHearEachRoundEndAndTheDecisionOnce) {
+    Listener ear;
+    engine.shared<FightObservers>().add(&ear);
+    startRound();
+    f2().health = 0.f;  // round 1: a knock-out by fighter 1, with full health left
+    step();
+    ASSERT_EQ(ear.rounds.size(), 1u);
+    EXPECT_TRUE(ear.decided.empty()) << "a next round follows";
+    const RoundResult& r1 = ear.rounds[0].rounds.at(0);
+    EXPECT_EQ(r1.winner, 1);
+    EXPECT_TRUE(r1.knockOut);
+    EXPECT_TRUE(r1.perfect);
+    EXPECT_FALSE(ear.rounds[0].decided);
+    EXPECT_EQ(ear.rounds[0].wins1, 1);
+
+    runSeconds(3.1f);  // the flow's next round
+    ASSERT_FALSE(gc->gameOver);
+    f1().health = 40.f;
+    f2().health = 35.f;
+    timeUp();  // round 2 on time: fighter 1 takes the fight
+    ASSERT_EQ(ear.decided.size(), 1u);
+    const FightOutcome& o = ear.decided[0];
+    EXPECT_TRUE(o.decided);
+    EXPECT_EQ(o.winner, 1);
+    EXPECT_EQ(o.wins1, 2);
+    EXPECT_EQ(o.wins2, 0);
+    ASSERT_EQ(o.rounds.size(), 2u);
+    EXPECT_EQ(o.rounds[1], (RoundResult{1, false, false, 40.f, 35.f}));
+    EXPECT_EQ(o.describe(), "P1 wins 2-0 | R1 KO P1 perfect | R2 TIME P1 40-35 | beams 0");
+    EXPECT_EQ(gc->fightOutcome, o);
+    runSeconds(2.f);
+    EXPECT_EQ(ear.decided.size(), 1u) << "told once";
+    engine.shared<FightObservers>().remove(&ear);
+}
+
 struct OnlineEnd {
     const char* what;
     int p1Wins, p2Wins;
@@ -184,6 +230,7 @@ struct OnlineEnd {
 class OnlineOutcome : public RoundTest, public ::testing::WithParamInterface<OnlineEnd> {};
 TEST_P(OnlineOutcome, HandsTheDecidedFightToTheOnlineUpdate) {
     const auto c = GetParam();
+    addOnlinePlay(engine);  // the online half takes the fight's end
     OnlinePlayerRecord zed;
     zed.alias = "Zed";
     gc->opdCurrentPlayer = zed;

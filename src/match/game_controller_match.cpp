@@ -49,62 +49,46 @@ const OpTable& GameController::opTable() {
 
 GameWideState& GameController::wide() const { return engine().shared<GameWideState>(); }
 
-void GameController::visitRefs(RefVisitor& v) {
-    v(player1Parent);
-    v(player2Parent);
+void FightState::visitRefs(RefVisitor& v) {
     v(player1);
     v(player2);
     v(player1FighterController);
     v(player2FighterController);
     v(stage);
+    v(detectedImpact);
+    v(detectedImpactPart);
+}
+
+void FightDisplay::visitRefs(RefVisitor& v) {
+    v(player1Parent);
+    v(player2Parent);
     v(cameraControl);
     v(impactPunchParticles);
     v(impactKickParticles);
     v(impactPowerParticles);
-    v(opponentRow);
-    v(detectedImpact);
-    v(detectedImpactPart);
     v(blockParticles);
-    v(player1Hits);
-    v(player2Hits);
-    v(player1CounterText);
-    v(player2CounterText);
-    v(rageModePlayer1);
-    v(rageModePlayer2);
-    v(perfectText);
-    v(nextRoundValue);
-    v(fightText);
-    v(drawText);
-    v(beamBackgroundEffect);
-    v(lastBestSurvivalTime);
-    v(lastBestSurvivalLevel);
-    v(upgradedCharacterNamePlayer1);
-    v(upgradedCharacterNamePlayer2);
-    v(healthBarPlayer1);
-    v(healthBarPlayer2);
-    v(rushBar1);
-    v(rushBar2);
-    v(healthPlayer1Text);
-    v(healthPlayer2Text);
-    v(timeCounter);
-    v(inGameMainPower1);
-    v(inGameMainPower2);
-    v(powerButtonEffect);
-    v(beamStruggleBox);
-    v(gameOverScreen);
-    v(gameOverText);
-    v(victoryBadge);
-    v(defeatBadge);
-    v(victoryPlayer1Scroll);
-    v(victoryPlayer2Scroll);
-    v(youWonScreen);
-    v(youLooseScreen);
-    v(youLooseSurvivalScreen);
-    v(youOnlineScreen);
-    v(survivalTimeText);
-    v(survivalLevel);
-    v(whoWonOnline);
-    visitFlowRefs(v);
+    for (Ref<Text>* r : {&player1Hits, &player2Hits, &player1CounterText, &player2CounterText, &nextRoundValue,
+                         &drawText, &lastBestSurvivalTime, &lastBestSurvivalLevel, &upgradedCharacterNamePlayer1,
+                         &upgradedCharacterNamePlayer2, &healthPlayer1Text, &healthPlayer2Text, &timeCounter,
+                         &inGameMainPower1, &inGameMainPower2, &gameOverText, &survivalTimeText, &survivalLevel,
+                         &whoWonOnline})
+        v(*r);
+    for (ObjRef* r : {&rageModePlayer1, &rageModePlayer2, &perfectText, &fightText, &beamBackgroundEffect,
+                      &powerButtonEffect, &beamStruggleBox, &gameOverScreen, &victoryBadge, &defeatBadge,
+                      &victoryPlayer1Scroll, &victoryPlayer2Scroll, &youWonScreen, &youLooseScreen,
+                      &youLooseSurvivalScreen, &youOnlineScreen})
+        v(*r);
+    for (Ref<Image>* r : {&healthBarPlayer1, &healthBarPlayer2, &rushBar1, &rushBar2}) v(*r);
+}
+
+void GameController::visitRefs(RefVisitor& v) {
+    FightState::visitRefs(v);
+    FightDisplay::visitRefs(v);
+    FighterPresentation::visitRefs(v);
+    LadderState::visitRefs(v);
+    FlowScreens::visitRefs(v);
+    OnlineResultPanel::visitRefs(v);
+    OnlineChoice::visitRefs(v);
 }
 
 void GameController::start() { setUpRound(); }
@@ -181,6 +165,8 @@ void GameController::setUpRound() {
     w.DistanceBetweenPlayers = 0.f;
     activatedOnce = true;
     internalSlowMoTime = slowMoTime;
+    beamStruggleSeen = false;
+    if (currentRound == 1) fightOutcome = FightOutcome();  // a new fight
 
     // 9. The two fighters. Bad indices or a missing template are reported
     // and leave the round unbuilt rather than crashing.

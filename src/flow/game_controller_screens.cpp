@@ -357,7 +357,7 @@ void GameController::startMultiplayerGame() { goToVersusScreen(); }
 void GameController::startGameAfterDelay() {
     // A replay recorder starts with the first round (and a replay's player
     // restores its recorded start here), before the round touches anything.
-    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->roundStarting(*this);
+    engine().shared<FightObservers>().tell([this](FightObserver& o) { o.roundStarting(*this); });
     // 1.
     resetZoom();
     show(versusBG, false);
@@ -423,14 +423,14 @@ void GameController::startGameAfterDelay() {
 void GameController::pauseGame() {
     show(pauseScreen, true);
     engine().time().setTimeScale(0.f);
-    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->timeScaleSet(true, 0.f);
+    engine().shared<FightObservers>().tell([](FightObserver& o) { o.timeScaleSet(true, 0.f); });
     engine().adverts().showFullScreenAdvert();
 }
 
 void GameController::resumeGame() {
     show(pauseScreen, false);
     engine().time().setTimeScale(1.f);
-    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->timeScaleSet(false, 1.f);
+    engine().shared<FightObservers>().tell([](FightObserver& o) { o.timeScaleSet(false, 1.f); });
 }
 
 void GameController::restartGame() {

@@ -66,6 +66,12 @@ void GameController::goToOnlineScreen() {
     cc->getLivePlayerData();
 }
 
+void OnlineChoice::visitRefs(RefVisitor& v) {
+    v(player1VersusFighterName);
+    v(player2VersusFighterName);
+    v(opponentRow);
+}
+
 void GameController::selectOnlineFighter(GameObject* row) {
     OnlinePlayerData* opd = row ? row->getComponent<OnlinePlayerData>() : nullptr;
     if (!opd) {
