@@ -190,17 +190,6 @@ void FighterController::playClip(const ClipRef& clip) {
     if (AudioSource* s = mySoundSource.get()) s->playOneShot(clip);
 }
 
-void FighterController::show(const ObjRef& obj, bool on) {
-    if (GameObject* o = obj.get()) o->setActive(on);
-}
-
-void FighterController::restart(const ObjRef& obj) {
-    if (GameObject* o = obj.get()) {
-        o->setActive(false);
-        o->setActive(true);
-    }
-}
-
 void FighterController::rageGain(float g) {
     float rage = getF("Rage");
     if (rage > 1.f) return;

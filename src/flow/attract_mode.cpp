@@ -18,7 +18,6 @@
 
 namespace vk {
 
-using match::show;
 
 const OpTable& AttractMode::opTable() {
     static const OpTable t =

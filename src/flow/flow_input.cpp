@@ -13,7 +13,6 @@
 
 namespace vk {
 
-using match::shown;
 
 const OpTable& FlowInput::opTable() {
     static const OpTable t = OpTable().add("back", &FlowInput::back);

@@ -183,7 +183,7 @@ float GameController::Round(float value, int decimals) {
 void GameController::updateFighterValues() {
     for (const Ref<Text>* t : {&upgradedPowerValuePlayer1, &upgradedStrengthValuePlayer1, &upgradedSpeedValuePlayer1,
                                &upgradedLevelPlayer1})
-        if (Text* x = t->get()) replay(x->gameObject());
+        if (Text* x = t->get()) showAgain(x->gameObject());
     PreferenceStore& p = engine().prefs();
     const int i = selectedPlayer;
     oldPowerValuePlayer1 = p.getInt(keys::fighterPowerKey(i), defaults::FighterPower);
@@ -196,7 +196,7 @@ void GameController::updateFighterValues() {
     setText(upgradedLevelPlayer1, std::to_string(oldLevelValuePlayer1));
     oldBadgeValuePlayer1 = badgeIndex(oldLevelValuePlayer1);
     if (Image* b = upgradedBadgePlayer1.get()) {
-        replay(b->gameObject());
+        showAgain(b->gameObject());
         b->picture = badgePicture(badgePictures, oldLevelValuePlayer1);
     }
 }
@@ -208,7 +208,7 @@ void GameController::updateComputerValues() {
     if (!opd) return;
     for (const Ref<Text>* t : {&upgradedPowerValuePlayer2, &upgradedStrengthValuePlayer2, &upgradedSpeedValuePlayer2,
                                &upgradedLevelPlayer2})
-        if (Text* x = t->get()) replay(x->gameObject());
+        if (Text* x = t->get()) showAgain(x->gameObject());
     oldPowerValuePlayer2 = opd->power;
     oldStrengthValuePlayer2 = opd->strength;
     oldSpeedPlayer2 = opd->speed;
@@ -219,7 +219,7 @@ void GameController::updateComputerValues() {
     setText(upgradedLevelPlayer2, std::to_string(oldLevelValuePlayer2));
     oldBadgeValuePlayer2 = badgeIndex(oldLevelValuePlayer2);
     if (Image* b = upgradedBadgePlayer2.get()) {
-        replay(b->gameObject());
+        showAgain(b->gameObject());
         b->picture = badgePicture(badgePictures, oldLevelValuePlayer2);
     }
 }

@@ -30,7 +30,7 @@ void setText(const Ref<Text>& t, const std::string& s) {
     if (Text* x = t.get()) x->text = s;
 }
 void replayImage(const Ref<Image>& i) {
-    if (Image* x = i.get()) replay(x->gameObject());
+    if (Image* x = i.get()) showAgain(x->gameObject());
 }
 // The fight camera's online error box belongs to the online screen.
 void hideOnlineErrorBox(const Ref<CameraControl>& cc) {
@@ -118,7 +118,7 @@ bool GameController::fighterAvailable(int i) const {
 bool GameController::refuseUnavailable(int i) {
     if (fighterAvailable(i)) return false;
     setText(unavailableNoticeText, nameOf(i) + " is unavailable: the fighter's file could not be read.");
-    replay(unavailableNotice.get());
+    showAgain(unavailableNotice.get());
     return true;
 }
 
@@ -220,7 +220,7 @@ void GameController::setMode(int m) {
 void GameController::selectPlayer(int i) {
     if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
-        replay(lockBoxOf(i, false).get());
+        showAgain(lockBoxOf(i, false).get());
         return;
     }
     applyPlayerChoice(i);
@@ -274,7 +274,7 @@ void GameController::applyPlayerChoice(int i) {
 void GameController::player1Selected(int i) {
     if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
-        replay(lockBoxOf(i, true).get());
+        showAgain(lockBoxOf(i, true).get());
         return;
     }
     applyPlayer1Choice(i);
@@ -300,7 +300,7 @@ void GameController::applyPlayer1Choice(int i) {
 void GameController::player2Selected(int i) {
     if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
-        replay(lockBoxOf(i, true).get());
+        showAgain(lockBoxOf(i, true).get());
         return;
     }
     applyPlayer2Choice(i);
@@ -358,13 +358,13 @@ void GameController::startGameAfterDelay() {
     // A replay recorder starts with the first round (and a replay's player
     // restores its recorded start here), before the round touches anything.
     engine().shared<FightObservers>().tell([this](FightObserver& o) { o.roundStarting(*this); });
-    // 1.
+    // Out of the versus screen; the streaks start again.
     resetZoom();
     show(versusBG, false);
     show(gameOverScreen, false);
     continuosHits1 = continuosHits2 = 0;
 
-    // 2. The previous round goes; its main-power counts carry over.
+    // The previous round goes; its main-power counts carry over.
     if (FighterController* f1 = player1FighterController.get()) {
         arcadePowerCountPlayer1 = mainAttacks(f1);
         arcadePowerCountPlayer2 = mainAttacks(player2FighterController.get());
@@ -373,7 +373,7 @@ void GameController::startGameAfterDelay() {
     gameObject()->setActive(false);
     gameOver = false;
 
-    // 3. The choices again: the fighters the run already uses, even where a
+    // The choices again: the fighters the run already uses, even where a
     // ladder win has locked one of them again since it was picked.
     if (gamePlayStyle == play_style::kTwoPlayers) {
         applyPlayer1Choice(selectedPlayer);
@@ -398,21 +398,22 @@ void GameController::startGameAfterDelay() {
         }
     }
 
-    // 4.
+    // The versus screen's names, and the menu backdrop off.
     setText(selectedPlayerText, nameOf(selectedPlayer));
     setText(selectedPlayer2Text, nameOf(selectedStage));
     show(backgroundImage, false);
 
-    // 5.
+    // The on-screen pads: fighter 1's, or both in a two-player fight.
     const bool twoPlayers = gamePlayStyle == play_style::kTwoPlayers;
     show(player1Controls, !twoPlayers);
     show(player2Controls, twoPlayers);
 
-    // 6.
+    // The round itself: set up here from the second activation on (the
+    // first runs it from the controller's start).
     if (activatedOnce) setUpRound();
     gameObject()->setActive(true);
 
-    // 7.
+    // The fight's display up, every menu screen down.
     show(gameCanvas, true);
     hideAll({&nextLevelScreen, &stageCompleted, &mainMenuScreen, &characterSelectionScreen, &modeSelectionScreen,
              &versusScreen, &optionsScreen, &onlineScreenSelection});
@@ -450,7 +451,7 @@ void GameController::skipIntroVideo() {
     if (GameObject* v = introVideoComponent.get()) scene().destroy(v);
     introVideoComponent.reset();
     show(mainCamera, true);
-    replay(startScreen.get());
+    showAgain(startScreen.get());
 }
 
 void GameController::quitApplication() { engine().device().quit(); }

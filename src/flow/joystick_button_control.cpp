@@ -64,7 +64,7 @@ bool JoystickButtonControl::submitInput() const {
 }
 
 void JoystickButtonControl::update() {
-    // 1. Idle while a fight runs: between rounds, on the result screens and
+    // Idle while a fight runs: between rounds, on the result screens and
     // on the pause screen the menus are live.
     GameObject* g = gc.get();
     auto* c = g ? g->getComponent<GameController>() : nullptr;
@@ -78,13 +78,13 @@ void JoystickButtonControl::update() {
         for (const ObjRef* cover : {&c->introVideoComponent, &c->startScreen})
             if (GameObject* o = cover->get(); o && o->activeInHierarchy()) return;
     }
-    // 2.
+    // Now and then, which panels are shown and which controls they hold.
     counterSearch += kStep;
     if (counterSearch > delayInSearch) {
         counterSearch = 0.f;
         findActiveCanvas();
     }
-    // 3.
+    // After a move or a press, a pause before the next one.
     if (buttonClicked) {
         counter += kStep;
         if (counter > buttonClickDelay) {
@@ -93,14 +93,14 @@ void JoystickButtonControl::update() {
         }
         return;
     }
-    // 4.
+    // Up and down walk the controls.
     const float v = verticalInput();
     if (v != 0.f) {
         buttonClicked = true;
         currentButtonSelection += v < 0.f ? 1 : -1;
         if (!allObjects.empty()) nextMainMenuButton(allObjects, currentButtonSelection);
     }
-    // 5.
+    // Submit presses the selected one.
     if (submitInput()) {
         buttonClicked = true;
         if (!allObjects.empty() && currentButtonSelection >= 0 &&
@@ -169,8 +169,7 @@ void JoystickButtonControl::makeSelection(GameObject* c) {
             if (s->interactable) {
                 const float next = s->value() + 0.1f;
                 s->setValue(next <= s->maxValue ? next : 0.f);
-                c->setActive(false);
-                c->setActive(true);
+                c->showAgain();
             }
         } else if (auto* d = c->getComponent<Dropdown>(); d && interactable(c) && !d->options.empty()) {
             // With only a stick and one button there is no way to walk an

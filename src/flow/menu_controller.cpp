@@ -11,12 +11,6 @@
 
 namespace vk {
 
-namespace {
-void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-}  // namespace
-
 const OpTable& MenuController::opTable() {
     static const OpTable t = OpTable()
                                  .add("showGameplay", &MenuController::showGameplay)

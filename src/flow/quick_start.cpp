@@ -37,7 +37,7 @@ void openLadderWith(GameController& gc, int difficulty, int opponent) {
 void startQuickFight(GameController& gc, int p1, int p2, int difficulty) {
     openLadderWith(gc, difficulty, p2);
     gc.skipIntroVideo();
-    match::show(gc.startScreen, false);
+    show(gc.startScreen, false);
     gc.gamePlaySelection(play_style::kArcade);
     gc.setDifficulty(difficulty);
     gc.selectedPlayer = p1;

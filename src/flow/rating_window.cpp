@@ -9,12 +9,6 @@
 
 namespace vk {
 
-namespace {
-void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-}  // namespace
-
 const OpTable& RatingWindow::opTable() {
     static const OpTable t = OpTable()
                                  .add("rate", &RatingWindow::rate)

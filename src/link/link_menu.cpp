@@ -14,16 +14,6 @@
 
 namespace vk {
 
-namespace {
-bool shown(const ObjRef& o) {
-    GameObject* g = o.get();
-    return g && g->activeSelf();
-}
-void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get(); g && g->activeSelf() != on) g->setActive(on);
-}
-}  // namespace
-
 const OpTable& LinkMenu::opTable() {
     static const OpTable t = OpTable()
                                  .add("openLinkChoice", &LinkMenu::openLinkChoice)
@@ -113,10 +103,7 @@ void LinkMenu::activityPressed(int activity) {
         startLinkActivity(activity);
         return;
     }
-    if (GameObject* n = noDeviceNotify.get()) {
-        n->setActive(false);
-        n->setActive(true);
-    }
+    showAgain(noDeviceNotify);
 }
 
 void LinkMenu::startLinkActivity(int activity) {

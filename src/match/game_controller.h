@@ -334,6 +334,16 @@ public:
     void layOutMarks(GameObject* row, const GameObject& markTemplate);
 
 private:
+    // A round's set-up, in its order (game_controller_match.cpp).
+    void resetRoundDisplay();
+    void freshRoundState();  // the progression keys written back, the clock and the match-wide values reset
+    bool makeFighters(FighterController*& f1, FighterController*& f2);
+    void putFightersOnTheirLayers(FighterController& f1, FighterController& f2);
+    void setOpponentStrength(FighterController& f2);  // the online record's, or the difficulty's
+    void setHealth(FighterController& f1, FighterController& f2);
+    void setRolesAndBalls(FighterController& f1, FighterController& f2);
+    void setTheScene(FighterController& f1, FighterController& f2);
+
     // Frame and physics step pieces (game_controller_round.cpp).
     void resolvePendingContacts();
     void cameraFocus();
@@ -360,6 +370,11 @@ private:
     void resolvePowerHit(Collider& c, DetectImpact& h);
     // Takes `damage` off the victim's health; with noKnockOut it leaves at least 1.
     void applyDamage(FighterController& victim, float damage) const;
+    // A hit that emptied the victim's health knocks it out (health 0, out of
+    // the air, "Dead"); the slow motion then takes the knock-out's factor
+    // instead of `factor`.
+    float knockOutIfEmptied(FighterController& victim, float factor) const;
+    static constexpr float kKnockOutSlowMo = 4.f;
     void startSlowMo(float factor);
     void callOut(const Ref<Text>& text, const std::string& words);
     void playEffectAt(const ObjRef& effect, const Vec3& where);

@@ -174,7 +174,7 @@ void GameController::hitStreakDisplay() {
         GameObject* panel = t->gameObject()->parent();
         if (s.streak >= 2 && s.streak != s.shownValue) {
             if (panel) panel->setActive(true);
-            replay(t->gameObject());
+            showAgain(t->gameObject());
             switch (s.streak) {
                 case 2: t->color = s.own; break;
                 case 3: t->color = {1.f, 0.92f, 0.016f, 1.f}; break;  // yellow
@@ -254,7 +254,7 @@ void GameController::rageEffects() {
     for (int k = 0; k < 2; ++k) {
         const float rage = getFloat(fs[k], "Rage");
         if (rage >= 0.5f && !shown(*fx[k]))
-            replay(fx[k]->get());
+            showAgain(fx[k]->get());
         else if (rage < 0.5f && shown(*fx[k]))
             show(*fx[k], false);
     }
@@ -324,7 +324,7 @@ void GameController::layOutMarks(GameObject* row, const GameObject& tpl) {
 void GameController::nextRound(const char* text) {
     if (text) {
         if (Text* d = drawText.get()) {
-            replay(d->gameObject());
+            showAgain(d->gameObject());
             d->text = text;
         }
     }
@@ -367,7 +367,7 @@ void GameController::closeRound() {
 }
 
 void GameController::countRound(int winner, bool perfect) {
-    if (perfect) replay(perfectText.get());
+    if (perfect) showAgain(perfectText.get());
     // A draw counts for both.
     if (winner == 1) {
         ++player1Wins;

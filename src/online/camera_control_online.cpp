@@ -33,10 +33,6 @@ std::string loggedId(const std::string& id) {
     return id.substr(0, 4) + "... (" + std::to_string(id.size()) + " characters)";
 }
 
-void show(const ObjRef& o, bool shown) {
-    if (GameObject* g = o.get()) g->setActive(shown);
-}
-
 bool contains(const std::string& s, std::string_view what) { return s.find(what) != std::string::npos; }
 
 // Empty for a reply with a 2xx status; else what went wrong.

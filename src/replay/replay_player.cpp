@@ -113,7 +113,7 @@ bool ReplayPlayer::setUp(std::string& why) {
     }
     engine_.ui().navigationEnabled = false;
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     engine_.runFrames(kWarmUpFrames, 1.f / 60.f);
 
     if (!ReplaySetup::apply(h, engine_, *gc, why)) return false;

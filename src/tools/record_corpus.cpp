@@ -228,7 +228,7 @@ std::optional<ReplayFile> play(const Setup& s, std::string& why) {
     }
     e.runFrames(3, kDt);
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     const std::string style = text(s, "style", "arcade");
     if (style == "arcade") {
         gc->gamePlaySelection(play_style::kArcade);

@@ -46,7 +46,7 @@ void ReplayRun::hold(const std::string& key, int frames) {
 
 void ReplayRun::twoPlayers(int p1, int p2) {
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     gc->gamePlaySelection(2);
     gc->player1Selected(p1);
     gc->player2Selected(p2);

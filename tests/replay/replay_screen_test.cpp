@@ -84,7 +84,7 @@ TEST_F(ReplayScreenTest, ListsKeepsDeletesAndWatchesByButtons) {
     library().save(madeUp(1'600'000'000, "Corvin Ash", "Dahlia Morrow"));
     library().save(madeUp(1'600'000'100, "Esker Thane", "Fenna Quill"));
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     gc->gamePlaySelection(2);
     gc->player1Selected(0);
     gc->player2Selected(1);
@@ -132,7 +132,7 @@ TEST_F(ReplayScreenTest, ListsKeepsDeletesAndWatchesByButtons) {
 
 TEST_F(ReplayScreenTest, AFightStillRunningWhenTheGameClosesIsKept) {
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     gc->gamePlaySelection(2);
     gc->player1Selected(3);
     gc->player2Selected(4);
@@ -150,7 +150,7 @@ TEST_F(ReplayScreenTest, AFightStillRunningWhenTheGameClosesIsKept) {
 
 TEST_F(ReplayScreenTest, AnEmptyFolderSaysSo) {
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     gc->goToMainMenu();
     step(2);
     click("ReplaysButton");

@@ -157,7 +157,7 @@ void TrainingMode::pickFighter1(int i) {
     GameController* c = gc.get();
     if (!c || i < 0 || i >= static_cast<int>(c->characters.size())) return;
     if (!c->fighterUnlocked(i)) {
-        replay(lockNote.get());
+        showAgain(lockNote.get());
         return;
     }
     settings.fighter1 = i;
@@ -169,7 +169,7 @@ void TrainingMode::pickFighter2(int i) {
     GameController* c = gc.get();
     if (!c || i < 0 || i >= static_cast<int>(c->characters.size())) return;
     if (!c->fighterUnlocked(i)) {
-        replay(lockNote.get());
+        showAgain(lockNote.get());
         return;
     }
     settings.fighter2 = i;
