@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/saved_keys.h"
-#include "link/axis_touch_button.h"
+#include "common/saved_keys.h"
+#include "flow/axis_touch_button.h"
 #include "link/link_device_screen.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/network_server_ui.h"

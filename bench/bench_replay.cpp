@@ -56,7 +56,7 @@ void BM_RecorderPerFrame(benchmark::State& state) {
     for (GameObject* r : e.scene().roots())
         if (auto* c = r->getComponent<GameController>()) gc = c;
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     gc->gamePlaySelection(2);
     gc->player1Selected(0);
     gc->player2Selected(1);

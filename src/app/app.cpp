@@ -9,6 +9,8 @@
 #include "engine/headless_device.h"
 #include "engine/local_rating_prompt.h"
 #include "engine/sqlite_prefs.h"
+#include "link/link_screens.h"
+#include "online/online_play.h"
 #include "online/registry_address.h"
 #include "fighter/fighter_template.h"
 #include "platform/device.h"
@@ -54,7 +56,10 @@ std::unique_ptr<Engine> makeEngine(const Options& opt) {
     if (!reg.warning.empty()) engine->log().line(reg.warning);
     engine->shared<RegistryAddress>() = RegistryAddress{reg.url, reg.caFile};
     engine->setRatingPrompt(std::make_unique<LocalRatingPrompt>(*engine, dataDir));
-    // Every fight this engine plays is recorded into <data folder>/replays.
+    // Online play and the local link join the game scene; every fight this
+    // engine plays is recorded into <data folder>/replays.
+    addOnlinePlay(*engine);
+    addLinkScreens(*engine);
     ReplayDesk::of(*engine);
     return engine;
 }

@@ -24,7 +24,7 @@
 #include "app/options.h"
 #include "flow/game_scene.h"
 #include "flow/ui_clicks.h"
-#include "link/axis_touch_button.h"
+#include "flow/axis_touch_button.h"
 #include "link/link_screens.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/menu_scene_server.h"

@@ -22,7 +22,7 @@
 #endif
 #include "flow/game_scene.h"
 #include "flow/quick_start.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "flow/training/training_screens.h"
 #include "match/game_controller.h"
 #include "platform/prefs.h"

@@ -4,8 +4,8 @@
 
 #include "common/game_wide_state.h"
 #include "common/timers.h"
-#include "flow/saved_keys.h"
-#include "flow/saved_settings.h"
+#include "common/saved_keys.h"
+#include "common/saved_settings.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 
@@ -39,10 +39,7 @@ void CameraControl::start() {
     Engine& e = engine();
     PreferenceStore& p = e.prefs();
     // Re-running the advert's own enable logic.
-    if (GameObject* ad = bigAd.get()) {
-        ad->setActive(false);
-        ad->setActive(true);
-    }
+    showAgain(bigAd);
     // The stored values are read through the range checks: a hand-edited
     // or damaged store must not give quality 9, 0 fps or a NaN volume.
     e.rendering().setQualityLevel(settings::quality(p));
@@ -59,10 +56,7 @@ void CameraControl::start() {
     if (GameObject* v = introVideo.get()) scene().destroy(v);
     scheduleOnlinePlayerCheck();
     if (Camera* c = camera.get()) orignalZoomValue = c->fieldOfView;
-    if (GameObject* sc = startCanvas.get()) {
-        sc->setActive(false);
-        sc->setActive(true);
-    }
+    showAgain(startCanvas);
 }
 
 void CameraControl::fixedUpdate() {

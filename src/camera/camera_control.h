@@ -4,9 +4,11 @@
 // Its start-up applies the saved display, audio and speed settings.
 // The same behaviour carries the online registry client and the online
 // screen's list and own-fighter panel (src/online/camera_control_online.cpp).
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/online_player_record.h"
 #include "platform/audio.h"
 #include "platform/behaviour.h"
 #include "platform/http.h"
@@ -14,10 +16,10 @@
 #include "platform/rendering.h"
 #include "platform/task.h"
 #include "platform/ui.h"
-#include "online/fighter_data.h"
-#include "online/online_player_data.h"
 
 namespace vk {
+
+struct FighterData;
 
 // Critically damped approach of `current` to `target` (no maximum speed).
 // `velocity` carries over between calls. Never overshoots: a step that would
@@ -84,7 +86,7 @@ public:
     // online screen opens, counted on since.
     int player1WinCount = 0;
     int player1LooseCount = 0;
-    Ref<OnlinePlayerData> opd2;  // the opponent record to upload
+    std::optional<OnlinePlayerRecord> opd2;  // the opponent record to upload
 
     ObjRef RowElement;     // the list row template
     ObjRef listOfPlayers;  // the list; its first two children are fixed parts of it

@@ -8,7 +8,7 @@
 #include "common/game_wide_state.h"
 #include "common/timers.h"
 #include "fighter/fighter_controller.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"

@@ -5,7 +5,7 @@
 #include "fighter/fighter_controller.h"
 
 #include "common/game_wide_state.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -188,17 +188,6 @@ void FighterController::cleanUp() { invoke("resetTrigger", 4.f * engine().time()
 void FighterController::playClip(const ClipRef& clip) {
     if (!clip) return;
     if (AudioSource* s = mySoundSource.get()) s->playOneShot(clip);
-}
-
-void FighterController::show(const ObjRef& obj, bool on) {
-    if (GameObject* o = obj.get()) o->setActive(on);
-}
-
-void FighterController::restart(const ObjRef& obj) {
-    if (GameObject* o = obj.get()) {
-        o->setActive(false);
-        o->setActive(true);
-    }
 }
 
 void FighterController::rageGain(float g) {

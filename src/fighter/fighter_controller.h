@@ -235,6 +235,12 @@ private:
     void humanInput(float dt);
     void computerInput(float dt);
     void runTimer(float dt);
+    // The movement both input stages share, once their own gates let it
+    // through: a push along the axis walks and buffers its direction; from
+    // the idle stance, a push up or down buffers a jump or a crouch.
+    void walk();
+    bool jumpOrCrouchReady() const;
+    void jumpOrCrouch();
     void evaluateBuffer(float dt);
     bool buffer(std::string_view move);  // adds move + playerNumber
     bool buffered(std::string_view move) const;
@@ -272,9 +278,6 @@ private:
     int getI(std::string_view name) const;
     bool inState(int layer, std::string_view state) const;
     bool inAnyStateTransition() const;
-    // Hide and show again, so the object's effect starts over.
-    static void restart(const ObjRef& obj);
-    static void show(const ObjRef& obj, bool on);
 };
 
 }  // namespace vk

@@ -81,6 +81,34 @@ void FighterController::runTimer(float dt) {
     }
 }
 
+// --- the movement both stages share -----------------------------------------------
+
+void FighterController::walk() {
+    idleReset();
+    const float f = directionSign() * horizontal;
+    setForward(f);
+    if (f > 0.f)
+        buffer("MoveAhead");
+    else if (f < 0.f)
+        buffer("MoveBehind");
+}
+
+bool FighterController::jumpOrCrouchReady() const {
+    return inState(kBaseLayer, "Idle") && (inState(kSecondLayer, "Init") || inState(kSecondLayer, "Crouch")) &&
+           !inAnyStateTransition();
+}
+
+void FighterController::jumpOrCrouch() {
+    if (vertical > 0.f) {
+        setForward(0.f);
+        buffer("Jump");
+    } else if (vertical < 0.f) {
+        setForward(0.f);
+        buffer("Crouch");
+    }
+    if (vertical != 0.f) idleReset();
+}
+
 // --- human input stage -----------------------------------------------------------
 
 void FighterController::humanInput(float dt) {
@@ -118,13 +146,7 @@ void FighterController::humanInput(float dt) {
             pressBuzz();
         }
         if (canForward && horizontal != 0.f) {
-            idleReset();
-            const float f = directionSign() * horizontal;
-            setForward(f);
-            if (f > 0.f)
-                buffer("MoveAhead");
-            else if (f < 0.f)
-                buffer("MoveBehind");
+            walk();
         } else {
             if (canForward) setForward(0.f);
             unbuffer("MoveAhead");
@@ -132,17 +154,8 @@ void FighterController::humanInput(float dt) {
         }
     }
 
-    if (inState(kBaseLayer, "Idle") && (inState(kSecondLayer, "Init") || inState(kSecondLayer, "Crouch")) &&
-        !inAnyStateTransition() && canForward) {
-        if (vertical > 0.f) {
-            setForward(0.f);
-            buffer("Jump");
-        } else if (vertical < 0.f) {
-            setForward(0.f);
-            buffer("Crouch");
-        }
-        if (vertical != 0.f) idleReset();
-    }
+    // A human jumps or crouches only while it may move (the forward lock).
+    if (jumpOrCrouchReady() && canForward) jumpOrCrouch();
 }
 
 // --- computer input stage ----------------------------------------------------------
@@ -182,30 +195,15 @@ void FighterController::computerInput(float dt) {
             if (inState(kSecondLayer, "Init")) buffer("MainPower");
             idleReset();
         }
-        if (horizontal != 0.f) {
-            idleReset();
-            const float f = directionSign() * horizontal;
-            setForward(f);
-            if (f > 0.f)
-                buffer("MoveAhead");
-            else if (f < 0.f)
-                buffer("MoveBehind");
-        }
+        // No forward lock for the computer, and nothing is taken back out.
+        if (horizontal != 0.f) walk();
     } else if (!compForward) {
         setForward(0.f);
     }
 
-    if (inState(kBaseLayer, "Idle") && (inState(kSecondLayer, "Init") || inState(kSecondLayer, "Crouch")) &&
-        !inAnyStateTransition() && (compJump || compCrouch)) {
-        if (vertical > 0.f) {
-            setForward(0.f);
-            buffer("Jump");
-        } else if (vertical < 0.f) {
-            setForward(0.f);
-            buffer("Crouch");
-        }
-        idleReset();
-    }
+    // The computer jumps or crouches when its brain says so, locked or not
+    // (either flag makes `vertical` non-zero).
+    if (jumpOrCrouchReady() && (compJump || compCrouch)) jumpOrCrouch();
 }
 
 // --- buffer evaluation ---------------------------------------------------------------

@@ -206,7 +206,7 @@ void FighterController::lateUpdate() {
     const float speed = engine().shared<GameWideState>().GameSpeed;
     if (rage >= kRageThreshold && !isInRage) {
         isInRage = true;
-        restart(aura);
+        showAgain(aura);
         a->speed = speed + kRageSpeedBonus;
     } else if (rage < kRageThreshold) {
         isInRage = false;

@@ -92,7 +92,7 @@ void FighterController::mainPower() {
 }
 
 void FighterController::startMainPower() {
-    restart(aura);
+    showAgain(aura);
     show(mainPowerStart, true);
     invoke("throwMainPower", kChargeTime);
     playClip(mainPowerSound);
@@ -161,8 +161,8 @@ void FighterController::enableBeam() {
     stopBeamBall(b);
     resetBeamShape(b);
     setB("BeamStruggle", true);
-    restart(beamBall);
-    restart(aura);
+    showAgain(beamBall);
+    showAgain(aura);
     continuousBeamBall(b);
 }
 
@@ -181,7 +181,7 @@ void FighterController::disableBeam() {
 void FighterController::enableGroundImpact() { invoke("showGroundEffect", kGroundWaveDelay); }
 
 void FighterController::showGroundEffect() {
-    restart(groundWave);
+    showAgain(groundWave);
     invoke("disableGroundWave", kGroundWaveTime);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
 #include "flow/demo_preferences.h"
 #include "flow/game_scene.h"
@@ -17,7 +18,6 @@
 
 namespace vk {
 
-using match::show;
 
 const OpTable& AttractMode::opTable() {
     static const OpTable t =
@@ -105,7 +105,7 @@ void AttractMode::startDemo() {
     show(c->mainMenuScreen, false);
     // Two fighters on one device: no ladder, no records; both are then
     // handed to their brains.
-    c->gamePlayStyle = 2;
+    c->gamePlayStyle = play_style::kTwoPlayers;
     c->singlePlayerGame = false;
     c->currentRound = 1;
     c->totalRounds = 2;

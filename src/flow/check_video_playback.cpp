@@ -1,6 +1,6 @@
 #include "flow/check_video_playback.h"
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"

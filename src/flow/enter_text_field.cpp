@@ -22,9 +22,7 @@ void EnterTextField::appendCharacter(const std::string& s) {
         text += s;
     }
     f->text = text;
-    GameObject* o = f->gameObject();
-    o->setActive(false);
-    o->setActive(true);
+    f->gameObject()->showAgain();
 }
 
 }  // namespace vk

@@ -4,7 +4,7 @@
 
 #include "flow/game_scene.h"
 #include "flow/quick_start.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "flow/ui_clicks.h"
 #include "match/demo_pad.h"
 #include "match/exhibition_driver.h"

@@ -1,6 +1,7 @@
 #include "flow/flow_input.h"
 
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "flow/attract_mode.h"
 #include "flow/menu_controller.h"
 #include "flow/rating_window.h"
@@ -12,7 +13,6 @@
 
 namespace vk {
 
-using match::shown;
 
 const OpTable& FlowInput::opTable() {
     static const OpTable t = OpTable().add("back", &FlowInput::back);
@@ -85,7 +85,7 @@ void FlowInput::back() {
     } else if (shown(c->modeSelectionScreen)) {
         c->goToGameSelectionScreen();
     } else if (shown(c->characterSelectionScreen)) {
-        if (c->gamePlayStyle == 0)
+        if (c->gamePlayStyle == play_style::kArcade)
             c->goToModeSelection();
         else
             c->goToGameSelectionScreen();

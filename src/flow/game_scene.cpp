@@ -6,11 +6,10 @@
 #include "fighter/fighter_template.h"
 #include "match/fight_templates.h"
 #include "flow/any_input.h"
-#include "flow/deactive_after_time.h"
+#include "common/deactive_after_time.h"
 #include "flow/game_manager.h"
 #include "flow/screens/screens.h"
 #include "flow/start_game.h"
-#include "link/link_screens.h"
 #include "flow/training/training_screens.h"
 #include "match/fight_scene.h"
 #include "match/game_controller.h"
@@ -114,9 +113,10 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     tune->playOnAwake = true;
     fs.camera->music.emplace_back(tune);
 
-    // The player check's boxes first: their controls lead the pad's walk
-    // while they are up (they draw over everything by their order).
-    screens::buildAliasBox(g);
+    const GameSceneExtensions& more = e.shared<GameSceneExtensions>();
+    // The player check's boxes (online play) first: their controls lead the
+    // pad's walk while they are up (they draw over everything by their order).
+    more.build(GameSceneExtensions::Place::First, g);
     screens::buildMenuBackdrop(g);
     screens::buildSettingsScreen(g);
     screens::buildMainMenu(g);
@@ -127,17 +127,17 @@ GameController* buildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens::buildVersusScreen(g);
     screens::buildFighterSelectScreen(g);
     screens::buildTwoPlayerSelectScreen(g);
-    screens::buildOnlineScreen(g);
-    buildLinkScreens(g);  // the local link's choice, host and pad screens
+    // The online screen, then the local link's choice, host and pad screens.
+    more.build(GameSceneExtensions::Place::AfterSelections, g);
     screens::buildFightHud(g);
     screens::buildResultScreens(g);
-    screens::buildOnlineFightParts(g);
+    more.build(GameSceneExtensions::Place::AfterResults, g);  // the online fight's parts
     screens::buildPauseScreen(g);
     screens::buildComboList(g);
     buildTrainingScreens(g);
     screens::buildIntro(g);
     screens::buildTitleScreen(g);
-    for (const auto& build : e.shared<GameSceneExtensions>().builders) build(g);
+    more.build(GameSceneExtensions::Place::Last, g);  // the replay list
     // Without the replays' screen (a game built without them) its entry goes.
     if (!g.gc->replaysScreen)
         if (GameObject* b = g.gc->mainMenuScreen->findDescendant("ReplaysButton")) b->setActive(false);

@@ -10,6 +10,7 @@
 // the fighters' colours for the placeholder tiles, data/screens/).
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/screen_kit.h"
@@ -50,11 +51,29 @@ struct GameScene {
     GameObject* musicSource = nullptr;
 };
 
-// Screens that come with a facility of their own (the replay list): their
-// builders run after the game's own screens. Game-wide, so every load of the
-// game scene has them (engine.shared<GameSceneExtensions>()).
+// Screens that come with a facility of their own (online play, the local
+// link, the replay list): the facility adds its builders here and the flow
+// runs them at their place among its own screens, knowing nothing of them.
+// Game-wide, so every load of the game scene has them
+// (engine.shared<GameSceneExtensions>()).
 struct GameSceneExtensions {
-    std::vector<std::function<void(GameScene&)>> builders;
+    // Where an extension's screens go. The order of the scene's objects is
+    // the order of their behaviours' steps and of the pad's walk through the
+    // controls, so each builder keeps the place it has always had.
+    enum class Place {
+        First,            // before every menu screen (boxes whose controls lead the pad's walk)
+        AfterSelections,  // after the fighter selections, before the fight's display
+        AfterResults,     // after the result screens
+        Last,             // after every screen of the game
+    };
+    using Builder = std::function<void(GameScene&)>;
+    void add(Place place, Builder build) { builders.push_back({place, std::move(build)}); }
+    // Runs the builders of one place, in the order they were added.
+    void build(Place place, GameScene& g) const {
+        for (const auto& [at, b] : builders)
+            if (at == place) b(g);
+    }
+    std::vector<std::pair<Place, Builder>> builders;
 };
 
 // Start-up scene content.

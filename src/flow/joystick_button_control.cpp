@@ -66,7 +66,7 @@ bool JoystickButtonControl::submitInput() const {
 }
 
 void JoystickButtonControl::update() {
-    // 1. Idle while a fight runs: between rounds, on the result screens and
+    // Idle while a fight runs: between rounds, on the result screens and
     // on the pause screen the menus are live.
     GameObject* g = gc.get();
     auto* c = g ? g->getComponent<GameController>() : nullptr;
@@ -80,13 +80,13 @@ void JoystickButtonControl::update() {
         for (const ObjRef* cover : {&c->introVideoComponent, &c->startScreen})
             if (GameObject* o = cover->get(); o && o->activeInHierarchy()) return;
     }
-    // 2.
+    // Now and then, which panels are shown and which controls they hold.
     counterSearch += kStep;
     if (counterSearch > delayInSearch) {
         counterSearch = 0.f;
         findActiveCanvas();
     }
-    // 3.
+    // After a move or a press, a pause before the next one.
     if (buttonClicked) {
         counter += kStep;
         if (counter > buttonClickDelay) {
@@ -95,14 +95,14 @@ void JoystickButtonControl::update() {
         }
         return;
     }
-    // 4.
+    // Up and down walk the controls.
     const float v = verticalInput();
     if (v != 0.f) {
         buttonClicked = true;
         currentButtonSelection += v < 0.f ? 1 : -1;
         if (!allObjects.empty()) nextMainMenuButton(allObjects, currentButtonSelection);
     }
-    // 5.
+    // Submit presses the selected one.
     if (submitInput()) {
         buttonClicked = true;
         if (!allObjects.empty() && currentButtonSelection >= 0 &&
@@ -176,8 +176,7 @@ void JoystickButtonControl::makeSelection(GameObject* c) {
                 const float tolerance = 1e-4f * std::abs(s->maxValue - s->minValue);
                 if (std::abs(next - s->maxValue) <= tolerance) s->setValue(s->maxValue);
                 else s->setValue(next < s->maxValue ? next : 0.f);
-                c->setActive(false);
-                c->setActive(true);
+                c->showAgain();
             }
         } else if (auto* d = c->getComponent<Dropdown>(); d && interactable(c) && !d->options.empty()) {
             // With only a stick and one button there is no way to walk an

@@ -1,8 +1,8 @@
 #include "flow/menu_controller.h"
 
 #include "camera/camera_control.h"
-#include "flow/saved_keys.h"
-#include "flow/saved_settings.h"
+#include "common/saved_keys.h"
+#include "common/saved_settings.h"
 #include "common/game_wide_state.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -10,12 +10,6 @@
 #include "platform/scene.h"
 
 namespace vk {
-
-namespace {
-void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-}  // namespace
 
 const OpTable& MenuController::opTable() {
     static const OpTable t = OpTable()

@@ -1,6 +1,6 @@
 #include "flow/own_game_display.h"
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "flow/store_pages.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"

@@ -1,5 +1,6 @@
 #include "flow/quick_start.h"
 
+#include "common/play_styles.h"
 #include "flow/game_scene.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
@@ -36,8 +37,8 @@ void openLadderWith(GameController& gc, int difficulty, int opponent) {
 void startQuickFight(GameController& gc, int p1, int p2, int difficulty) {
     openLadderWith(gc, difficulty, p2);
     gc.skipIntroVideo();
-    match::show(gc.startScreen, false);
-    gc.gamePlaySelection(0);
+    show(gc.startScreen, false);
+    gc.gamePlaySelection(play_style::kArcade);
     gc.setDifficulty(difficulty);
     gc.selectedPlayer = p1;
     gc.startGameAfterDelay();

@@ -1,6 +1,6 @@
 #include "flow/rating_window.h"
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "flow/store_pages.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -8,12 +8,6 @@
 #include "platform/scene.h"
 
 namespace vk {
-
-namespace {
-void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-}  // namespace
 
 const OpTable& RatingWindow::opTable() {
     static const OpTable t = OpTable()

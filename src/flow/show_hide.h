@@ -13,10 +13,7 @@ public:
     void show() { gameObject()->setActive(true); }
     void hide() { gameObject()->setActive(false); }
     // Hide and show again, so the object's appearance plays anew.
-    void replay() {
-        gameObject()->setActive(false);
-        gameObject()->setActive(true);
-    }
+    void replay() { gameObject()->showAgain(); }
 };
 
 }  // namespace vk

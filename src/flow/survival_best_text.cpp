@@ -1,6 +1,6 @@
 #include "flow/survival_best_text.h"
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"

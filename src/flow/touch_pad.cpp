@@ -1,5 +1,6 @@
 #include "flow/touch_pad.h"
 
+#include "common/play_styles.h"
 #include "match/game_controller.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -22,8 +23,8 @@ void TouchPadToggle::update() {
         for (ObjRef& h : hints)
             if (GameObject* o = h.get(); o && want) o->setActive(false);
         if (!want) {
-            if (GameObject* o = c->player1Controls.get()) o->setActive(c->gamePlayStyle != 2);
-            if (GameObject* o = c->player2Controls.get()) o->setActive(c->gamePlayStyle == 2);
+            if (GameObject* o = c->player1Controls.get()) o->setActive(c->gamePlayStyle != play_style::kTwoPlayers);
+            if (GameObject* o = c->player2Controls.get()) o->setActive(c->gamePlayStyle == play_style::kTwoPlayers);
         }
         hintsHidden_ = want;
     }

@@ -1,6 +1,6 @@
 #include "link/link_device_screen.h"
 
-#include "link/axis_touch_button.h"
+#include "flow/axis_touch_button.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/network_server_ui.h"
 #include "platform/engine.h"

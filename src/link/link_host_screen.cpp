@@ -1,6 +1,6 @@
 #include "link/link_host_screen.h"
 
-#include "flow/deactive_after_time.h"
+#include "common/deactive_after_time.h"
 #include "link/menu_scene_server.h"
 #include "link/menu_scene_server_broadcaster.h"
 #include "link/network_server_ui.h"

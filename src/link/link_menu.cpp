@@ -1,5 +1,6 @@
 #include "link/link_menu.h"
 
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/menu_scene_server.h"
@@ -12,16 +13,6 @@
 #include "platform/scene.h"
 
 namespace vk {
-
-namespace {
-bool shown(const ObjRef& o) {
-    GameObject* g = o.get();
-    return g && g->activeSelf();
-}
-void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get(); g && g->activeSelf() != on) g->setActive(on);
-}
-}  // namespace
 
 const OpTable& LinkMenu::opTable() {
     static const OpTable t = OpTable()
@@ -112,10 +103,7 @@ void LinkMenu::activityPressed(int activity) {
         startLinkActivity(activity);
         return;
     }
-    if (GameObject* n = noDeviceNotify.get()) {
-        n->setActive(false);
-        n->setActive(true);
-    }
+    showAgain(noDeviceNotify);
 }
 
 void LinkMenu::startLinkActivity(int activity) {
@@ -129,7 +117,7 @@ void LinkMenu::startLinkActivity(int activity) {
     show(hostScreen, false);
     // The flow's own two-player choice: the host player picks both fighters
     // (player 2 may use this machine's player-2 keys), then FIGHT.
-    c->gamePlaySelection(2);
+    c->gamePlaySelection(play_style::kTwoPlayers);
     if (preselectP1 >= 0) c->player1Selected(preselectP1);
     if (preselectP2 >= 0) c->player2Selected(preselectP2);
 }
@@ -154,7 +142,7 @@ void LinkMenu::followFight() {
     NetworkServerUI* p = pads.get();
     RemotePadReceiver* r = p ? p->receiver() : nullptr;
     GameController* c = gc.get();
-    if (!r || !r->listening() || !c || c->gamePlayStyle != 2 || !c->gameObject()->activeInHierarchy()) {
+    if (!r || !r->listening() || !c || c->gamePlayStyle != play_style::kTwoPlayers || !c->gameObject()->activeInHierarchy()) {
         lastFighter2_.reset();
         keysSeen_.clear();
         return;

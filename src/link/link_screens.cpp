@@ -92,6 +92,19 @@ void buildLinkScreens(GameScene& g) {
     if (wide.pads && wide.pads->listening()) host.remoteControls->setActive(true);
 }
 
+namespace {
+struct LinkScreensJoined {
+    bool joined = false;
+};
+}  // namespace
+
+void addLinkScreens(Engine& engine) {
+    bool& joined = engine.shared<LinkScreensJoined>().joined;
+    if (joined) return;
+    joined = true;
+    engine.shared<GameSceneExtensions>().add(GameSceneExtensions::Place::AfterSelections, &buildLinkScreens);
+}
+
 LinkMenu* findLinkMenu(Engine& engine) {
     for (GameObject* root : engine.scene().roots())
         if (auto* m = root->getComponent<LinkMenu>()) return m;

@@ -1,8 +1,8 @@
 #pragma once
 // The local link's screens in the game scene: the choice the main menu's
 // "Local link" opens (host or pad), the host screen and the pad screen,
-// with the LinkMenu behaviour that moves between them. Built by
-// buildGameScene after the flow's own menu screens.
+// with the LinkMenu behaviour that moves between them. They join the game
+// scene through its extension point, after the fighter selections.
 #include "flow/game_scene.h"
 
 namespace vk {
@@ -11,6 +11,10 @@ class Engine;
 class LinkMenu;
 
 void buildLinkScreens(GameScene& g);
+// Adds buildLinkScreens to every load of this engine's game scene (once:
+// a second call adds nothing). After addOnlinePlay where both join, so the
+// online screen comes first, as it always has.
+void addLinkScreens(Engine& engine);
 
 // The game scene's LinkMenu (null when the scene has none).
 LinkMenu* findLinkMenu(Engine& engine);

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <regex>
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "link/link_wide_state.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -19,10 +19,6 @@ namespace {
 // The activity line is a few dozen bytes: anything longer without a line
 // feed is not the host talking.
 constexpr size_t kMaxLine = 64;
-
-void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get(); g && g->activeSelf() != on) g->setActive(on);
-}
 }  // namespace
 
 const OpTable& MenuSceneClientBroadcastReceiver::opTable() {

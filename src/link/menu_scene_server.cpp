@@ -1,6 +1,6 @@
 #include "link/menu_scene_server.h"
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "link/menu_scene_server_broadcaster.h"
 #include "platform/engine.h"
 #include "platform/log.h"

@@ -16,13 +16,6 @@ const OpTable& MenuSceneServerBroadcaster::opTable() {
 }
 
 namespace {
-// Hiding and showing again restarts the object's appearance.
-void restart(const ObjRef& o) {
-    if (GameObject* g = o.get()) {
-        g->setActive(false);
-        g->setActive(true);
-    }
-}
 void hide(const ObjRef& o) {
     if (GameObject* g = o.get()) g->setActive(false);
 }
@@ -38,7 +31,7 @@ void MenuSceneServerBroadcaster::onEnable() {
     if (initialize()) {
         broadcastData = kHostPayload;
         if (startAsServer()) {
-            restart(serverBroadcasting);
+            showAgain(serverBroadcasting);
             hide(serverNotBroadcasting);
             setOn(true);
             engine().log().line("Broadcasting");
@@ -49,7 +42,7 @@ void MenuSceneServerBroadcaster::onEnable() {
     // The status says why, so the player can do something about it.
     if (GameObject* off = serverNotBroadcasting.get())
         if (Text* t = off->getComponent<Text>()) t->text = notBroadcastingText(lastError());
-    restart(serverNotBroadcasting);
+    showAgain(serverNotBroadcasting);
     hide(serverBroadcasting);
     setOn(false);
     engine().log().line("Not Broadcasting");

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "common/fighter_axes.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "link/link_wide_state.h"
 #include "link/remote_pad_receiver.h"
 #include "platform/engine.h"

@@ -1,6 +1,6 @@
 #include "match/check_if_defeated.h"
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"

@@ -14,7 +14,7 @@ void LookAtOpponent::fixedUpdate() {
     const float dt = engine().time().deltaTime();
     GameObject* me = gameObject();
 
-    // 1. The opponent is looked up half a second after the fighter appears.
+    // The opponent is looked up half a second after the fighter appears.
     if (!updateFighter) {
         counter += dt;
         if (timeAbove(counter, period)) {
@@ -35,15 +35,15 @@ void LookAtOpponent::fixedUpdate() {
     if (GameObject* opp = FighterB.get()) {
         const Vec3 mine = me->position();
         const Vec3 theirs = opp->position();
-        // 2.
+        // The distance the camera and the brains read.
         distance = glm::distance(mine, theirs);
-        // 3. Turn about the vertical axis only, from the idle state.
+        // Turn about the vertical axis only, from the idle state.
         if (distance > 2.f && anim && anim->isInState(0, "Idle") && canLookAgain) {
             canLookAgain = false;
             const float dx = theirs.x - mine.x, dz = theirs.z - mine.z;
             if (dx != 0.f || dz != 0.f) me->setRotation(quatFromYawDeg(glm::degrees(std::atan2(dx, dz))));
         }
-        // 4. Spacing along the depth axis.
+        // Spacing along the depth axis.
         if (distance < 6.f && !(own && own->jumping) && mine.z != theirs.z) {
             Vec3 goal = mine;
             goal.z = mine.z < theirs.z ? theirs.z - 6.2f : theirs.z + 6.2f;
@@ -51,10 +51,10 @@ void LookAtOpponent::fixedUpdate() {
         }
     }
 
-    // 5.
+    // A knocked-out fighter settles to the ground.
     settleKnockedOut(dt);
 
-    // 6. Turn cooldown.
+    // Turn cooldown.
     if (!canLookAgain) {
         counter += dt;
         if (timeAbove(counter, period - 0.2f)) {

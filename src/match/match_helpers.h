@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the match's source files share: a fighter's animator and its
-// parameters, and showing, hiding and replaying scene objects.
+// parameters. (Showing, hiding and showing again are the object's own:
+// platform/object.h.)
 #include "fighter/fighter_controller.h"
 #include "platform/animation.h"
 #include "platform/object.h"
@@ -28,20 +29,6 @@ inline float getFloat(FighterController* f, const char* name) {
 inline int mainAttacks(FighterController* f) {
     Animator* a = animatorOf(f);
     return a ? a->getInteger("MainAttacks") : 0;
-}
-
-inline bool shown(const ObjRef& o) {
-    GameObject* g = o.get();
-    return g && g->activeSelf();
-}
-inline void show(const ObjRef& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-// Hide and show again, so the object's appearance plays anew.
-inline void replay(GameObject* g) {
-    if (!g) return;
-    g->setActive(false);
-    g->setActive(true);
 }
 
 }  // namespace vk::match

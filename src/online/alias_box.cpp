@@ -6,7 +6,7 @@
 // the title and the fights.
 #include "camera/camera_control.h"
 #include "flow/enter_text_field.h"
-#include "flow/screens/screens.h"
+#include "online/online_screens.h"
 #include "match/game_controller.h"
 #include "online/player_check_box.h"
 #include "platform/scene.h"

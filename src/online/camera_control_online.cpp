@@ -11,8 +11,10 @@
 #include <utility>
 
 #include "camera/camera_control.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
+#include "online/fighter_data.h"
 #include "online/json_helper.h"
+#include "online/online_player_data.h"
 #include "online/registry_address.h"
 #include "platform/engine.h"
 #include "platform/http.h"
@@ -29,10 +31,6 @@ namespace {
 std::string loggedId(const std::string& id) {
     if (id.size() <= 4) return std::string(id.size(), '*');
     return id.substr(0, 4) + "... (" + std::to_string(id.size()) + " characters)";
-}
-
-void show(const ObjRef& o, bool shown) {
-    if (GameObject* g = o.get()) g->setActive(shown);
 }
 
 bool contains(const std::string& s, std::string_view what) { return s.find(what) != std::string::npos; }
@@ -95,7 +93,6 @@ void CameraControl::visitOnlineRefs(RefVisitor& v) {
     v(aliasBox);
     v(errorConnectionBox);
     v(onlineErrorBox);
-    v(opd2);
     v(RowElement);
     v(listOfPlayers);
     v(fighterLevel);
@@ -228,7 +225,7 @@ Task CameraControl::addNewOnlineFighterPlayer() {
 }
 
 Task CameraControl::updatewOnlineFighterPlayer2() {
-    OnlinePlayerData* o = opd2.get();
+    const OnlinePlayerRecord* o = opd2 ? &*opd2 : nullptr;
     if (!o) {
         engine().log().line("no opponent record to upload");
         co_return;

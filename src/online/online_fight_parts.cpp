@@ -6,7 +6,7 @@
 // menu.
 #include "camera/camera_control.h"
 #include "flow/arm_buttons.h"
-#include "flow/screens/screens.h"
+#include "online/online_screens.h"
 #include "match/game_controller.h"
 #include "online/online_only.h"
 #include "platform/scene.h"

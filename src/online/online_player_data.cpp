@@ -33,9 +33,4 @@ void showPlainText(Text* label, std::string_view text) {
     label->text = text;
 }
 
-std::string badgePicture(const std::vector<std::string>& badgePictures, int level) {
-    const int i = badgeIndex(level);
-    return i < static_cast<int>(badgePictures.size()) ? badgePictures[static_cast<size_t>(i)] : std::string();
-}
-
 }  // namespace vk

@@ -1,34 +1,23 @@
 #pragma once
 // One offered fighter of the online list: the registry record a list row
-// holds, and the row's labels that show it. The fight reads the chosen
-// row's record (speed, main-power count, alias) while an online match runs;
-// the result screen changes the record and uploads it again.
+// holds (its numbers, OnlinePlayerRecord), and the row's labels that show
+// it. Picking the row hands its record to the fight (GameController's
+// opdCurrentPlayer); the result screen changes the record and uploads it
+// again.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/online_player_record.h"
 #include "online/fighter_data.h"
 #include "platform/behaviour.h"
 #include "platform/ui.h"
 
 namespace vk {
 
-class OnlinePlayerData : public ComponentOf<OnlinePlayerData, Behaviour> {
+class OnlinePlayerData : public ComponentOf<OnlinePlayerData, Behaviour>, public OnlinePlayerRecord {
 public:
     static constexpr const char* kTypeName = "OnlinePlayerData";
-    std::string playerName;  // the owner's device identifier
-    std::string fighterName;
-    std::string badge;
-    std::string alias;
-    int power = 0;
-    int strength = 0;
-    float speed = 1.f;
-    int mainPowerCount = 0;
-    int level = 1;
-    std::string playerId;
-    int fighterNum = 0;
-    int win = 0;
-    int loss = 0;
     Ref<Text> aliasText, fighterText, winText, lossText, levelText;
     Ref<Image> badgeImage;
 
@@ -52,8 +41,5 @@ public:
 // registry) exactly as written: the label is made plain, so markup in the
 // text is never interpreted. No label, nothing to do.
 void showPlainText(Text* label, std::string_view text);
-
-// The badge picture of a level, or empty when the list of pictures is short.
-std::string badgePicture(const std::vector<std::string>& badgePictures, int level);
 
 }  // namespace vk

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "online/online_player_data.h"
 
 namespace vk {
 
@@ -36,14 +35,6 @@ void countOne(int& n) {
 
 }  // namespace
 
-int badgeIndex(int level) {
-    if (level <= 5) return 0;
-    if (level <= 15) return 1;
-    if (level <= 20) return 2;
-    if (level <= 25) return 3;
-    return 4;
-}
-
 FighterProgress ownFighterAfterMatch(const FighterProgress& before, bool playerWon) {
     return playerWon ? gain(before) : lose(before, true);
 }
@@ -52,7 +43,7 @@ FighterProgress opponentAfterMatch(const FighterProgress& before, bool playerWon
     return playerWon ? lose(before, false) : gain(before);
 }
 
-void applyOpponentResult(OnlinePlayerData& record, bool playerWon, int mainPowers) {
+void applyOpponentResult(OnlinePlayerRecord& record, bool playerWon, int mainPowers) {
     const FighterProgress after =
         opponentAfterMatch({record.power, record.strength, record.speed, record.level}, playerWon);
     record.power = after.power;

@@ -5,7 +5,7 @@
 // the opponent), refresh and back, and the box that says when the
 // registry could not be reached.
 #include "camera/camera_control.h"
-#include "flow/screens/screens.h"
+#include "online/online_screens.h"
 #include "match/game_controller.h"
 #include "online/online_list_view.h"
 #include "online/online_player_data.h"

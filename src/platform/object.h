@@ -140,6 +140,12 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
+    // Hides the object and shows it again: its appearance (an animation, an
+    // effect, a banner's sound) plays anew.
+    void showAgain() {
+        setActive(false);
+        setActive(true);
+    }
     bool destroyed() const { return destroyPending_; }
     bool isTemplate() const { return template_; }
 
@@ -281,9 +287,30 @@ public:
     void visitRefs(RefVisitor& v) override { v(target); }
 };
 
+// Shows or hides what `o` holds, if anything; whether it is shown; and
+// showAgain for a handle or a pointer that may be empty.
+inline void show(const ObjRef& o, bool on);
+inline bool shown(const ObjRef& o);
+inline void showAgain(GameObject* g);
+inline void showAgain(const ObjRef& o);
+
 }  // namespace vk
 
 // Ref's members need the whole Scene. Every file that sees a Ref sees them
 // (scene.h includes this header first, so either order works): an optimised
 // build may otherwise leave a file that calls Ref::get with no copy of it.
 #include "platform/scene.h"
+
+namespace vk {
+inline void show(const ObjRef& o, bool on) {
+    if (GameObject* g = o.get()) g->setActive(on);
+}
+inline bool shown(const ObjRef& o) {
+    const GameObject* g = o.get();
+    return g && g->activeSelf();
+}
+inline void showAgain(GameObject* g) {
+    if (g) g->showAgain();
+}
+inline void showAgain(const ObjRef& o) { showAgain(o.get()); }
+}  // namespace vk

@@ -134,6 +134,18 @@ struct Result {
     long long affected() const { return toLong(PQcmdTuples(r)); }
 };
 
+// The one fighter a query names: Ok with it read, NotFound, or Failed
+// (said in the log with the connection's message).
+StoreStatus oneFighter(const Result& g, PGconn* pg, const RegistryStore::LogSink& log, StoredFighter& out) {
+    if (!g.ok()) {
+        if (log) log(std::string("registry database: cannot read a fighter: ") + PQerrorMessage(pg));
+        return StoreStatus::Failed;
+    }
+    if (g.rows() != 1) return StoreStatus::NotFound;
+    readFighter(g.r, 0, out);
+    return StoreStatus::Ok;
+}
+
 }  // namespace
 
 struct PgStore::Conn {
@@ -385,27 +397,13 @@ StoreStatus PgStore::writeReportedResult(const std::string& reporter, std::int64
 StoreStatus PgStore::fighter(const std::string& owner, const std::string& fighterName, StoredFighter& out) {
     Lease c(*this);
     if (!c) return StoreStatus::Failed;
-    Result g = c->run("fighter_get", {owner, fighterName});
-    if (!g.ok()) {
-        if (log_) log_(std::string("registry database: cannot read a fighter: ") + PQerrorMessage(c->pg));
-        return StoreStatus::Failed;
-    }
-    if (g.rows() != 1) return StoreStatus::NotFound;
-    readFighter(g.r, 0, out);
-    return StoreStatus::Ok;
+    return oneFighter(c->run("fighter_get", {owner, fighterName}), c->pg, log_, out);
 }
 
 StoreStatus PgStore::fighterById(std::int64_t id, StoredFighter& out) {
     Lease c(*this);
     if (!c) return StoreStatus::Failed;
-    Result g = c->run("fighter_by_id", {num(static_cast<long long>(id))});
-    if (!g.ok()) {
-        if (log_) log_(std::string("registry database: cannot read a fighter: ") + PQerrorMessage(c->pg));
-        return StoreStatus::Failed;
-    }
-    if (g.rows() != 1) return StoreStatus::NotFound;
-    readFighter(g.r, 0, out);
-    return StoreStatus::Ok;
+    return oneFighter(c->run("fighter_by_id", {num(static_cast<long long>(id))}), c->pg, log_, out);
 }
 
 StoreStatus PgStore::listOpponents(const std::string& caller, int limit, std::vector<StoredFighter>& out) {

@@ -88,6 +88,25 @@ const char* kSql[kStmtCount] = {
     "ORDER BY level DESC, active_at DESC LIMIT ?3",
 };
 
+void readFighter(sqlite3_stmt* s, StoredFighter& f);
+
+// Steps a bound query that names at most one fighter: Ok with it read,
+// NotFound, or Failed (`failed` says so). The statement is reset either way.
+template <class Failed>
+StoreStatus oneFighter(sqlite3_stmt* g, StoredFighter& out, Failed failed) {
+    const int rc = sqlite3_step(g);
+    StoreStatus st = StoreStatus::NotFound;
+    if (rc == SQLITE_ROW) {
+        readFighter(g, out);
+        st = StoreStatus::Ok;
+    } else if (rc != SQLITE_DONE) {
+        failed();
+        st = StoreStatus::Failed;
+    }
+    sqlite3_reset(g);
+    return st;
+}
+
 void readFighter(sqlite3_stmt* s, StoredFighter& f) {
     auto text = [&](int i) {
         auto p = sqlite3_column_text(s, i);
@@ -494,17 +513,7 @@ StoreStatus SqliteStore::fighter(const std::string& owner, const std::string& fi
     sqlite3_stmt* g = c->get(kFighterGet);
     bindText(g, 1, owner);
     bindText(g, 2, fighterName);
-    int rc = sqlite3_step(g);
-    StoreStatus st = StoreStatus::NotFound;
-    if (rc == SQLITE_ROW) {
-        readFighter(g, out);
-        st = StoreStatus::Ok;
-    } else if (rc != SQLITE_DONE) {
-        fail("cannot read a fighter", c->db);
-        st = StoreStatus::Failed;
-    }
-    sqlite3_reset(g);
-    return st;
+    return oneFighter(g, out, [&] { fail("cannot read a fighter", c->db); });
 }
 
 StoreStatus SqliteStore::fighterById(std::int64_t id, StoredFighter& out) {
@@ -512,17 +521,7 @@ StoreStatus SqliteStore::fighterById(std::int64_t id, StoredFighter& out) {
     if (!c) return StoreStatus::Failed;
     sqlite3_stmt* g = c->get(kFighterById);
     sqlite3_bind_int64(g, 1, id);
-    int rc = sqlite3_step(g);
-    StoreStatus st = StoreStatus::NotFound;
-    if (rc == SQLITE_ROW) {
-        readFighter(g, out);
-        st = StoreStatus::Ok;
-    } else if (rc != SQLITE_DONE) {
-        fail("cannot read a fighter", c->db);
-        st = StoreStatus::Failed;
-    }
-    sqlite3_reset(g);
-    return st;
+    return oneFighter(g, out, [&] { fail("cannot read a fighter", c->db); });
 }
 
 StoreStatus SqliteStore::listOpponents(const std::string& caller, int limit, std::vector<StoredFighter>& out) {

@@ -23,9 +23,9 @@ ReplayDesk& ReplayDesk::of(Engine& engine) {
     d.recorder_ = std::make_unique<ReplayRecorder>(engine);
     ReplayLibrary* lib = d.library_.get();
     d.recorder_->onFinished = [lib](const ReplayFile& f) { lib->save(f); };
-    engine.shared<FightObserverSlot>().observer = d.recorder_.get();
+    engine.shared<FightObservers>().add(d.recorder_.get());
     // The main menu's "Replays" list, in every load of the game scene.
-    engine.shared<GameSceneExtensions>().builders.push_back(&buildReplaysScreen);
+    engine.shared<GameSceneExtensions>().add(GameSceneExtensions::Place::Last, &buildReplaysScreen);
     return d;
 }
 

@@ -5,15 +5,18 @@
 #include "flow/flow_input.h"
 #include "flow/game_scene.h"
 #include "flow/joystick_button_control.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
+#include "link/link_screens.h"
 #include "match/match_helpers.h"
+#include "online/online_play.h"
 #include "platform/engine.h"
 #include "platform/hash.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "replay/replay_recorder.h"
 #include "replay/replay_setup.h"
 #include "replay/state_snapshot.h"
 
@@ -48,6 +51,9 @@ std::unique_ptr<Engine> ReplayPlayer::makeEngine(const std::string& contentDir, 
     store->setInt(keys::Vibration, 1);
     store->setInt(keys::HasComeBack, 1);
     auto e = std::make_unique<Engine>(cfg, std::move(store));
+    // The game scene as the fight had it, online screens and link included.
+    addOnlinePlay(*e);
+    addLinkScreens(*e);
     registerGameScenes(e->scene());
     return e;
 }
@@ -58,14 +64,20 @@ ReplayPlayer::ReplayPlayer(Engine& engine, ReplayFile replay) : engine_(engine),
         (replay_.axes[i].channel == 0 ? s.hardware : s.virtualAxis) = static_cast<uint16_t>(i);
     }
     for (float d : replay_.durations) totalSeconds_ += d;
-    previousObserver_ = engine_.shared<FightObserverSlot>().observer;
-    engine_.shared<FightObserverSlot>().observer = this;
+    // A recorder of this engine stands aside: the replay is not a new fight.
+    FightObservers& observers = engine_.shared<FightObservers>();
+    for (FightObserver* o : observers.list)
+        if (dynamic_cast<ReplayRecorder*>(o)) standingAside_.push_back(o);
+    for (FightObserver* o : standingAside_) observers.remove(o);
+    observers.add(this);
     previousTap_ = engine_.input().tap();
     engine_.input().setTap(this);
 }
 
 ReplayPlayer::~ReplayPlayer() {
-    if (engine_.shared<FightObserverSlot>().observer == this) engine_.shared<FightObserverSlot>().observer = previousObserver_;
+    FightObservers& observers = engine_.shared<FightObservers>();
+    observers.remove(this);
+    for (FightObserver* o : standingAside_) observers.add(o);
     if (engine_.input().tap() == this) engine_.input().setTap(previousTap_);
 }
 
@@ -80,7 +92,7 @@ bool ReplayPlayer::setUp(std::string& why) {
     seconds_ = 0.0;
     matched_ = checked_ = 0;
     desync_.reset();
-    watcher_ = FightWatcher();
+    outcome_ = FightOutcome();
     values_.assign(replay_.axes.size(), 0.f);
     finalHash_.clear();
 
@@ -101,7 +113,7 @@ bool ReplayPlayer::setUp(std::string& why) {
     }
     engine_.ui().navigationEnabled = false;
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     engine_.runFrames(kWarmUpFrames, 1.f / 60.f);
 
     if (!ReplaySetup::apply(h, engine_, *gc, why)) return false;
@@ -194,7 +206,6 @@ void ReplayPlayer::finishChecks() {
     if (finished_) return;
     finished_ = true;
     applyOps(OpPoint::BeforeFrame);
-    watcher_.observe(engine_, gc_.get());
     bool any = false;
     for (; nextCheckpoint_ < replay_.checkpoints.size(); ++nextCheckpoint_) {
         if (replay_.checkpoints[nextCheckpoint_].frame == frame_) {
@@ -219,8 +230,15 @@ void ReplayPlayer::frameBegins() {
     if (frame_ == 0 && startAtFrameStart_ && !started_) {
         if (GameController* gc = gc_.get()) gc->startGameAfterDelay();
     }
-    if (!(frame_ == 0 && inFrameStart_)) watcher_.observe(engine_, gc_.get());
     applyOps(OpPoint::FrameStart);
+}
+
+void ReplayPlayer::roundEnded(GameController& gc, const FightOutcome& soFar) {
+    if (gc_.get() == &gc) outcome_ = soFar;
+}
+
+void ReplayPlayer::fightDecided(GameController& gc, const FightOutcome& outcome) {
+    if (gc_.get() == &gc) outcome_ = outcome;
 }
 
 AxisReading ReplayPlayer::read(std::string_view name, const AxisReading&) {

@@ -17,7 +17,7 @@
 #include "match/fight_observer.h"
 #include "platform/input.h"
 #include "platform/object.h"
-#include "replay/fight_watcher.h"
+#include "match/fight_observer.h"
 #include "replay/replay_file.h"
 
 namespace vk {
@@ -62,7 +62,8 @@ public:
     const std::optional<Desync>& desync() const { return desync_; }
     int checkpointsMatched() const { return matched_; }
     int checkpointsChecked() const { return checked_; }
-    const FightOutcome& outcome() const { return watcher_.outcome(); }
+    // How the played fight went (as far as it was played).
+    const FightOutcome& outcome() const { return outcome_; }
     FightOutcome recordedOutcome() const;
     // The state hash at the end (of what was played), 8 hex digits.
     std::string finalHash() const { return finalHash_; }
@@ -77,7 +78,8 @@ public:
     void frameBegins() override;
     AxisReading read(std::string_view name, const AxisReading& live) override;
     void roundStarting(GameController& gc) override;
-    void timeScaleSet(bool, float) override {}
+    void roundEnded(GameController& gc, const FightOutcome& soFar) override;
+    void fightDecided(GameController& gc, const FightOutcome& outcome) override;
 
 private:
     void applyOps(OpPoint point);
@@ -87,7 +89,7 @@ private:
     Engine& engine_;
     ReplayFile replay_;
     Ref<GameController> gc_;
-    FightObserver* previousObserver_ = nullptr;
+    std::vector<FightObserver*> standingAside_;  // recorders of this engine, while the replay plays
     InputTap* previousTap_ = nullptr;
 
     struct Slot {
@@ -103,7 +105,7 @@ private:
     size_t frame_ = 0;
     size_t nextEvent_ = 0, nextOp_ = 0, nextCheckpoint_ = 0;
     double seconds_ = 0.0, totalSeconds_ = 0.0;
-    FightWatcher watcher_;
+    FightOutcome outcome_;
     std::optional<Desync> desync_;
     int matched_ = 0, checked_ = 0;
     bool finished_ = false;

@@ -7,8 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/play_styles.h"
 #include "flow/attract_mode.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "common/game_wide_state.h"
 #include "online/online_player_data.h"
@@ -79,7 +80,7 @@ void ReplayRecorder::roundStarting(GameController& gc) {
     // Not the player's fights: the title's demo (which must leave no trace,
     // nor push the player's own fights out of the last fifty) and training
     // (its dummy, guard, refills and holds are not on the tape).
-    if (engine_.shared<AttractState>().running || gc.gamePlayStyle == GameController::kTrainingPlayStyle) {
+    if (engine_.shared<AttractState>().running || gc.gamePlayStyle == play_style::kTraining) {
         if (rec_) finish(false);
         return;
     }
@@ -172,8 +173,7 @@ void ReplayRecorder::frameBegins() {
         h.set("p2Name", gc->nameOf(gc->currentStage));
         h.set("stage", gc->selectedStage);
     }
-    r.watcher.observe(e, gc);
-    if (r.watcher.decided() && r.decidedAt < 0.0) r.decidedAt = r.seconds;
+    if (r.decided && r.decidedAt < 0.0) r.decidedAt = r.seconds;
     if ((r.decidedAt >= 0.0 && r.seconds - r.decidedAt >= kTailSeconds) || r.seconds >= kMaxSeconds ||
         r.frame + 1 >= kMaxReplayFrames) {
         finish(true);
@@ -211,6 +211,16 @@ AxisReading ReplayRecorder::read(std::string_view name, const AxisReading& live)
     return seen;
 }
 
+void ReplayRecorder::roundEnded(GameController& gc, const FightOutcome& soFar) {
+    if (rec_ && rec_->gc.get() == &gc) rec_->outcome = soFar;
+}
+
+void ReplayRecorder::fightDecided(GameController& gc, const FightOutcome& outcome) {
+    if (!rec_ || rec_->gc.get() != &gc) return;
+    rec_->outcome = outcome;
+    rec_->decided = true;
+}
+
 void ReplayRecorder::finishNow() {
     if (rec_) finish(false);
 }
@@ -226,7 +236,7 @@ void ReplayRecorder::finish(bool withFinalCheckpoint) {
         f.checkpoints.push_back({static_cast<uint32_t>(f.durations.size()),
                                  StateSnapshot::take(engine_, rec->gc.get())});
     }
-    const FightOutcome& o = rec->watcher.outcome();
+    const FightOutcome& o = rec->outcome;
     ReplaySetup::describeOutcome(o, f.durations.size(), rec->seconds, f.header);
     if (f.durations.empty()) return;  // nothing was played
     last_ = f;

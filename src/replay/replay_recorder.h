@@ -20,7 +20,6 @@
 #include "platform/input.h"
 #include "match/fight_observer.h"
 #include "platform/object.h"
-#include "replay/fight_watcher.h"
 #include "replay/replay_file.h"
 
 namespace vk {
@@ -35,10 +34,14 @@ public:
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-    // ---- FightObserver: the flow's hooks -------------------------------------
+    // ---- FightObserver: the flow's and the match's hooks ------------------------
     // Round 1 starts a recording.
     void roundStarting(GameController& gc) override;
     void timeScaleSet(bool pause, float scale) override;
+    // How the fight goes: the outcome the file keeps (a fight left before
+    // its end keeps what it had at its last round's end).
+    void roundEnded(GameController& gc, const FightOutcome& soFar) override;
+    void fightDecided(GameController& gc, const FightOutcome& outcome) override;
 
     // ---- Control -----------------------------------------------------------
     void setEnabled(bool on) { enabled_ = on; }
@@ -67,7 +70,8 @@ private:
     struct Recording {
         ReplayFile file;
         Ref<GameController> gc;
-        FightWatcher watcher;
+        FightOutcome outcome;
+        bool decided = false;  // told; the tail is counted from the next frame on
         std::map<std::string, Slot, std::less<>> slots;
         uint32_t frame = 0;
         bool started = false;  // frame 0 has begun

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "flow/saved_keys.h"
+#include "common/play_styles.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "common/game_wide_state.h"
-#include "online/online_player_data.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -74,7 +74,7 @@ void ReplaySetup::describe(Engine& e, GameController& gc, ReplayHeader& h) {
     const GameWideState& w = e.shared<GameWideState>();
     h.set("gameSpeed", w.GameSpeed);
     h.set("gameMODE", w.gameMODE);
-    if (const OnlinePlayerData* o = gc.opdCurrentPlayer.get()) {
+    if (const OnlinePlayerRecord* o = gc.opdCurrentPlayer ? &*gc.opdCurrentPlayer : nullptr) {
         // The opponent's record as the fight reads it; never the owner's
         // device identifier.
         h.set("online", true);
@@ -139,7 +139,7 @@ bool ReplaySetup::apply(const ReplayHeader& h, Engine& e, GameController& gc, st
     gc.survivalTime = static_cast<int>(h.getInt("survivalTime", 0));
     gc.slowMoImpact = h.getInt("slowMo", 0) != 0;
     gc.slowMoCounter = h.getFloat("slowMoCounter", 0.f);
-    if (style == 1 || style == 0) {
+    if (style == play_style::kSurvival || style == play_style::kArcade) {
         // The flow takes fighter 2 from the ladder at the run's place: the
         // recorded opponent stands there.
         if (const std::vector<int>* ladder = gc.currentLadder(); ladder && !ladder->empty()) {
@@ -152,8 +152,8 @@ bool ReplaySetup::apply(const ReplayHeader& h, Engine& e, GameController& gc, st
     w.gameMODE = static_cast<int>(h.getInt("gameMODE", 0));
     gc.opdCurrentPlayer.reset();
     if (h.getInt("online", 0) != 0) {
-        GameObject* o = e.scene().createObject("ReplayOnlineOpponent");
-        auto* d = o->addComponent<OnlinePlayerData>();
+        OnlinePlayerRecord r;
+        auto* d = &r;
         d->alias = h.getText("online.alias");
         d->fighterName = h.getText("online.fighterName");
         d->speed = h.getFloat("online.speed", 1.f);
@@ -164,7 +164,7 @@ bool ReplaySetup::apply(const ReplayHeader& h, Engine& e, GameController& gc, st
         d->fighterNum = static_cast<int>(h.getInt("online.fighterNum", p2));
         d->win = static_cast<int>(h.getInt("online.win", 0));
         d->loss = static_cast<int>(h.getInt("online.loss", 0));
-        gc.opdCurrentPlayer = d;
+        gc.opdCurrentPlayer = r;
     }
     return true;
 }
@@ -224,10 +224,10 @@ std::string ReplaySetup::winnerName(const ReplayHeader& h) {
 
 std::string ReplaySetup::playStyleName(int style) {
     switch (style) {
-        case 0: return "Arcade";
-        case 1: return "Survival";
-        case 2: return "Two players";
-        case 3: return "Online";
+        case play_style::kArcade: return "Arcade";
+        case play_style::kSurvival: return "Survival";
+        case play_style::kTwoPlayers: return "Two players";
+        case play_style::kOnline: return "Online";
         default: return "Fight";
     }
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "replay/fight_watcher.h"
+#include "match/fight_observer.h"
 #include "replay/replay_file.h"
 
 namespace vk {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "replay/fight_watcher.h"
+#include "match/fight_observer.h"
 
 namespace vk {
 

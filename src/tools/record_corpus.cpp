@@ -25,15 +25,17 @@
 #include <string>
 #include <vector>
 
+#include "common/play_styles.h"
 #include "flow/game_scene.h"
 #include "common/fight_rules.h"
 #include "flow/quick_start.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/demo_pad.h"
 #include "match/game_controller.h"
 #include "common/game_wide_state.h"
+#include "link/link_screens.h"
 #include "match/match_helpers.h"
-#include "online/online_player_data.h"
+#include "online/online_play.h"
 #include "platform/behaviour.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -214,6 +216,8 @@ std::optional<ReplayFile> play(const Setup& s, std::string& why) {
     p.setInt(keys::Difficulty1, 1);
     const int p1 = num(s, "p1", 0), p2 = num(s, "p2", 1), difficulty = num(s, "difficulty", 0);
     if (s.count("balls1")) p.setInt(keys::fighterMainPowerKey(p1), num(s, "balls1", 0));
+    addOnlinePlay(e);
+    addLinkScreens(e);
     ReplayRecorder& rec = ReplayDesk::of(e).recorder();
     registerGameScenes(e.scene());
     e.scene().loadSceneNow(kGameSceneIndex);
@@ -224,17 +228,17 @@ std::optional<ReplayFile> play(const Setup& s, std::string& why) {
     }
     e.runFrames(3, kDt);
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     const std::string style = text(s, "style", "arcade");
     if (style == "arcade") {
-        gc->gamePlaySelection(0);
+        gc->gamePlaySelection(play_style::kArcade);
         gc->setDifficulty(difficulty);
         openLadderWith(*gc, difficulty, p2);
         gc->selectPlayer(p1);
         gc->startGame();
     } else if (style == "survival") {
         gc->difficulty = difficulty;
-        gc->gamePlaySelection(1);
+        gc->gamePlaySelection(play_style::kSurvival);
         // Survival's place on its ladder is drawn at random: the opponent
         // asked for stands there.
         if (const std::vector<int>* l = gc->currentLadder())
@@ -242,23 +246,23 @@ std::optional<ReplayFile> play(const Setup& s, std::string& why) {
         gc->selectPlayer(p1);
         gc->startGame();
     } else if (style == "two") {
-        gc->gamePlaySelection(2);
+        gc->gamePlaySelection(play_style::kTwoPlayers);
         gc->player1Selected(p1);
         gc->player2Selected(p2);
         gc->startGame2Player();
     } else if (style == "online") {
-        gc->gamePlaySelection(3);
+        gc->gamePlaySelection(play_style::kOnline);
         gc->selectPlayer(p1);
         const std::vector<std::string> o = split(text(s, "opponent", "Rival:0.4:0"), ':');
-        GameObject* holder = e.scene().createObject("CorpusOpponent");
-        auto* d = holder->addComponent<OnlinePlayerData>();
+        OnlinePlayerRecord r;
+        auto* d = &r;
         d->alias = o[0];
         d->speed = o.size() > 1 ? std::stof(o[1]) : 0.4f;
         d->mainPowerCount = o.size() > 2 ? std::stoi(o[2]) : 0;
         d->fighterName = gc->nameOf(p2);
         d->fighterNum = p2;
         d->level = 3;
-        gc->opdCurrentPlayer = d;
+        gc->opdCurrentPlayer = r;
         gc->currentStage = gc->selectedStage = p2;
         gc->goToVersusScreen();
     } else {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "flow/deactive_after_time.h"
+#include "common/deactive_after_time.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 

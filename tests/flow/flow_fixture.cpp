@@ -10,6 +10,7 @@
 #include "engine/sqlite_prefs.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "support/game_parts.h"
 
 namespace vk::test {
 
@@ -25,7 +26,7 @@ GameRun::GameRun(const std::string& storePath, bool brainsOff, const std::string
     : engine(flowConfig(1, contentDir)) {
     if (!storePath.empty()) engine.setPreferenceStore(SqlitePreferenceStore::open(storePath, engine.log()));
     if (brainsOff) engine.prefs().setInt("GameMode", 7);
-    registerGameScenes(engine.scene());
+    vk::test::registerWholeGame(engine);
     loadGame();
 }
 

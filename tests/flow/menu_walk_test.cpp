@@ -2,7 +2,7 @@
 // (the way a pointer would), or the game pad alone.
 #include "fighter/fighter_controller.h"
 #include "flow/game_scene.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "flow/versus_countdown.h"
 #include "platform/audio.h"
 #include "engine/logged_adverts.h"

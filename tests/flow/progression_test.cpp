@@ -1,5 +1,6 @@
 // Ladders, locks, adverts and the result panel: the flow's rules on the
 // real game scene, called the way its buttons call them.
+#include "common/play_styles.h"
 #include "engine/logged_adverts.h"
 #include "fighter/fighter_controller.h"
 #include "flow_fixture.h"
@@ -26,7 +27,7 @@ TEST_F(ProgressionTest, LockedFightersWaitForTheirLadder) {
     };
     for (const Case& c : cases) {
         engine.prefs().setInt(c.key, c.stored);
-        gc->gamePlayStyle = 0;
+        gc->gamePlayStyle = play_style::kArcade;
         gc->difficulty = 0;
         gc->selectedPlayer = -1;
         gc->selectPlayer(c.fighter);
@@ -132,10 +133,9 @@ TEST_F(ProgressionTest, ResultPanelShowsTheStoredAndTheOpponentsValues) {
     // The opponent's half reads the online record; without one there is nothing to show.
     gc->updateComputerValues();
     EXPECT_EQ(level2->text, "");
-    GameObject* rec = scene().createObject("Record");
-    auto* opd = rec->addComponent<OnlinePlayerData>();
-    opd->level = 26;
-    opd->speed = 1.f;
+    OnlinePlayerRecord opd;
+    opd.level = 26;
+    opd.speed = 1.f;
     gc->opdCurrentPlayer = opd;
     gc->updateComputerValues();
     EXPECT_EQ(level2->text, "26");
@@ -148,13 +148,15 @@ TEST_F(ProgressionTest, ClearingWithNoFightOnlyClearsWinsMarksAndTheOnlineOppone
     gc->player2Wins = 1;
     GameObject* mark = scene().instantiate(*gc->victoryBadge.get(), gc->victoryPlayer1Scroll.get());
     GameObject* rec = scene().createObject("Record");
-    gc->opdCurrentPlayer = rec->addComponent<OnlinePlayerData>();
+    gc->opponentRow = rec->addComponent<OnlinePlayerData>();
+    gc->opdCurrentPlayer = *gc->opponentRow.get();
     gc->resetAllValues();
     step();
     EXPECT_EQ(gc->player1Wins + gc->player2Wins, 0);
     EXPECT_EQ(scene().find(mark->id()), nullptr);
     EXPECT_FALSE(gc->opdCurrentPlayer);
-    EXPECT_NE(scene().find(rec->id()), nullptr) << "the record itself belongs to the online list";
+    EXPECT_FALSE(gc->opponentRow);
+    EXPECT_NE(scene().find(rec->id()), nullptr) << "the row itself belongs to the online list";
 }
 
 TEST_F(ProgressionTest, SaveGameKeepsFighterOnesHealthCutToAWholeNumber) {

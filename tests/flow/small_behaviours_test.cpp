@@ -24,6 +24,7 @@
 #include "platform/audio.h"
 #include "platform/rating_prompt.h"
 #include "platform/rendering.h"
+#include "support/game_parts.h"
 #include "support/temp_dir.h"
 
 namespace vk::test {
@@ -170,7 +171,7 @@ TEST(HouseAdvert, OneClickOpensTheStorePageAndItNeverShowsAgain) {
     auto dev = std::make_unique<RecordingDevice>(engine.log());
     RecordingDevice* device = dev.get();
     engine.setDevice(std::move(dev));
-    registerGameScenes(engine.scene());
+    vk::test::registerWholeGame(engine);
     engine.scene().loadSceneNow(kGameSceneIndex);
     engine.runFrames(300, kFlowDt);  // the intro
     {

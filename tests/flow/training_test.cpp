@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
 #include "flow/training/training_mode.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "flow/training/training_overlays.h"
 #include "flow/training/training_screens.h"
 #include "flow/training/training_settings.h"
@@ -100,7 +101,7 @@ TEST_F(TrainingTest, FromThePlayStylesIntoASessionAndBackToTheMenu) {
     click("TrainingStartButton");
     step(2);
     EXPECT_FALSE(shown(mode().setupScreen));
-    EXPECT_EQ(gc->gamePlayStyle, GameController::kTrainingPlayStyle);
+    EXPECT_EQ(gc->gamePlayStyle, play_style::kTraining);
     EXPECT_EQ(gc->selectedPlayer, 3);
     EXPECT_EQ(gc->currentStage, 5);
     ASSERT_TRUE(gc->stage);

@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "engine/sdl/input_bridge.h"
-#include "link/axis_touch_button.h"
+#include "flow/axis_touch_button.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/scene.h"

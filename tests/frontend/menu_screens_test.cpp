@@ -22,6 +22,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "support/display_run.h"
+#include "support/game_parts.h"
 #include "support/pixels.h"
 
 namespace vk {
@@ -112,7 +113,7 @@ TEST(MenuScreensUnderDisplay, DISABLED_EveryScreenShowsItsOwnContent) {
     std::string why;
     ASSERT_TRUE(fe.open(fo, why)) << why;
     engine.rendering().setRenderer(nullptr);
-    registerGameScenes(engine.scene());
+    vk::test::registerWholeGame(engine);
     engine.scene().loadSceneNow(kGameSceneIndex);
     GameController* gc = nullptr;
     for (GameObject* r : engine.scene().roots())

@@ -31,6 +31,7 @@
 #include "platform/ui.h"
 #include "registry/embedded_registry.h"
 #include "support/display_run.h"
+#include "support/game_parts.h"
 #include "support/pixels.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,7 @@ protected:
         sdl::FrontendOptions fo;
         fo.sound = false;
         ASSERT_TRUE(fe->open(fo, why)) << why;
-        registerGameScenes(engine->scene());
+        vk::test::registerWholeGame(*engine);
         engine->scene().loadSceneNow(kGameSceneIndex);
         for (GameObject* root : engine->scene().roots())
             if (auto* c = root->getComponent<GameController>()) gc = c;

@@ -21,6 +21,7 @@
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "support/display_run.h"
+#include "support/game_parts.h"
 #include "support/pixels.h"
 
 namespace vk {
@@ -54,7 +55,7 @@ TEST(TrainingOverlaysUnderDisplay, DISABLED_VolumesInTheirColours) {
     fo.sound = false;
     std::string why;
     ASSERT_TRUE(fe.open(fo, why)) << why;
-    registerGameScenes(engine.scene());
+    vk::test::registerWholeGame(engine);
     engine.scene().loadSceneNow(kGameSceneIndex);
     GameController* gc = controllerOf(engine);
     ASSERT_NE(gc, nullptr);

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "link/link_device_screen.h"
 #include "link/link_host_screen.h"
 #include "link/link_wide_state.h"

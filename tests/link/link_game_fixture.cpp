@@ -10,11 +10,12 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "support/game_parts.h"
 
 namespace vk::test {
 
 LinkGame::LinkGame(const LinkPorts& ports) : e(linkEngine(ports)) {
-    registerGameScenes(e->scene());
+    vk::test::registerWholeGame(*e);
     e->scene().loadSceneNow(kGameSceneIndex);
     findScene();
 }

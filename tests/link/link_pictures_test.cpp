@@ -23,6 +23,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "support/display_run.h"
+#include "support/game_parts.h"
 #include "support/pixels.h"
 
 namespace vk::test {
@@ -55,7 +56,7 @@ struct WindowedMachine {
         std::string why;
         opened = fe.open(fo, why);
         EXPECT_TRUE(opened) << why;
-        registerGameScenes(e->scene());
+        vk::test::registerWholeGame(*e);
         e->scene().loadSceneNow(kGameSceneIndex);
     }
     bool save(const std::string& path, Picture& p) {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fighter/fighter_controller.h"
-#include "link/axis_touch_button.h"
+#include "flow/axis_touch_button.h"
 #include "link/link_wide_state.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/menu_scene_server.h"

@@ -18,7 +18,7 @@
 
 #include "engine/sqlite_prefs.h"
 #include "fighter/fighter_template.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "link_fixture.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

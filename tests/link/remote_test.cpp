@@ -11,8 +11,8 @@
 
 #include "fighter/fighter_controller.h"
 #include "fighter/fighter_template.h"
-#include "flow/saved_keys.h"
-#include "link/axis_touch_button.h"
+#include "common/saved_keys.h"
+#include "flow/axis_touch_button.h"
 #include "link/link_device_screen.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/network_server_ui.h"

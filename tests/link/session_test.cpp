@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "link/link_device_screen.h"
 #include "link/link_host_screen.h"
 #include "link/link_wide_state.h"

@@ -4,7 +4,7 @@
 #include "match/detect_impact.h"
 #include "match/increase_beam.h"
 #include "match_fixture.h"
-#include "online/online_player_data.h"
+#include "common/online_player_record.h"
 #include "platform/effects.h"
 
 namespace vk::test {
@@ -258,9 +258,8 @@ TEST_F(ImpactTest, StrikeOnAKnockedOutFighter) {
 }
 
 TEST_F(ImpactTest, OnlineOpponentPowerAddsToEveryHit) {
-    GameObject* row = engine.scene().createObject("Row");
-    auto* opd = row->addComponent<OnlinePlayerData>();
-    opd->power = 10;
+    OnlinePlayerRecord opd;
+    opd.power = 10;
     gc->opdCurrentPlayer = opd;
     strike(f1(), f2(), false);
     EXPECT_FLOAT_EQ(f2().health, 100.f - (f1().punchAttack + 2.f));  // 10 / 4 in whole numbers

@@ -1,9 +1,12 @@
 // The running round: clock, knock-outs, time-ups and draws, messages and
 // what follows by play style, perfect banner, beam struggle, camera focus.
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
+#include "match/fight_observer.h"
 #include "match/look_at_opponent.h"
 #include "match_fixture.h"
-#include "online/online_player_data.h"
+#include "common/online_player_record.h"
+#include "online/online_play.h"
 #include "platform/prefs.h"
 
 namespace vk::test {
@@ -48,7 +51,7 @@ TEST_F(RoundTest, ClockTicksOncePerSecondAndShowsTheValueBeforeTheTick) {
 }
 
 TEST_F(RoundTest, SurvivalClockCountsPlayedSeconds) {
-    gc->gamePlayStyle = 1;
+    gc->gamePlayStyle = play_style::kSurvival;
     gc->survivalTime = 10;
     startRound();
     runSeconds(3.05f);
@@ -143,7 +146,7 @@ TEST_P(DrawRules, AtEqualHealth) {
     const auto c = GetParam();
     if (c.twoPlayers) {
         gc->singlePlayerGame = false;
-        gc->gamePlayStyle = 2;
+        gc->gamePlayStyle = play_style::kTwoPlayers;
     }
     startRound();
     gc->player1Wins = c.p1;
@@ -172,6 +175,50 @@ INSTANTIATE_TEST_SUITE_P(Match, DrawRules,
                                            DrawCase{1, 0, 2, 1, true, "Player1 Win!", false},
                                            DrawCase{0, 0, 1, 1, true, "Time Up! DRAW!", true}));
 
+// What the fight's observers hear: every round's end with the fight so far,
+// and the decision once, with the outcome, at the end of the round that
+// decides it.
+struct Listener final : FightObserver {
+    std::vector<FightOutcome> rounds, decided;
+    void roundEnded(GameController&, const FightOutcome& soFar) override { rounds.push_back(soFar); }
+    void fightDecided(GameController&, const FightOutcome& o) override { decided.push_back(o); }
+};
+
+TEST_F(RoundTest, ObserversHearEachRoundEndAndTheDecisionOnce) {
+    Listener ear;
+    engine.shared<FightObservers>().add(&ear);
+    startRound();
+    f2().health = 0.f;  // round 1: a knock-out by fighter 1, with full health left
+    step();
+    ASSERT_EQ(ear.rounds.size(), 1u);
+    EXPECT_TRUE(ear.decided.empty()) << "a next round follows";
+    const RoundResult& r1 = ear.rounds[0].rounds.at(0);
+    EXPECT_EQ(r1.winner, 1);
+    EXPECT_TRUE(r1.knockOut);
+    EXPECT_TRUE(r1.perfect);
+    EXPECT_FALSE(ear.rounds[0].decided);
+    EXPECT_EQ(ear.rounds[0].wins1, 1);
+
+    runSeconds(3.1f);  // the flow's next round
+    ASSERT_FALSE(gc->gameOver);
+    f1().health = 40.f;
+    f2().health = 35.f;
+    timeUp();  // round 2 on time: fighter 1 takes the fight
+    ASSERT_EQ(ear.decided.size(), 1u);
+    const FightOutcome& o = ear.decided[0];
+    EXPECT_TRUE(o.decided);
+    EXPECT_EQ(o.winner, 1);
+    EXPECT_EQ(o.wins1, 2);
+    EXPECT_EQ(o.wins2, 0);
+    ASSERT_EQ(o.rounds.size(), 2u);
+    EXPECT_EQ(o.rounds[1], (RoundResult{1, false, false, 40.f, 35.f}));
+    EXPECT_EQ(o.describe(), "P1 wins 2-0 | R1 KO P1 perfect | R2 TIME P1 40-35 | beams 0");
+    EXPECT_EQ(gc->fightOutcome, o);
+    runSeconds(2.f);
+    EXPECT_EQ(ear.decided.size(), 1u) << "told once";
+    engine.shared<FightObservers>().remove(&ear);
+}
+
 struct OnlineEnd {
     const char* what;
     int p1Wins, p2Wins;
@@ -183,11 +230,12 @@ struct OnlineEnd {
 class OnlineOutcome : public RoundTest, public ::testing::WithParamInterface<OnlineEnd> {};
 TEST_P(OnlineOutcome, HandsTheDecidedFightToTheOnlineUpdate) {
     const auto c = GetParam();
-    GameObject* row = engine.scene().createObject("Row");
-    auto* opd = row->addComponent<OnlinePlayerData>();
-    opd->alias = "Zed";
-    gc->opdCurrentPlayer = opd;
-    gc->gamePlayStyle = 3;
+    addOnlinePlay(engine);  // the online half takes the fight's end
+    OnlinePlayerRecord zed;
+    zed.alias = "Zed";
+    gc->opdCurrentPlayer = zed;
+    const OnlinePlayerRecord* opd = &*gc->opdCurrentPlayer;
+    gc->gamePlayStyle = play_style::kOnline;
     startRound();
     gc->player1Wins = c.p1Wins;
     gc->player2Wins = c.p2Wins;
@@ -226,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RoundTest, TwoPlayerKnockOuts) {
     gc->singlePlayerGame = false;
-    gc->gamePlayStyle = 2;
+    gc->gamePlayStyle = play_style::kTwoPlayers;
     startRound();
     f1().health = 0.f;
     step();
@@ -300,7 +348,7 @@ TEST_P(SurvivalRunEnd, ShowsAndKeepsTheRecords) {
     const auto c = GetParam();
     engine.prefs().setInt("Survival0Wins", c.storedWins);
     engine.prefs().setInt("Survival0Time", 7);
-    gc->gamePlayStyle = 1;
+    gc->gamePlayStyle = play_style::kSurvival;
     gc->survivalTime = c.played;
     gc->totalSurvivedLevels = c.levels;
     startRound();
@@ -320,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Match, SurvivalRunEnd,
                                            SurvivalEnd{200, 1, 4, "3 mins : 20 secs", false}));
 
 TEST_F(RoundTest, SurvivalLevelWonCountsAndStoresBalls) {
-    gc->gamePlayStyle = 1;
+    gc->gamePlayStyle = play_style::kSurvival;
     startRound();
     anim(f1()).setInteger("MainAttacks", 2);
     f2().health = 0.f;

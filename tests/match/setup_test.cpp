@@ -3,9 +3,10 @@
 #include <tuple>
 
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "match/increase_beam.h"
 #include "match_fixture.h"
-#include "online/online_player_data.h"
+#include "common/online_player_record.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 
@@ -99,7 +100,7 @@ class SurvivalHealth : public MatchTest, public ::testing::WithParamInterface<Su
 TEST_P(SurvivalHealth, CarriesAndCaps) {
     const auto c = GetParam();
     engine.prefs().setInt("TotalRounds", 3);
-    gc->gamePlayStyle = 1;
+    gc->gamePlayStyle = play_style::kSurvival;
     gc->totalSurvivedLevels = c.levels;
     gc->heroSurvivalHealth = c.lastHealth;
     startRound();
@@ -139,13 +140,12 @@ INSTANTIATE_TEST_SUITE_P(Match, BrainSpeed,
 TEST_F(MatchTest, OnlineOpponentSetsRoundsSpeedBallsAndNames) {
     engine.prefs().setInt("TotalRounds", 5);
     engine.prefs().setString("Alias", "Kai");
-    GameObject* row = engine.scene().createObject("Row");
-    auto* opd = row->addComponent<OnlinePlayerData>();
-    opd->alias = "Zed";
-    opd->speed = 0.33f;
-    opd->mainPowerCount = 3;
+    OnlinePlayerRecord opd;
+    opd.alias = "Zed";
+    opd.speed = 0.33f;
+    opd.mainPowerCount = 3;
     gc->opdCurrentPlayer = opd;
-    gc->gamePlayStyle = 3;
+    gc->gamePlayStyle = play_style::kOnline;
     gc->difficulty = 4;
     engine.prefs().setInt("Fighter0MainPower", 2);
     startRound(0, 2);
@@ -175,11 +175,10 @@ TEST_F(MatchTest, AnOnlineSpeedOutOfRangeIsKeptInsideIt) {
             gc->resetAllValues();  // the last fight's fighters go at the end of this frame
             step();
         }
-        GameObject* row = engine.scene().createObject("Row");
-        auto* opd = row->addComponent<OnlinePlayerData>();
-        opd->speed = c.speed;
+        OnlinePlayerRecord opd;
+        opd.speed = c.speed;
         gc->opdCurrentPlayer = opd;
-        gc->gamePlayStyle = 3;
+        gc->gamePlayStyle = play_style::kOnline;
         engine.log().clearRecent();
         if (first) {
             startRound(0, 2);

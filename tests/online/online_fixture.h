@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "camera/camera_control.h"
+#include "online/fighter_data.h"
+#include "online/online_player_data.h"
 #include "online/registry_address.h"
 #include "platform/engine.h"
 #include "platform/rendering.h"

@@ -178,7 +178,10 @@ TEST_F(OnlineGame, AWholeOnlineMatchFromTheTitleToTheRegistry) {
     ASSERT_EQ(opponent->level, 2);
     pick(opponent);
     ASSERT_TRUE(shown(gc->versusScreen));
-    EXPECT_EQ(gc->opdCurrentPlayer.get(), opponent);
+    EXPECT_EQ(gc->opponentRow.get(), opponent);
+    ASSERT_TRUE(gc->opdCurrentPlayer);
+    EXPECT_EQ(gc->opdCurrentPlayer->alias, theirAlias);
+    EXPECT_EQ(gc->opdCurrentPlayer->fighterNum, opponent->fighterNum);
     EXPECT_EQ(gc->currentStage, 1);
     EXPECT_EQ(gc->selectedStage, 1);
     EXPECT_EQ(label(gc->player1VersusFighterName), "RIN (" + gc->characters[0] + ")");

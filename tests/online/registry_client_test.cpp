@@ -3,7 +3,7 @@
 // online list.
 #include <gtest/gtest.h>
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "online_fixture.h"
 #include "platform/prefs.h"
 
@@ -264,7 +264,7 @@ TEST_F(Uploads, OpponentRecordGoesUpInItsOwnOrder) {
     o->level = -1;
     o->mainPowerCount = 2;
     o->fighterNum = 11;
-    cc->opd2 = o;
+    cc->opd2 = *o;
     cc->updateOnlineFighter2();
     settle(1, server);
     EXPECT_EQ(server.received()[0].path, kNewFighter);
@@ -277,7 +277,7 @@ TEST_F(Uploads, OpponentRecordGoesUpInItsOwnOrder) {
     EXPECT_TRUE(logged("Error while Receiving: HTTP status 500"));
     EXPECT_FALSE(logged("Done"));
 
-    cc->opd2 = nullptr;
+    cc->opd2.reset();
     cc->updateOnlineFighter2();
     settleClient();
     EXPECT_EQ(server.count(), 1u);

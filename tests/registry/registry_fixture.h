@@ -18,6 +18,24 @@
 
 namespace vk::registry::test {
 
+// A fighter record as the game uploads it.
+inline FighterRecord fighter(const std::string& alias, const std::string& name, int index, int power, int strength, double speed,
+                             int level, int win, int loss, int powerCount = 0) {
+    FighterRecord r;
+    r.alias = alias;
+    r.fighterName = name;
+    r.fighterNumber = index;
+    r.power = power;
+    r.strength = strength;
+    r.speed = speed;
+    r.level = level;
+    r.win = win;
+    r.loss = loss;
+    r.powerCount = powerCount;
+    return r;
+}
+
+
 struct TempDir {
     std::filesystem::path path;
     TempDir();

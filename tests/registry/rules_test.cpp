@@ -4,6 +4,7 @@
 
 #include "registry/registry_keys.h"
 #include "registry/registry_rules.h"
+#include "registry_fixture.h"
 
 namespace vk::registry {
 namespace {
@@ -63,18 +64,9 @@ TEST(RegistryText, NumbersParseWholeFieldsOnly) {
     EXPECT_FALSE(parseSpeed("0.5x", d));
 }
 
+// Bob's Arden Vale (fighter 0) with these values.
 FighterRecord rec(int power, int strength, double speed, int level, int win, int loss) {
-    FighterRecord r;
-    r.alias = "Bob";
-    r.fighterName = "Arden Vale";
-    r.power = power;
-    r.strength = strength;
-    r.speed = speed;
-    r.level = level;
-    r.win = win;
-    r.loss = loss;
-    r.fighterNumber = 0;
-    return r;
+    return vk::registry::test::fighter("Bob", "Arden Vale", 0, power, strength, speed, level, win, loss);
 }
 
 TEST(RegistryOwnUpload, FirstUploadStartsFromTheGameDefaults) {

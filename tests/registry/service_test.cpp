@@ -14,22 +14,6 @@ namespace {
 constexpr const char* kMe = "3f2a9c1e-77aa-4d2e-9b1c-0a1b2c3d4e5f";
 constexpr const char* kRival = "9b1c0a1b-2c3d-4e5f-3f2a-9c1e77aa4d2e";
 
-FighterRecord fighter(const std::string& alias, const std::string& name, int index, int power, int strength, double speed,
-                      int level, int win, int loss, int powerCount = 0) {
-    FighterRecord r;
-    r.alias = alias;
-    r.fighterName = name;
-    r.fighterNumber = index;
-    r.power = power;
-    r.strength = strength;
-    r.speed = speed;
-    r.level = level;
-    r.win = win;
-    r.loss = loss;
-    r.powerCount = powerCount;
-    return r;
-}
-
 template <class B>
 class RegistryServiceTest : public ::testing::Test {
 protected:

@@ -29,12 +29,7 @@ protected:
         ASSERT_TRUE(store) << why;
     }
     static FighterRecord fighter(const std::string& name, int level, int index = 0) {
-        FighterRecord r;
-        r.alias = std::string("Owner");
-        r.fighterName = name;
-        r.level = level;
-        r.fighterNumber = index;
-        return r;
+        return vk::registry::test::fighter("Owner", name, index, 4, 1, 1.0, level, 0, 0);
     }
     void put(const std::string& owner, const FighterRecord& r, std::int64_t at) {
         ASSERT_EQ(store->writeOwnFighter(owner, r, at, [](const StoredFighter*) { return true; }), StoreStatus::Ok);

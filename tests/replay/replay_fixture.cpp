@@ -12,6 +12,7 @@
 #include "platform/scene.h"
 #include "replay/replay_desk.h"
 #include "replay/replay_recorder.h"
+#include "support/game_parts.h"
 
 namespace vk::test {
 
@@ -29,7 +30,7 @@ ReplayRun::ReplayRun(uint64_t seed, int gameMode) : engine(std::make_unique<Engi
     engine->prefs().setInt("GameMode", gameMode);
     engine->prefs().setInt("TotalRounds", 1);
     ReplayDesk::of(*engine);
-    registerGameScenes(engine->scene());
+    vk::test::registerWholeGame(*engine);
     engine->scene().loadSceneNow(kGameSceneIndex);
     for (GameObject* r : engine->scene().roots())
         if (auto* c = r->getComponent<GameController>()) gc = c;
@@ -45,7 +46,7 @@ void ReplayRun::hold(const std::string& key, int frames) {
 
 void ReplayRun::twoPlayers(int p1, int p2) {
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     gc->gamePlaySelection(2);
     gc->player1Selected(p1);
     gc->player2Selected(p2);

@@ -21,6 +21,7 @@
 #include "replay/replay_recorder.h"
 #include "replay/replay_screen.h"
 #include "replay/replay_verify.h"
+#include "support/game_parts.h"
 #include "support/temp_dir.h"
 #include "replay_fixture.h"
 
@@ -51,7 +52,7 @@ protected:
         engine = std::make_unique<Engine>(c);
         engine->prefs().setInt("GameMode", 7);
         ReplayDesk::of(*engine);
-        registerGameScenes(engine->scene());
+        vk::test::registerWholeGame(*engine);
         engine->scene().loadSceneNow(kGameSceneIndex);
         for (GameObject* r : engine->scene().roots())
             if (auto* x = r->getComponent<GameController>()) gc = x;
@@ -83,7 +84,7 @@ TEST_F(ReplayScreenTest, ListsKeepsDeletesAndWatchesByButtons) {
     library().save(madeUp(1'600'000'000, "Corvin Ash", "Dahlia Morrow"));
     library().save(madeUp(1'600'000'100, "Esker Thane", "Fenna Quill"));
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     gc->gamePlaySelection(2);
     gc->player1Selected(0);
     gc->player2Selected(1);
@@ -142,7 +143,7 @@ TEST_F(ReplayScreenTest, ListsKeepsDeletesAndWatchesByButtons) {
 
 TEST_F(ReplayScreenTest, AFightStillRunningWhenTheGameClosesIsKept) {
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     gc->gamePlaySelection(2);
     gc->player1Selected(3);
     gc->player2Selected(4);
@@ -160,7 +161,7 @@ TEST_F(ReplayScreenTest, AFightStillRunningWhenTheGameClosesIsKept) {
 
 TEST_F(ReplayScreenTest, AnEmptyFolderSaysSo) {
     gc->skipIntroVideo();
-    match::show(gc->startScreen, false);
+    show(gc->startScreen, false);
     gc->goToMainMenu();
     step(2);
     click("ReplaysButton");

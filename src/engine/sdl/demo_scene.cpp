@@ -27,10 +27,7 @@ public:
         float p = std::fmod(t, 2.f);
         float reach = p < 0.25f ? p / 0.25f : p < 0.5f ? 1.f - (p - 0.25f) / 0.25f : 0.f;
         if (GameObject* a = armR.get()) a->localRotation = quatFromEulerDeg({-70.f - 20.f * reach, 0.f, 10.f});
-        if (GameObject* s = spark.get(); s && p >= 0.25f && p - engine().time().frameDeltaTime() < 0.25f) {
-            s->setActive(false);
-            s->setActive(true);
-        }
+        if (GameObject* s = spark.get(); s && p >= 0.25f && p - engine().time().frameDeltaTime() < 0.25f) s->showAgain();
     }
 };
 

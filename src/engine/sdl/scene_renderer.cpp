@@ -395,6 +395,18 @@ struct SceneRenderer::FrameScratch {
     std::vector<Mat4> models;
     std::vector<char> floors;
     std::vector<SpriteVertex> sprites, banners, skySprites, glow;
+
+    // This frame's view: the camera's place and axes as the presentation moves them.
+    Vec3 camPos{0.f}, fwd{0.f, 0.f, 1.f}, camUp{0.f, 1.f, 0.f}, right{1.f, 0.f, 0.f}, up{0.f, 1.f, 0.f};
+    float fovY = 60.f;
+    // Its lights (at most four, the key light first) and ambient colours.
+    float dirs[12] = {}, cols[12] = {};
+    int lightCount = 0;
+    Color ambSky, ambGround;
+    GameObject* stageRoot = nullptr;  // the root of the stage's sky, whose lights and lamps are the stage's
+    // The highest floor under the fighters, where shadows land.
+    float ground = 0.f;
+    bool haveGround = false;
 };
 
 SceneRenderer::SceneRenderer() : scratch_(std::make_unique<FrameScratch>()) {}
@@ -1043,32 +1055,17 @@ void SceneRenderer::effectSprites(Effect& e, const Vec3& right, const Vec3& up, 
     }
 }
 
-void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySettings& q) {
-    ++frame_;
-    GLint targetFbo = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo);
-    Scene& scene = engine.scene();
-    Camera* cam = engine.rendering().mainCamera();
-    Color bg = cam ? cam->background : Color{0.1f, 0.1f, 0.15f, 1.f};
-    glViewport(0, 0, width, height);
-    glClearColor(bg.r, bg.g, bg.b, 1.f);
-    glClearStencil(0);
-    if (!cam || !cam->gameObject()) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        return;
-    }
-
-    FrameScratch& f = *scratch_;
-    Gathered& g = f.g;
-    g.clear();
-    for (GameObject* root : scene.roots()) g.walk(root);
-
-    // The view, moved by the presentation: a hit's jolt, the round intro's sweep.
+// The view, moved by the presentation: a hit's jolt, the round intro's sweep.
+void SceneRenderer::frameView(FrameScratch& f, Engine& engine, const Camera& camera, int width, int height) {
     const PresentationState& pres = engine.rendering().presentation();
+    const Camera* cam = &camera;
     GameObject* camObj = cam->gameObject();
-    Vec3 camPos = camObj->position();
-    Vec3 fwd = camObj->forward();
-    Vec3 camUp = camObj->up();
+    Vec3& camPos = f.camPos;
+    camPos = camObj->position();
+    Vec3& fwd = f.fwd;
+    fwd = camObj->forward();
+    Vec3& camUp = f.camUp;
+    camUp = camObj->up();
     if (pres.intro > 0.f && pres.introLength > 0.f) {
         // Swing round the point the camera looks at, from high on one side
         // down to the fight view, easing in.
@@ -1091,24 +1088,34 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
     }
     Mat4 view = glm::lookAt(camPos, camPos + fwd, camUp);
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.f;
-    const float fovY = std::clamp(cam->fieldOfView, 1.f, 179.f);
+    f.fovY = std::clamp(cam->fieldOfView, 1.f, 179.f);
+    const float fovY = f.fovY;
     Mat4 proj = glm::perspective(glm::radians(fovY), aspect, std::max(cam->nearClip, 0.001f),
                                  std::max(cam->farClip, cam->nearClip + 0.01f));
     viewProj_ = proj * view;
-    Vec3 right = glm::normalize(glm::cross(fwd, camUp));
-    Vec3 up = glm::cross(right, fwd);
+    f.right = glm::normalize(glm::cross(fwd, camUp));
+    f.up = glm::cross(f.right, fwd);
 
-    // Lights: directional along each light object's forward. A stage with a
-    // sky of its own brings its own lights; other lights only fill in. A
-    // default key light when there is none, so a scene never renders black.
+}
+
+// Lights: directional along each light object's forward. A stage with a
+// sky of its own brings its own lights; other lights only fill in. A
+// default key light when there is none, so a scene never renders black.
+void SceneRenderer::frameLights(FrameScratch& f) {
     std::vector<Light*>& lights = f.lights;
     lights.clear();
-    GameObject* stageRoot = g.sky && g.sky->gameObject() ? g.sky->gameObject()->root() : nullptr;
+    Gathered& g = f.g;
+    GameObject*& stageRoot = f.stageRoot;
+    stageRoot = g.sky && g.sky->gameObject() ? g.sky->gameObject()->root() : nullptr;
     for (Light* l : g.lights)
         if (stageRoot && l->gameObject()->root() == stageRoot) lights.push_back(l);
     if (lights.empty()) lights.assign(g.lights.begin(), g.lights.end());
-    float dirs[12] = {}, cols[12] = {};
-    int nl = 0;
+    float* dirs = f.dirs;
+    float* cols = f.cols;
+    std::fill(dirs, dirs + 12, 0.f);
+    std::fill(cols, cols + 12, 0.f);
+    int& nl = f.lightCount;
+    nl = 0;
     for (Light* l : lights) {
         if (nl == 4) break;
         Vec3 d = glm::normalize(l->gameObject()->forward());
@@ -1123,14 +1130,16 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         cols[0] = cols[1] = cols[2] = 0.9f;
         nl = 1;
     }
-    Vec3 keyDir(dirs[0], dirs[1], dirs[2]);
-    const Color ambSky = g.sky ? g.sky->ambientSky : Color{0.42f, 0.45f, 0.55f, 1.f};
-    const Color ambGround = g.sky ? g.sky->ambientGround : Color{0.2f, 0.17f, 0.15f, 1.f};
+    f.ambSky = g.sky ? g.sky->ambientSky : Color{0.42f, 0.45f, 0.55f, 1.f};
+    f.ambGround = g.sky ? g.sky->ambientGround : Color{0.2f, 0.17f, 0.15f, 1.f};
 
-    // Skinned meshes: their bone matrices once per frame (and their GPU copy).
-    // Shadows take the coarse mesh; so does the fastest level.
+}
+
+// Skinned meshes: their bone matrices once per frame (and their GPU copy).
+// Shadows take the coarse mesh; so does the fastest level.
+void SceneRenderer::frameSkins(FrameScratch& f, const QualitySettings& q) {
     f.skinCount = 0;
-    for (SkinnedMesh* m : g.skins) {
+    for (SkinnedMesh* m : f.g.skins) {
         SkinGpu* coarse = skinGpu(m->data(1));
         SkinGpu* gpu = q.coarseFighters ? coarse : skinGpu(m->data(0));
         if (!gpu || !coarse) continue;
@@ -1142,16 +1151,21 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         m->skinMatrices(d.bones);
         d.bones.resize(kMaxBones, d.bones.empty() ? Mat4(1.f) : d.bones.front());
     }
-    const std::span<const SkinDraw> skins(f.skins.data(), f.skinCount);
 
-    // Shapes: placement, and which are floors (planes, and low flat boxes
-    // such as a ring or a platform) that shadows land on.
+}
+
+// Shapes: placement, and which are floors (planes, and low flat boxes
+// such as a ring or a platform) that shadows land on.
+void SceneRenderer::frameShapes(FrameScratch& f) {
+    Gathered& g = f.g;
     std::stable_partition(g.shapes.begin(), g.shapes.end(), [](const Shape* s) {
         return s->kind == ShapeKind::Capsule || s->kind == ShapeKind::Sphere;
     });
     std::vector<Shape*>& shapes = g.shapes;
-    float ground = 0.f;
-    bool haveGround = false;
+    float& ground = f.ground;
+    bool& haveGround = f.haveGround;
+    ground = 0.f;
+    haveGround = false;
     std::vector<Mat4>& models = f.models;
     std::vector<char>& floors = f.floors;
     models.resize(shapes.size());
@@ -1180,7 +1194,16 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
         }
     }
 
-    // Sprites first (CPU only): the bloom needs them before the picture.
+}
+
+// Sprites (CPU only), before the picture: the bloom needs them first.
+void SceneRenderer::frameSprites(FrameScratch& f, const PresentationState& pres, const QualitySettings& q) {
+    Gathered& g = f.g;
+    const std::vector<Shape*>& shapes = g.shapes;
+    const std::vector<Mat4>& models = f.models;
+    const Vec3 &camPos = f.camPos, &right = f.right, &up = f.up;
+    GameObject* stageRoot = f.stageRoot;
+    const float ground = f.ground;
     std::vector<SpriteVertex>&sprites = f.sprites, &banners = f.banners, &skySprites = f.skySprites, &glow = f.glow;
     sprites.clear(), banners.clear(), skySprites.clear(), glow.clear();
     // What blooms: the powers (balls, beams, auras, charges and their
@@ -1236,6 +1259,48 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySet
             if (auto it = effectStrength_.find(e); it != effectStrength_.end()) keep.insert(*it);
         effectStrength_.swap(keep);
     }
+
+}
+
+void SceneRenderer::draw(Engine& engine, int width, int height, const QualitySettings& q) {
+    ++frame_;
+    GLint targetFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo);
+    Scene& scene = engine.scene();
+    Camera* cam = engine.rendering().mainCamera();
+    Color bg = cam ? cam->background : Color{0.1f, 0.1f, 0.15f, 1.f};
+    glViewport(0, 0, width, height);
+    glClearColor(bg.r, bg.g, bg.b, 1.f);
+    glClearStencil(0);
+    if (!cam || !cam->gameObject()) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        return;
+    }
+
+    FrameScratch& f = *scratch_;
+    Gathered& g = f.g;
+    g.clear();
+    for (GameObject* root : scene.roots()) g.walk(root);
+
+    frameView(f, engine, *cam, width, height);
+    frameLights(f);
+    frameSkins(f, q);
+    frameShapes(f);
+    frameSprites(f, engine.rendering().presentation(), q);
+    // What the passes below read of the frame.
+    const Vec3 &camPos = f.camPos, &fwd = f.fwd, &up = f.up;
+    const float fovY = f.fovY;
+    const float* dirs = f.dirs;
+    const float* cols = f.cols;
+    const int nl = f.lightCount;
+    const Vec3 keyDir(dirs[0], dirs[1], dirs[2]);
+    const Color &ambSky = f.ambSky, &ambGround = f.ambGround;
+    const std::span<const SkinDraw> skins(f.skins.data(), f.skinCount);
+    std::vector<Shape*>& shapes = g.shapes;
+    std::vector<Mat4>& models = f.models;
+    std::vector<char>& floors = f.floors;
+    const float ground = f.ground;
+    std::vector<SpriteVertex>&sprites = f.sprites, &banners = f.banners, &skySprites = f.skySprites, &glow = f.glow;
 
     for (int k = 0; k < kPasses; ++k) {
         const bool used = (k != SkinOutline || q.outline) && (k != Receiver || (q.shadowMap > 0 && q.shadowMap < 2048)) &&

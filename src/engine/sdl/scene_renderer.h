@@ -20,6 +20,7 @@ namespace vk {
 class Engine;
 class Camera;
 class Effect;
+struct PresentationState;
 }
 
 namespace vk::sdl {
@@ -119,6 +120,12 @@ private:
     // to frame so that drawing one allocates nothing once warm.
     struct FrameScratch;
     std::unique_ptr<FrameScratch> scratch_;
+    // What a frame works out before it draws, in this order (each into the scratch).
+    void frameView(FrameScratch& f, Engine& engine, const Camera& camera, int width, int height);
+    void frameLights(FrameScratch& f);
+    void frameSkins(FrameScratch& f, const QualitySettings& q);
+    void frameShapes(FrameScratch& f);
+    void frameSprites(FrameScratch& f, const PresentationState& pres, const QualitySettings& q);
     uint64_t frame_ = 0;
 };
 

@@ -3,7 +3,7 @@
 // players.
 #include "flow/fight_only_button.h"
 #include "flow/touch_pad.h"
-#include "link/axis_touch_button.h"
+#include "flow/axis_touch_button.h"
 #include "flow/key_words.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"

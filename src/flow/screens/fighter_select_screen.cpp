@@ -3,7 +3,7 @@
 // tell why a locked fighter cannot be picked yet.
 #include <algorithm>
 
-#include "flow/deactive_after_time.h"
+#include "common/deactive_after_time.h"
 #include "flow/fighter_unlocks.h"
 #include "flow/lock_mark.h"
 #include "flow/mirror_text.h"
@@ -71,6 +71,24 @@ GameObject* lockBox(GameScene& g, GameObject* parent, const std::string& name, c
     return box;
 }
 
+// One fighter tile per fighter, `cols` to a row, the first tile's centre at
+// `first` from `anchor`; each button is `prefix` + index + "Button" and
+// calls `op` with its fighter.
+struct TileGrid {
+    float tileW, tileH, gap;
+    int cols;
+};
+void fighterTileGrid(GameScene& g, GameObject* screen, const TileGrid& grid, Vec2 anchor, Vec2 first,
+                     const std::string& prefix, const std::string& op, float nameSize) {
+    const int n = static_cast<int>(g.config.characters.size());
+    for (int i = 0; i < n; ++i) {
+        const float x = first.x + static_cast<float>(i % grid.cols) * (grid.tileW + grid.gap);
+        const float y = first.y + static_cast<float>(i / grid.cols) * (grid.tileH + grid.gap);
+        fighterTile(g, screen, prefix + std::to_string(i) + "Button", i,
+                    kit::at(anchor, {grid.tileW, grid.tileH}, {x, y}), op, nameSize);
+    }
+}
+
 std::string unlockWords(GameScene& g, const char* ladder, int difficulty) {
     const FighterUnlock* u = unlockOfLadder(difficulty);
     return "Complete the " + std::string(ladder) + " ladder to unlock " + (u ? unlockedNames(*g.gc, *u) : "") + ".";
@@ -84,16 +102,10 @@ void buildFighterSelectScreen(GameScene& g) {
     gc->characterSelectionScreen = screen;
     k.title(screen, "CHOOSE YOUR FIGHTER");
 
-    const int n = static_cast<int>(g.config.characters.size());
-    const float tileW = 140.f, tileH = 150.f, gap = 12.f;
-    const int cols = 7;
-    const float x0 = 640.f - (cols * tileW + (cols - 1) * gap) * 0.5f + tileW * 0.5f;
-    for (int i = 0; i < n; ++i) {
-        const float x = x0 + (i % cols) * (tileW + gap) - 640.f;
-        const float y = 200.f + static_cast<float>(i / cols) * (tileH + gap);
-        fighterTile(g, screen, "Fighter" + std::to_string(i) + "Button", i, kit::at({0.5f, 0.f}, {tileW, tileH}, {x, y}),
-                    "selectPlayer", 20.f);
-    }
+    // Seven to a row, centred on the screen.
+    const TileGrid grid{140.f, 150.f, 12.f, 7};
+    const float firstX = -(grid.cols * grid.tileW + (grid.cols - 1) * grid.gap) * 0.5f + grid.tileW * 0.5f;
+    fighterTileGrid(g, screen, grid, {0.5f, 0.f}, {firstX, 200.f}, "Fighter", "selectPlayer", 20.f);
 
     // You on the left, the opponent on the right.
     k.text("YouLabel", screen, kit::at({0.f, 1.f}, {220.f, 26.f}, {190.f, -230.f}), "YOU", 20.f, kit::kMuted);
@@ -129,23 +141,16 @@ void buildTwoPlayerSelectScreen(GameScene& g) {
     gc->multipleCharacterSelectionScreen = screen;
     k.title(screen, "TWO PLAYERS: BOTH PICK A FIGHTER");
 
-    const int n = static_cast<int>(g.config.characters.size());
-    const float tileW = 80.f, tileH = 96.f, gap = 8.f;
-    const int cols = 7;
-    const float gridW = cols * tileW + (cols - 1) * gap;
+    const TileGrid grid{80.f, 96.f, 8.f, 7};
+    const float gridW = grid.cols * grid.tileW + (grid.cols - 1) * grid.gap;
     k.panel("PlayersDivider", screen, kit::at({0.5f, 0.f}, {4.f, 250.f}, {0.f, 246.f}), {1.f, 0.82f, 0.3f, 0.6f});
     for (int side = 0; side < 2; ++side) {
         const float left = side == 0 ? 20.f : 1280.f - 20.f - gridW;
         k.text(side == 0 ? "Player1Header" : "Player2Header", screen,
                kit::at({0.f, 0.f}, {gridW, 30.f}, {left + gridW * 0.5f, 124.f}),
                side == 0 ? "PLAYER 1  (W A S D, pad 1)" : "PLAYER 2  (arrows, pad 2)", 22.f, kit::kTitle);
-        for (int i = 0; i < n; ++i) {
-            const float x = left + tileW * 0.5f + (i % cols) * (tileW + gap);
-            const float y = 196.f + static_cast<float>(i / cols) * (tileH + gap);
-            fighterTile(g, screen, (side == 0 ? "P1Fighter" : "P2Fighter") + std::to_string(i) + "Button", i,
-                        kit::at({0.f, 0.f}, {tileW, tileH}, {x, y}), side == 0 ? "player1Selected" : "player2Selected",
-                        14.f);
-        }
+        fighterTileGrid(g, screen, grid, {0.f, 0.f}, {left + grid.tileW * 0.5f, 196.f},
+                        side == 0 ? "P1Fighter" : "P2Fighter", side == 0 ? "player1Selected" : "player2Selected", 14.f);
     }
     gc->selectionScreenPlayer1ImageMultiplayer =
         k.image("SelectionScreenPlayer1ImageMultiplayer", screen, kit::at({0.f, 1.f}, {130.f, 130.f}, {190.f, -150.f}),

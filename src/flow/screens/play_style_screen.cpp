@@ -2,6 +2,7 @@
 // Online also offers to register the player's online name when there is
 // none yet.
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "flow/show_hide.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
@@ -28,11 +29,11 @@ void buildPlayStyleScreen(GameScene& g) {
         int style;
     };
     const Style styles[] = {
-        {"ArcadeButton", "Arcade", "Climb a ladder of eight opponents", 0},
-        {"SurvivalButton", "Survival", "One round each, until you fall", 1},
-        {"TwoPlayersButton", "Two players", "Two fighters on one keyboard or two pads", 2},
-        {"OnlineButton", "Online", "Fight other players' fighters", 3},
-        {"TrainingButton", "Training", "Learn combos against a dummy", GameController::kTrainingPlayStyle},
+        {"ArcadeButton", "Arcade", "Climb a ladder of eight opponents", play_style::kArcade},
+        {"SurvivalButton", "Survival", "One round each, until you fall", play_style::kSurvival},
+        {"TwoPlayersButton", "Two players", "Two fighters on one keyboard or two pads", play_style::kTwoPlayers},
+        {"OnlineButton", "Online", "Fight other players' fighters", play_style::kOnline},
+        {"TrainingButton", "Training", "Learn combos against a dummy", play_style::kTraining},
     };
     float y = 170.f;
     for (const Style& st : styles) {

@@ -16,16 +16,6 @@ void buildDifficultyScreen(GameScene& g);
 void buildFighterSelectScreen(GameScene& g);    // one player
 void buildTwoPlayerSelectScreen(GameScene& g);
 void buildSettingsScreen(GameScene& g);
-// Online play (src/online): the online screen with its list and own
-// fighter panel; the versus names, fight badges and result screen of an
-// online fight; the start-up player check's alias and error boxes.
-void buildOnlineScreen(GameScene& g);
-void buildOnlineFightParts(GameScene& g);  // after the versus screen and the fight's display
-void buildAliasBox(GameScene& g);
-// A badge image for the online screens (online_screen.cpp): the picture
-// drawn as it is, starting on the first badge, the one a new fighter has
-// (the registry client and the result panel set the badge of a level).
-Image* badgeImage(GameScene& g, const std::string& name, GameObject* parent, UiRect rect);
 void buildVersusScreen(GameScene& g);
 void buildFightHud(GameScene& g);       // names, icons, pause button and controls on the fight canvas
 void buildResultScreens(GameScene& g);  // won, lost, survival over, ladder completed

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/fighter_axes.h"
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
 #include "flow/training/training_overlays.h"
 #include "match/game_controller.h"
@@ -156,7 +157,7 @@ void TrainingMode::pickFighter1(int i) {
     GameController* c = gc.get();
     if (!c || i < 0 || i >= static_cast<int>(c->characters.size())) return;
     if (!c->fighterUnlocked(i)) {
-        replay(lockNote.get());
+        showAgain(lockNote.get());
         return;
     }
     settings.fighter1 = i;
@@ -168,7 +169,7 @@ void TrainingMode::pickFighter2(int i) {
     GameController* c = gc.get();
     if (!c || i < 0 || i >= static_cast<int>(c->characters.size())) return;
     if (!c->fighterUnlocked(i)) {
-        replay(lockNote.get());
+        showAgain(lockNote.get());
         return;
     }
     settings.fighter2 = i;
@@ -221,7 +222,7 @@ void TrainingMode::startTraining() {
     show(setupScreen, false);
     // Nothing of an earlier fight stays: its stage, fighters and round marks go.
     c->resetAllValues();
-    c->gamePlayStyle = GameController::kTrainingPlayStyle;
+    c->gamePlayStyle = play_style::kTraining;
     c->singlePlayerGame = true;
     c->currentSubLevel = 0;
     c->totalRounds = 1;

@@ -11,8 +11,8 @@
 // Hooks in the match and the flow: GameController::gamePlaySelection(4)
 // opens the set-up screen by calling "openTrainingSetup" on the object in
 // GameController::trainingMode; the round clock does not run in play style 4
-// (round.cpp); GameController::noKnockOut keeps a hit from emptying health
-// (impact.cpp); startGameAfterDelay leaves the fighters and stage training
+// (game_controller_round.cpp); GameController::noKnockOut keeps a hit from emptying health
+// (game_controller_hits.cpp); startGameAfterDelay leaves the fighters and stage training
 // chose. A reset is the round set-up run again (startGameAfterDelay), so the
 // fighters are as fresh as at a round's start.
 //

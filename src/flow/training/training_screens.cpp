@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "flow/deactive_after_time.h"
+#include "common/deactive_after_time.h"
 #include "flow/game_scene.h"
 #include "flow/screens/screens.h"
 #include "flow/training/training_mode.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/prefs.h"
 
 namespace vk {

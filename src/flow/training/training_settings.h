@@ -1,7 +1,7 @@
 #pragma once
 // The training choices the player keeps from one session to the next, in
 // the preference store under keys of their own ("Training..." in
-// flow/saved_keys.h). Like every stored setting, each value is read
+// common/saved_keys.h). Like every stored setting, each value is read
 // range-checked: one out of range (edited by hand, left by another build)
 // falls back to its default.
 namespace vk {

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
 #include "online/online_player_data.h"
@@ -65,6 +66,12 @@ void GameController::goToOnlineScreen() {
     cc->getLivePlayerData();
 }
 
+void OnlineChoice::visitRefs(RefVisitor& v) {
+    v(player1VersusFighterName);
+    v(player2VersusFighterName);
+    v(opponentRow);
+}
+
 void GameController::selectOnlineFighter(GameObject* row) {
     OnlinePlayerData* opd = row ? row->getComponent<OnlinePlayerData>() : nullptr;
     if (!opd) {
@@ -88,12 +95,14 @@ void GameController::selectOnlineFighter(GameObject* row) {
         return;
     }
 
-    // 1, 2.
+    // The row's record is the opponent; its fighter is fighter 2 and picks the stage.
     singlePlayerGame = true;
-    opdCurrentPlayer = opd;
+    opdCurrentPlayer = static_cast<const OnlinePlayerRecord&>(*opd);
+    opponentRow = opd;
     selectedStage = currentStage = them;
 
-    // 3 to 6. Registry texts go on plain labels: markup in an alias is
+    // Both names on the versus screen and in the fight, and the opponent's
+    // picture. Registry texts go on plain labels: markup in an alias is
     // never read.
     const std::string mine = nameOf(selectedPlayer), theirs = nameOf(them);
     showPlainText(player2VersusFighterName.get(), aliasAndFighter(opd->alias, theirs));
@@ -113,10 +122,10 @@ void GameController::selectOnlineFighter(GameObject* row) {
     if (Text* t = selectedPlayer2Text.get()) t->text = theirs;
 
     if (cc) {
-        // 7.
+        // The registry client uploads the player's own fighter.
         cc->selectedPlayer = selectedPlayer;
         cc->selectedFighter = mine;
-        // 8.
+        // The fight's badges: the row's for the opponent, the own panel's for the player.
         if (Image* b = cc->inGamePlayer2Badge.get()) {
             Image* rowBadge = opd->badgeImage.get();
             b->picture = rowBadge ? rowBadge->picture : badgePicture(cc->badge, opd->level);
@@ -125,7 +134,7 @@ void GameController::selectOnlineFighter(GameObject* row) {
             const Image* own = cc->fighterBadge.get();
             b->picture = own ? own->picture : std::string();
         }
-        // 9. The fight's set-up stores the fighter's values (with their
+        // The own fighter goes up before the fight. The fight's set-up stores the fighter's values (with their
         // defaults where none are kept yet) before the first round. The
         // upload here must carry the same values: the registry measures the
         // upload after the match against this one, and a first fighter sent
@@ -140,24 +149,23 @@ void GameController::selectOnlineFighter(GameObject* row) {
         p.setInt(keys::fighterLevelKey(n), p.getInt(keys::fighterLevelKey(n), defaults::FighterLevel));
         cc->addNewOnlineFighter();
     }
-    // 10.
     goToVersusScreen();
 }
 
 void GameController::onlineResultUpdate(bool playerWon) {
-    OnlinePlayerData* opd = opdCurrentPlayer.get();
+    OnlinePlayerRecord* opd = opdCurrentPlayer ? &*opdCurrentPlayer : nullptr;
     if (!opd) {
         engine().log().line("onlineResultUpdate: no online opponent");
         return;
     }
-    // 1.
+    // The result screen says who won.
     show(youOnlineScreen, true);
     showPlainText(whoWonOnline.get(), playerWon ? std::string("You Win!") : opd->alias + " Won!");
 
-    // 2. The panel's own half shows the values before the match.
+    // The panel's own half shows the values before the match.
     updateFighterValues();
 
-    // 3.
+    // The own fighter's progression, stored.
     PreferenceStore& p = engine().prefs();
     const int n = selectedPlayer;
     const FighterProgress before{p.getInt(keys::fighterPowerKey(n), defaults::FighterPower),
@@ -173,26 +181,28 @@ void GameController::onlineResultUpdate(bool playerWon) {
 
     CameraControl* cc = cameraControl.get();
     if (cc) {
-        // 4, 5.
+        // The own fighter's online record counts the result and goes up.
         cc->selectedPlayer = selectedPlayer;
         cc->selectedFighter = nameOf(selectedPlayer);
         ++(playerWon ? cc->player1WinCount : cc->player1LooseCount);
         cc->addNewOnlineFighter();
     }
 
-    // 6. The opponent's half shows the record before the match.
+    // The opponent's half shows the record before the match.
     updateComputerValues();
 
-    // 7, 8.
+    // The opponent's record takes the mirror of the result and goes up too
+    // (the row it came from keeps the changed record).
     applyOpponentResult(*opd, playerWon, mainAttacks(player2FighterController.get()));
+    if (OnlinePlayerData* row = opponentRow.get()) static_cast<OnlinePlayerRecord&>(*row) = *opd;
     if (cc) {
-        cc->opd2 = opd;
+        cc->opd2 = *opd;
         cc->updateOnlineFighter2();
     } else {
         engine().log().line("onlineResultUpdate: no fight camera to upload the result with");
     }
 
-    // 9.
+    // The panel's halves refresh from the changed values, one after the other.
     invoke("updateFighterValues", kOwnRefresh);
     invoke("updateComputerValues", kOpponentRefresh);
 }
@@ -201,14 +211,14 @@ void GameController::goBackOnline() {
     // Refreshes still due belong to the panel being left.
     cancelInvoke("updateFighterValues");
     cancelInvoke("updateComputerValues");
-    // 1, 2.
+    // The finished fight goes.
     resetZoom();
     resetAllValues();
-    // 3.
-    gamePlayStyle = 3;
+    // Online play again, with the controller waiting for the next fight.
+    gamePlayStyle = play_style::kOnline;
     gameObject()->setActive(false);
     gameOver = false;
-    // 4, 5.
+    // Back to the fighter choice, its lock boxes hidden.
     goToCharacterSelection();
     hideLockBoxes();
 }

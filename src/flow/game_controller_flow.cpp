@@ -1,11 +1,12 @@
 // The flow half of GameController: its operations in the controller's op
 // table, its scene references, and the helpers its two source files share
-// (flow_screens.cpp: screens and modes; flow_ladder.cpp: ladders, survival,
+// (game_controller_screens.cpp: screens and modes; game_controller_ladder.cpp: ladders, survival,
 // progression).
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
 #include "flow/fighter_unlocks.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
 #include "platform/engine.h"
@@ -63,27 +64,38 @@ void addFlowOps(OpTable& t) {
         .add("goBackOnline", &G::goBackOnline);
 }
 
-void GameController::visitFlowRefs(RefVisitor& v) {
+void FighterPresentation::visitRefs(RefVisitor& v) {
+    v(unavailableNotice);
+    v(unavailableNoticeText);
+}
+
+void LadderState::visitRefs(RefVisitor& v) { v(gameOverCamera); }
+
+void FlowScreens::visitRefs(RefVisitor& v) {
     for (ObjRef* r : {&startScreen, &introVideoComponent, &mainCamera, &mainMenuScreen, &gameSelectionScreen,
                       &modeSelectionScreen, &characterSelectionScreen, &multipleCharacterSelectionScreen,
                       &onlineScreenSelection, &optionsScreen, &versusScreen, &versusBG, &backgroundImage, &gameCanvas,
                       &pauseScreen, &nextLevelScreen, &stageCompleted, &stageCompleteScreen, &comboList,
                       &player1Controls, &player2Controls, &singlePlayerHard, &singlePlayerHardest,
-                      &singlePlayerInsane, &multiPlayerHard, &multiPlayerHardest, &multiPlayerInsane, &gameOverCamera, &replaysScreen,
+                      &singlePlayerInsane, &multiPlayerHard, &multiPlayerHardest, &multiPlayerInsane, &replaysScreen,
                       &trainingMode})
         v(*r);
     for (Ref<Text>* r : {&selectedPlayerText, &selectedPlayer2Text, &inGamePlayer1Name, &inGamePlayer2Name,
-                         &selectionScreenText1, &selectionScreenText1Multi, &selectionScreenText2Multi,
-                         &upgradedPowerValuePlayer1, &upgradedStrengthValuePlayer1, &upgradedSpeedValuePlayer1,
-                         &upgradedLevelPlayer1, &upgradedPowerValuePlayer2, &upgradedStrengthValuePlayer2,
-                         &upgradedSpeedValuePlayer2, &upgradedLevelPlayer2, &player1VersusFighterName,
-                         &player2VersusFighterName})
+                         &selectionScreenText1, &selectionScreenText1Multi, &selectionScreenText2Multi})
         v(*r);
     for (Ref<Image>* r : {&fighter1Versus, &fighter2Versus, &fighter1MainGameplay, &fighter2MainGameplay,
                           &fighter1ImageOnlineSelection, &fighter2ImageOnlineSelection, &selectionScreenPlayer1Image,
-                          &selectionScreenPlayer1ImageMultiplayer, &selectionScreenPlayer2Image, &upgradedBadgePlayer1,
-                          &upgradedBadgePlayer2})
+                          &selectionScreenPlayer1ImageMultiplayer, &selectionScreenPlayer2Image})
         v(*r);
+}
+
+void OnlineResultPanel::visitRefs(RefVisitor& v) {
+    for (Ref<Text>* r : {&upgradedPowerValuePlayer1, &upgradedStrengthValuePlayer1, &upgradedSpeedValuePlayer1,
+                         &upgradedLevelPlayer1, &upgradedPowerValuePlayer2, &upgradedStrengthValuePlayer2,
+                         &upgradedSpeedValuePlayer2, &upgradedLevelPlayer2})
+        v(*r);
+    v(upgradedBadgePlayer1);
+    v(upgradedBadgePlayer2);
 }
 
 std::string GameController::nameOf(int i) const {
@@ -128,8 +140,8 @@ void GameController::hideLockBoxes() {
 }
 
 const std::vector<int>* GameController::currentLadder() const {
-    if (gamePlayStyle == 3 || gamePlayStyle == kTrainingPlayStyle) return nullptr;
-    if (gamePlayStyle == 1) {
+    if (gamePlayStyle == play_style::kOnline || gamePlayStyle == play_style::kTraining) return nullptr;
+    if (gamePlayStyle == play_style::kSurvival) {
         const std::vector<int>* survival[] = {&hardArcade, &hardestArcade, &insaneArcade};
         return difficulty >= 0 && difficulty <= 2 ? survival[difficulty] : nullptr;
     }

@@ -1,4 +1,4 @@
-#include "link/axis_touch_button.h"
+#include "flow/axis_touch_button.h"
 
 #include <cstdio>
 

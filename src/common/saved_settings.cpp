@@ -1,8 +1,8 @@
-#include "flow/saved_settings.h"
+#include "common/saved_settings.h"
 
 #include <cmath>
 
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 

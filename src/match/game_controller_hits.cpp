@@ -10,7 +10,6 @@
 #include "match/detect_impact.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
-#include "online/online_player_data.h"
 #include "platform/animation.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -50,11 +49,18 @@ void GameController::startSlowMo(float factor) {
     engine().rendering().cueImpact(factor);
 }
 
+float GameController::knockOutIfEmptied(FighterController& victim, float factor) const {
+    if (victim.health > 0.f) return factor;
+    victim.health = 0.f;
+    clearAirborne(&victim);
+    trigger(&victim, "Dead");
+    return kKnockOutSlowMo;
+}
+
 void GameController::callOut(const Ref<Text>& text, const std::string& words) {
     Text* t = text.get();
     if (!t) return;
-    t->gameObject()->setActive(false);
-    t->gameObject()->setActive(true);
+    t->gameObject()->showAgain();
     t->text = words;
     if (onCallOut) onCallOut(text == player1CounterText ? 1 : 2, words);
 }
@@ -63,8 +69,7 @@ void GameController::playEffectAt(const ObjRef& effect, const Vec3& where) {
     GameObject* fx = effect.get();
     if (!fx) return;
     fx->setPosition(where);
-    fx->setActive(false);
-    fx->setActive(true);
+    fx->showAgain();
 }
 
 ObjRef GameController::effectOf(const std::vector<ObjRef>& list, const std::string& tag) const {
@@ -157,15 +162,10 @@ void GameController::resolveStrike(Collider& c, DetectImpact& h, bool kick) {
             v->health = 0.f;
         } else {
             float damage = (kick ? a->kickAttack : a->punchAttack) + row.extra;
-            if (OnlinePlayerData* opd = opdCurrentPlayer.get()) damage += static_cast<float>(opd->power / 4);
+            if (opdCurrentPlayer) damage += static_cast<float>(opdCurrentPlayer->power / 4);
             applyDamage(*v, damage);
-            if (v->health <= 0.f) {
-                // Kill: also through a blocked strike.
-                v->health = 0.f;
-                clearAirborne(v);
-                trigger(v, "Dead");
-                factor = 4.f;
-            }
+            // A kill also through a blocked strike.
+            factor = knockOutIfEmptied(*v, factor);
         }
         setFloat(v, "Forward", 0.f);
         startSlowMo(factor);
@@ -272,14 +272,9 @@ void GameController::resolvePowerHit(Collider& c, DetectImpact& h) {
     }
 
     float damage = a->mainAttack;
-    if (OnlinePlayerData* opd = opdCurrentPlayer.get()) damage += static_cast<float>(opd->power);
+    if (opdCurrentPlayer) damage += static_cast<float>(opdCurrentPlayer->power);
     applyDamage(*v, damage);
-    if (v->health <= 0.f) {
-        v->health = 0.f;
-        clearAirborne(v);
-        trigger(v, "Dead");
-        factor = 4.f;
-    }
+    factor = knockOutIfEmptied(*v, factor);
     startSlowMo(factor);
 
     v->blocked = false;

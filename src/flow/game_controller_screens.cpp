@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "camera/camera_control.h"
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
-#include "flow/saved_keys.h"
-#include "flow/saved_settings.h"
+#include "common/saved_keys.h"
+#include "common/saved_settings.h"
 #include "match/fight_observer.h"
 #include "match/game_controller.h"
 #include "common/game_wide_state.h"
 #include "match/match_helpers.h"
-#include "online/online_player_data.h"
 #include "platform/adverts.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -30,7 +30,7 @@ void setText(const Ref<Text>& t, const std::string& s) {
     if (Text* x = t.get()) x->text = s;
 }
 void replayImage(const Ref<Image>& i) {
-    if (Image* x = i.get()) replay(x->gameObject());
+    if (Image* x = i.get()) showAgain(x->gameObject());
 }
 // The fight camera's online error box belongs to the online screen.
 void hideOnlineErrorBox(const Ref<CameraControl>& cc) {
@@ -94,7 +94,7 @@ void GameController::goToCharacterSelection() {
              &multipleCharacterSelectionScreen, &versusBG});
     show(backgroundImage, true);
     hideOnlineErrorBox(cameraControl);
-    show(gamePlayStyle == 2 ? multipleCharacterSelectionScreen : characterSelectionScreen, true);
+    show(gamePlayStyle == play_style::kTwoPlayers ? multipleCharacterSelectionScreen : characterSelectionScreen, true);
     resumeGame();
     // The online win and loss counters start again from the registry's
     // totals when the online screen opens.
@@ -118,7 +118,7 @@ bool GameController::fighterAvailable(int i) const {
 bool GameController::refuseUnavailable(int i) {
     if (fighterAvailable(i)) return false;
     setText(unavailableNoticeText, nameOf(i) + " is unavailable: the fighter's file could not be read.");
-    replay(unavailableNotice.get());
+    showAgain(unavailableNotice.get());
     return true;
 }
 
@@ -161,13 +161,13 @@ void GameController::gamePlaySelection(int i) {
     gamePlayStyle = i;
     PreferenceStore& p = engine().prefs();
     switch (i) {
-        case 0:
+        case play_style::kArcade:
             singlePlayerGame = true;
             currentSubLevel = 0;
             goToModeSelection();
             totalRounds = settings::totalRounds(p);
             break;
-        case 1:
+        case play_style::kSurvival:
             // Survival takes its opponents only from three ladders (0 to 2): a
             // higher arcade difficulty kept from an earlier choice would leave
             // it without an opponent. It becomes 1, not 2: from 2 the run's
@@ -185,19 +185,19 @@ void GameController::gamePlaySelection(int i) {
             goToCharacterSelection();
             totalRounds = 1;
             break;
-        case 2:
+        case play_style::kTwoPlayers:
             singlePlayerGame = false;
             currentSubLevel = 0;
             goToCharacterSelection();
             totalRounds = settings::totalRounds(p);
             break;
-        case 3:
+        case play_style::kOnline:
             singlePlayerGame = true;
             currentSubLevel = 0;
             goToCharacterSelection();
             totalRounds = 2;
             break;
-        case kTrainingPlayStyle:
+        case play_style::kTraining:
             // Training has a set-up screen and a session of its own (flow/training).
             singlePlayerGame = true;
             currentSubLevel = 0;
@@ -225,7 +225,7 @@ void GameController::setMode(int m) {
 void GameController::selectPlayer(int i) {
     if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
-        replay(lockBoxOf(i, false).get());
+        showAgain(lockBoxOf(i, false).get());
         return;
     }
     applyPlayerChoice(i);
@@ -253,7 +253,7 @@ void GameController::applyPlayerChoice(int i) {
     // Online play takes its opponent on the online screen, which also
     // learns the chosen fighter's name here.
     const std::string name = characters[i];
-    if (gamePlayStyle == 3)
+    if (gamePlayStyle == play_style::kOnline)
         if (CameraControl* cc = cameraControl.get()) cc->selectedFighter = name;
     setText(selectedPlayerText, name);
     setText(inGamePlayer1Name, name);
@@ -279,7 +279,7 @@ void GameController::applyPlayerChoice(int i) {
 void GameController::player1Selected(int i) {
     if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
-        replay(lockBoxOf(i, true).get());
+        showAgain(lockBoxOf(i, true).get());
         return;
     }
     applyPlayer1Choice(i);
@@ -305,7 +305,7 @@ void GameController::applyPlayer1Choice(int i) {
 void GameController::player2Selected(int i) {
     if (refuseUnavailable(i)) return;
     if (!fighterUnlocked(i)) {
-        replay(lockBoxOf(i, true).get());
+        showAgain(lockBoxOf(i, true).get());
         return;
     }
     applyPlayer2Choice(i);
@@ -331,19 +331,19 @@ void GameController::applyPlayer2Choice(int i) {
 
 void GameController::startGame() {
     switch (gamePlayStyle) {
-        case 0:
+        case play_style::kArcade:
             if (selectedPlayer == -1) return;
             setText(selectedPlayerText, nameOf(selectedPlayer));
             setText(selectedPlayer2Text, nameOf(selectedStage));
             goToVersusScreen();
             break;
-        case 1:
+        case play_style::kSurvival:
             if (selectedPlayer != -1) goToVersusScreen();
             break;
-        case 2:
+        case play_style::kTwoPlayers:
             if (selectedPlayer != -1 && currentStage != -1) goToVersusScreen();
             break;
-        case 3:
+        case play_style::kOnline:
             if (selectedPlayer != -1) call("goToOnlineScreen");
             break;
         default:
@@ -362,14 +362,14 @@ void GameController::startMultiplayerGame() { goToVersusScreen(); }
 void GameController::startGameAfterDelay() {
     // A replay recorder starts with the first round (and a replay's player
     // restores its recorded start here), before the round touches anything.
-    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->roundStarting(*this);
-    // 1.
+    engine().shared<FightObservers>().tell([this](FightObserver& o) { o.roundStarting(*this); });
+    // Out of the versus screen; the streaks start again.
     resetZoom();
     show(versusBG, false);
     show(gameOverScreen, false);
     continuosHits1 = continuosHits2 = 0;
 
-    // 2. The previous round goes; its main-power counts carry over.
+    // The previous round goes; its main-power counts carry over.
     if (FighterController* f1 = player1FighterController.get()) {
         arcadePowerCountPlayer1 = mainAttacks(f1);
         arcadePowerCountPlayer2 = mainAttacks(player2FighterController.get());
@@ -378,23 +378,23 @@ void GameController::startGameAfterDelay() {
     gameObject()->setActive(false);
     gameOver = false;
 
-    // 3. The choices again: the fighters the run already uses, even where a
+    // The choices again: the fighters the run already uses, even where a
     // ladder win has locked one of them again since it was picked.
-    if (gamePlayStyle == 2) {
+    if (gamePlayStyle == play_style::kTwoPlayers) {
         applyPlayer1Choice(selectedPlayer);
         applyPlayer2Choice(forcedStage >= 0 ? currentStage : selectedStage);
         if (forcedStage >= 0) selectedStage = forcedStage;
-    } else if (gamePlayStyle == kTrainingPlayStyle) {
+    } else if (gamePlayStyle == play_style::kTraining) {
         // The training set-up chose both fighters and the stage itself.
     } else {
         applyPlayerChoice(selectedPlayer);
-        if (gamePlayStyle == 3) {
+        if (gamePlayStyle == play_style::kOnline) {
             std::string me = engine().prefs().getString(keys::Alias, defaults::Alias);
             me += " (";
             me += nameOf(selectedPlayer);
             me += ")";
             setText(inGamePlayer1Name, me);
-            const OnlinePlayerData* opd = opdCurrentPlayer.get();
+            const OnlinePlayerRecord* opd = opdCurrentPlayer ? &*opdCurrentPlayer : nullptr;
             std::string them = "(";
             them += nameOf(selectedStage);
             them += ") ";
@@ -403,21 +403,22 @@ void GameController::startGameAfterDelay() {
         }
     }
 
-    // 4.
+    // The versus screen's names, and the menu backdrop off.
     setText(selectedPlayerText, nameOf(selectedPlayer));
     setText(selectedPlayer2Text, nameOf(selectedStage));
     show(backgroundImage, false);
 
-    // 5.
-    const bool twoPlayers = gamePlayStyle == 2;
+    // The on-screen pads: fighter 1's, or both in a two-player fight.
+    const bool twoPlayers = gamePlayStyle == play_style::kTwoPlayers;
     show(player1Controls, !twoPlayers);
     show(player2Controls, twoPlayers);
 
-    // 6.
+    // The round itself: set up here from the second activation on (the
+    // first runs it from the controller's start).
     if (activatedOnce) setUpRound();
     gameObject()->setActive(true);
 
-    // 7.
+    // The fight's display up, every menu screen down.
     show(gameCanvas, true);
     hideAll({&nextLevelScreen, &stageCompleted, &mainMenuScreen, &characterSelectionScreen, &modeSelectionScreen,
              &versusScreen, &optionsScreen, &onlineScreenSelection});
@@ -428,14 +429,14 @@ void GameController::startGameAfterDelay() {
 void GameController::pauseGame() {
     show(pauseScreen, true);
     engine().time().setTimeScale(0.f);
-    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->timeScaleSet(true, 0.f);
+    engine().shared<FightObservers>().tell([](FightObserver& o) { o.timeScaleSet(true, 0.f); });
     engine().adverts().showFullScreenAdvert();
 }
 
 void GameController::resumeGame() {
     show(pauseScreen, false);
     engine().time().setTimeScale(1.f);
-    if (FightObserver* o = engine().shared<FightObserverSlot>().observer) o->timeScaleSet(false, 1.f);
+    engine().shared<FightObservers>().tell([](FightObserver& o) { o.timeScaleSet(false, 1.f); });
 }
 
 void GameController::restartGame() {
@@ -455,7 +456,7 @@ void GameController::skipIntroVideo() {
     if (GameObject* v = introVideoComponent.get()) scene().destroy(v);
     introVideoComponent.reset();
     show(mainCamera, true);
-    replay(startScreen.get());
+    showAgain(startScreen.get());
 }
 
 void GameController::quitApplication() { engine().device().quit(); }

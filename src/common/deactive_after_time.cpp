@@ -1,4 +1,4 @@
-#include "flow/deactive_after_time.h"
+#include "common/deactive_after_time.h"
 
 #include "platform/engine.h"
 

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
-#include "flow/deactive_after_time.h"
-#include "flow/saved_keys.h"
+#include "common/deactive_after_time.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "common/game_wide_state.h"
 #include "match/match_helpers.h"
-#include "online/online_player_data.h"
-#include "online/online_progression.h"
 #include "platform/adverts.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -45,7 +44,7 @@ std::string decimalText(float v) {
 
 void GameController::levelOver() {
     ++currentSubLevel;
-    if (gamePlayStyle != 0) return;
+    if (gamePlayStyle != play_style::kArcade) return;
     PreferenceStore& p = engine().prefs();
     if (currentSubLevel == kLadderLength) {
         p.setInt(keys::CurrentLevel, 0);
@@ -115,10 +114,11 @@ void GameController::resetAllValues() {
         if (GameObject* r = row->get())
             for (GameObject* mark : r->children()) scene().destroy(mark);
     opdCurrentPlayer.reset();
+    opponentRow.reset();
 }
 
 void GameController::fightNextLevel() {
-    if (gamePlayStyle == 1) {
+    if (gamePlayStyle == play_style::kSurvival) {
         currentRound = 1;
         // Survival alternates hard and hardest (and wraps round its ladder).
         difficulty = (difficulty + 1) % 2 == 1 ? difficulty + 1 : 0;
@@ -139,7 +139,7 @@ void GameController::reMatchLevel() {
     resetAllValues();
     gameObject()->setActive(false);
     gameOver = false;
-    if (gamePlayStyle == 2) {
+    if (gamePlayStyle == play_style::kTwoPlayers) {
         applyPlayer1Choice(selectedPlayer);
         applyPlayer2Choice(selectedStage);
     } else {
@@ -183,7 +183,7 @@ float GameController::Round(float value, int decimals) {
 void GameController::updateFighterValues() {
     for (const Ref<Text>* t : {&upgradedPowerValuePlayer1, &upgradedStrengthValuePlayer1, &upgradedSpeedValuePlayer1,
                                &upgradedLevelPlayer1})
-        if (Text* x = t->get()) replay(x->gameObject());
+        if (Text* x = t->get()) showAgain(x->gameObject());
     PreferenceStore& p = engine().prefs();
     const int i = selectedPlayer;
     oldPowerValuePlayer1 = p.getInt(keys::fighterPowerKey(i), defaults::FighterPower);
@@ -196,7 +196,7 @@ void GameController::updateFighterValues() {
     setText(upgradedLevelPlayer1, std::to_string(oldLevelValuePlayer1));
     oldBadgeValuePlayer1 = badgeIndex(oldLevelValuePlayer1);
     if (Image* b = upgradedBadgePlayer1.get()) {
-        replay(b->gameObject());
+        showAgain(b->gameObject());
         b->picture = badgePicture(badgePictures, oldLevelValuePlayer1);
     }
 }
@@ -204,11 +204,11 @@ void GameController::updateFighterValues() {
 void GameController::updateComputerValues() {
     // The record goes when the player leaves the online result screen; a
     // refresh due after that has nothing to show.
-    const OnlinePlayerData* opd = opdCurrentPlayer.get();
+    const OnlinePlayerRecord* opd = opdCurrentPlayer ? &*opdCurrentPlayer : nullptr;
     if (!opd) return;
     for (const Ref<Text>* t : {&upgradedPowerValuePlayer2, &upgradedStrengthValuePlayer2, &upgradedSpeedValuePlayer2,
                                &upgradedLevelPlayer2})
-        if (Text* x = t->get()) replay(x->gameObject());
+        if (Text* x = t->get()) showAgain(x->gameObject());
     oldPowerValuePlayer2 = opd->power;
     oldStrengthValuePlayer2 = opd->strength;
     oldSpeedPlayer2 = opd->speed;
@@ -219,7 +219,7 @@ void GameController::updateComputerValues() {
     setText(upgradedLevelPlayer2, std::to_string(oldLevelValuePlayer2));
     oldBadgeValuePlayer2 = badgeIndex(oldLevelValuePlayer2);
     if (Image* b = upgradedBadgePlayer2.get()) {
-        replay(b->gameObject());
+        showAgain(b->gameObject());
         b->picture = badgePicture(badgePictures, oldLevelValuePlayer2);
     }
 }

@@ -8,14 +8,14 @@
 #include "camera/camera_control.h"
 #include "common/fight_rules.h"
 #include "common/game_wide_state.h"
+#include "common/play_styles.h"
 #include "common/timers.h"
 #include "fighter/fighter_controller.h"
-#include "flow/saved_keys.h"
+#include "common/saved_keys.h"
 #include "match/game_controller.h"
 #include "match/increase_beam.h"
 #include "match/look_at_opponent.h"
 #include "match/match_helpers.h"
-#include "online/online_player_data.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -117,6 +117,9 @@ void GameController::updateBars() {
 
 void GameController::fixedUpdate() {
     const float dt = engine().time().deltaTime();
+    const bool beam = wide().beamStruggle;
+    if (beam && !beamStruggleSeen) ++fightOutcome.beamStruggles;
+    beamStruggleSeen = beam;
     hitStreakDisplay();
     FighterController* f1 = player1FighterController.get();
     FighterController* f2 = player2FighterController.get();
@@ -171,7 +174,7 @@ void GameController::hitStreakDisplay() {
         GameObject* panel = t->gameObject()->parent();
         if (s.streak >= 2 && s.streak != s.shownValue) {
             if (panel) panel->setActive(true);
-            replay(t->gameObject());
+            showAgain(t->gameObject());
             switch (s.streak) {
                 case 2: t->color = s.own; break;
                 case 3: t->color = {1.f, 0.92f, 0.016f, 1.f}; break;  // yellow
@@ -232,10 +235,10 @@ void GameController::beamStruggleTimer(float dt) {
 }
 
 void GameController::roundClock(float dt) {
-    if (gamePlayStyle == kTrainingPlayStyle) return;  // training has no round clock
+    if (gamePlayStyle == play_style::kTraining) return;  // training has no round clock
     count += dt;
     if (!timeAbove(count, period)) return;
-    if (gamePlayStyle == 1) ++survivalTime;
+    if (gamePlayStyle == play_style::kSurvival) ++survivalTime;
     if (Text* t = timeCounter.get()) t->text = std::to_string(gameTimeCounter);
     --gameTimeCounter;
     if (gameTimeCounter < 1) {
@@ -251,7 +254,7 @@ void GameController::rageEffects() {
     for (int k = 0; k < 2; ++k) {
         const float rage = getFloat(fs[k], "Rage");
         if (rage >= 0.5f && !shown(*fx[k]))
-            replay(fx[k]->get());
+            showAgain(fx[k]->get());
         else if (rage < 0.5f && shown(*fx[k]))
             show(*fx[k], false);
     }
@@ -321,7 +324,7 @@ void GameController::layOutMarks(GameObject* row, const GameObject& tpl) {
 void GameController::nextRound(const char* text) {
     if (text) {
         if (Text* d = drawText.get()) {
-            replay(d->gameObject());
+            showAgain(d->gameObject());
             d->text = text;
         }
     }
@@ -338,10 +341,22 @@ void GameController::fightWonByPlayer1() {
 void GameController::endRound(int winner, bool knockOut) {
     FighterController* f1 = player1FighterController.get();
     FighterController* f2 = player2FighterController.get();
-    PreferenceStore& prefs = engine().prefs();
+    RoundResult result;
+    result.winner = winner;
+    result.health1 = f1->health;
+    result.health2 = f2->health;
+    result.knockOut = f1->health <= 0.f || f2->health <= 0.f;
+    result.perfect = winner != 0 && (f1->health == kFullHealth || f2->health == kFullHealth);
 
-    // 1.
-    for (FighterController* f : {f1, f2}) {
+    closeRound();
+    countRound(winner, result.perfect);
+    const bool nextRoundComing = announceWhatFollows(winner, knockOut);
+    stopFighters(winner);
+    reportRound(result, !nextRoundComing);
+}
+
+void GameController::closeRound() {
+    for (FighterController* f : {player1FighterController.get(), player2FighterController.get()}) {
         f->jumping = false;
         setFloat(f, "InAir", 0.f);
         if (Animator* a = animatorOf(f)) a->setBool("IsCrouched", false);
@@ -349,11 +364,11 @@ void GameController::endRound(int winner, bool knockOut) {
     ++currentRound;
     gameOver = true;
     show(gameOverScreen, true);
+}
 
-    // 3. Perfect round.
-    if (winner != 0 && (f1->health == kFullHealth || f2->health == kFullHealth)) replay(perfectText.get());
-
-    // 4. and 5. Wins and marks.
+void GameController::countRound(int winner, bool perfect) {
+    if (perfect) showAgain(perfectText.get());
+    // A draw counts for both.
     if (winner == 1) {
         ++player1Wins;
         addBadge(victoryPlayer1Scroll, victoryBadge);
@@ -368,49 +383,49 @@ void GameController::endRound(int winner, bool knockOut) {
         addBadge(victoryPlayer1Scroll, victoryBadge);
         addBadge(victoryPlayer2Scroll, victoryBadge);
     }
+}
 
-    // 6. Message and what follows.
+bool GameController::announceWhatFollows(int winner, bool knockOut) {
+    FighterController* f1 = player1FighterController.get();
+    PreferenceStore& prefs = engine().prefs();
     auto message = [this](const char* m) {
         if (Text* t = gameOverText.get()) t->text = m;
     };
+    // An online fight's end is the online half's (it takes fightDecided):
+    // none of the offline endings here.
     const bool online = static_cast<bool>(opdCurrentPlayer);
     const bool twoPlayers = !singlePlayerGame;
-    const bool survival = gamePlayStyle == 1;
+    const bool survival = gamePlayStyle == play_style::kSurvival;
     const int key1 = selectedPlayer;
     auto storeBalls = [&] { prefs.setInt(keys::fighterMainPowerKey(key1), mainAttacks(f1)); };
-    auto onlineDecided = [&](bool playerWon) {
-        show(youOnlineScreen, true);
-        if (Text* t = whoWonOnline.get())
-            t->text = playerWon ? std::string("You Win!") : opdCurrentPlayer->alias + " Won!";
-        call("onlineResultUpdate", playerWon);
+    bool goesOn = false;
+    auto next = [&](const char* text) {
+        nextRound(text);
+        goesOn = true;
     };
     if (winner != 0) {
         const bool won = (winner == 1 ? player1Wins : player2Wins) >= totalRounds;
         if (twoPlayers) {
             message(winner == 1 ? "Player1 Win!" : "Player2 Win!");
             if (!won)
-                nextRound("K.O");
+                next("K.O");
             else
                 show(youLooseScreen, true);
         } else if (winner == 1) {
             message("You win!");
             if (!won) {
-                nextRound(knockOut ? "K.O" : nullptr);
-            } else if (online && !survival) {
-                onlineDecided(true);
-            } else {
+                next(knockOut ? "K.O" : nullptr);
+            } else if (!online || survival) {
                 fightWonByPlayer1();
                 if (survival || !knockOut) storeBalls();
             }
         } else {
             message("You Loose!");
             if (!won)
-                nextRound(knockOut ? "K.O" : nullptr);
+                next(knockOut ? "K.O" : nullptr);
             else if (survival)
                 endSurvivalRun();
-            else if (online)
-                onlineDecided(false);
-            else
+            else if (!online)
                 show(youLooseScreen, true);
         }
     } else {
@@ -425,28 +440,27 @@ void GameController::endRound(int winner, bool knockOut) {
                 message("Player2 Win!");
                 show(youLooseScreen, true);
             } else {
-                nextRound("Draw");
+                next("Draw");
             }
         } else if (p1Takes) {
             message("You win!");
-            if (online) {
-                onlineDecided(true);
-            } else {
+            if (!online) {
                 fightWonByPlayer1();
                 storeBalls();
             }
         } else if (p2Takes) {
             message("You loose!");
-            if (online)
-                onlineDecided(false);
-            else
-                show(youLooseScreen, true);
+            if (!online) show(youLooseScreen, true);
         } else {
-            nextRound("Draw");
+            next("Draw");
         }
     }
+    return goesOn;
+}
 
-    // 7. Stop the fighters.
+void GameController::stopFighters(int winner) {
+    FighterController* f1 = player1FighterController.get();
+    FighterController* f2 = player2FighterController.get();
     CameraControl* cam = cameraControl.get();
     if (winner != 0) {
         FighterController* w = winner == 1 ? f1 : f2;
@@ -476,6 +490,19 @@ void GameController::endRound(int winner, bool knockOut) {
             cam->targets.emplace_back(f1->gameObject());
         }
     }
+}
+
+void GameController::reportRound(const RoundResult& result, bool decided) {
+    FightOutcome& o = fightOutcome;
+    o.rounds.push_back(result);
+    o.wins1 = player1Wins;
+    o.wins2 = player2Wins;
+    FightObservers& observers = engine().shared<FightObservers>();
+    observers.tell([&](FightObserver& ob) { ob.roundEnded(*this, o); });
+    if (!decided) return;
+    o.decided = true;
+    o.winner = o.wins1 > o.wins2 ? 1 : o.wins2 > o.wins1 ? 2 : 0;
+    observers.tell([&](FightObserver& ob) { ob.fightDecided(*this, o); });
 }
 
 void GameController::endSurvivalRun() {
