@@ -5,7 +5,11 @@
   data/fighters/<name>.json, in the order of data/fighters/roster.json), each
   with a voice of its own: male or female, pitch, speed.
 - The announcer, one deep voice: round_1 .. round_9 ("Round one" ...),
-  final_round, fight, ko, perfect, you_win, you_lose, time (time up), draw.
+  final_round, fight, ko, perfect, you_win, you_lose, time (time up), draw;
+  and for the rounds after the ninth, which a long match of draws reaches,
+  the words the game strings together: round ("Round") and number_1 ..
+  number_19, number_20 .. number_90 by tens, number_hundred (any round up
+  to 999: "Round" "twenty" "three").
 
 Uses espeak-ng and sox (Debian packages espeak-ng and sox) and nothing
 random: sox runs in its repeatable mode without dither, so the same tools
@@ -40,6 +44,13 @@ ANNOUNCEMENTS = [("round_%d" % n, "Round " + w) for n, w in enumerate(
     ("time", "Time!"),
     ("draw", "Draw!"),
 ]
+ONES = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
+        "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"]
+TENS = ["twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"]
+# Said one after the other by the game (PlayOnShow::roundClips), each word
+# on its own: the game starts the next as the one before ends.
+ROUND_WORDS = [("round", "Round")] + [("number_%d" % n, w) for n, w in enumerate(ONES, start=1)] + [
+    ("number_%d" % n, w) for n, w in zip(range(20, 100, 10), TENS)] + [("number_hundred", "hundred")]
 
 # One voice per fighter by template name; fighters added later get one from
 # their index (FALLBACK_VOICES), so the script never stops for a new fighter.
@@ -105,7 +116,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     total = count = 0
     voice, pitch, speed, shift, extra = ANNOUNCER
-    for clip, words in ANNOUNCEMENTS:
+    for clip, words in ANNOUNCEMENTS + ROUND_WORDS:
         total += speak(clip, words, voice, pitch, speed, shift, extra)
         count += 1
     for index, (name, display) in enumerate(roster()):

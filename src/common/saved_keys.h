@@ -21,6 +21,9 @@ inline constexpr std::string_view Speed = "Speed";              // int, 0 normal
 inline constexpr std::string_view TotalRounds = "TotalRounds";  // int, 2, 3 or 5
 inline constexpr std::string_view Vibration = "Vibration";      // int, 0 on, 1 off
 inline constexpr std::string_view Difficulty1 = "Difficulty1";  // int, unlocks the speed choice
+// The key buffer's quiet time after a press, in milliseconds: 500 (the
+// game's design: a set of presses within it is one combo) or 250 (quicker).
+inline constexpr std::string_view ComboWindow = "ComboWindow";  // int, 500 or 250
 
 // Arcade progress.
 inline constexpr std::string_view DifficultyPrefix = "Difficulty-";  // + d: opponents beaten, 8 = completed
@@ -104,6 +107,7 @@ inline constexpr int32_t Speed = 0;
 inline constexpr int32_t TotalRounds = 2;
 inline constexpr int32_t Vibration = 0;
 inline constexpr int32_t Difficulty1 = 0;
+inline constexpr int32_t ComboWindow = 500;
 inline constexpr int32_t Difficulty = 0;  // "Difficulty-" + d
 inline constexpr int32_t OnGoingGame = 0;
 

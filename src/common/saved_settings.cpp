@@ -41,4 +41,16 @@ bool vibrationOn(PreferenceStore& p) { return p.getInt(keys::Vibration, defaults
 
 bool speedUnlocked(PreferenceStore& p) { return p.getInt(keys::Difficulty1, defaults::Difficulty1) != 0; }
 
+float comboWindow(PreferenceStore& p) {
+    return p.getInt(keys::ComboWindow, defaults::ComboWindow) == kComboWindowQuickMs ? kComboWindowQuick
+                                                                                     : kComboWindowDesigned;
+}
+
+bool comboWindowValid(PreferenceStore& p) {
+    const int32_t ms = p.getInt(keys::ComboWindow, defaults::ComboWindow);
+    return ms == defaults::ComboWindow || ms == kComboWindowQuickMs;
+}
+
+int comboWindowChoice(PreferenceStore& p) { return comboWindow(p) == kComboWindowQuick ? 1 : 0; }
+
 }  // namespace vk::settings

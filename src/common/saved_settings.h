@@ -30,6 +30,17 @@ int totalRounds(PreferenceStore& p);
 bool vibrationOn(PreferenceStore& p);
 // The speed choice is usable once any arcade ladder has been completed.
 bool speedUnlocked(PreferenceStore& p);
+// The combo window in seconds: 0.5 (the design) or 0.25 for a stored 250.
+// Any other stored value gives 0.5; comboWindowValid is false for such a
+// value (a reader that can log says what it did instead).
+float comboWindow(PreferenceStore& p);
+bool comboWindowValid(PreferenceStore& p);
+// The settings screen's choice: 0 the designed window, 1 the quicker one.
+int comboWindowChoice(PreferenceStore& p);
+
+inline constexpr float kComboWindowDesigned = 0.5f;
+inline constexpr float kComboWindowQuick = 0.25f;
+inline constexpr int32_t kComboWindowQuickMs = 250;
 
 inline constexpr int kMaxQuality = 5;
 inline constexpr int kMaxRounds = 9;

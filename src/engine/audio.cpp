@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/content_file.h"
 #include "platform/engine.h"
@@ -27,6 +28,49 @@ ClipRef Audio::clip(std::string_view name) {
     ClipRef ref = c;
     clips_.emplace(c->name, ref);
     return ref;
+}
+
+namespace {
+
+uint32_t le32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+// Seconds of sound in a RIFF WAVE file: its "data" chunk over the byte rate
+// its "fmt " chunk gives; 0 when either is missing or does not add up.
+float wavSeconds(const std::string& b) {
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return 0.f;
+    uint32_t byteRate = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = le32(b, at + 4);
+        const size_t body = at + 8;
+        if (b.compare(at, 4, "fmt ") == 0 && size >= 16 && body + 16 <= b.size()) byteRate = le32(b, body + 8);
+        if (b.compare(at, 4, "data") == 0) {
+            if (byteRate == 0) return 0.f;
+            // A header that claims more than the file holds counts what is there.
+            const size_t bytes = std::min<size_t>(size, b.size() - body);
+            return static_cast<float>(static_cast<double>(bytes) / byteRate);
+        }
+        at = body + size + (size & 1u);  // chunks are padded to an even length
+    }
+    return 0.f;
+}
+
+}  // namespace
+
+float Audio::length(const SoundClip& c) {
+    if (c.missing) return 0.f;
+    auto it = lengths_.find(c.name);
+    if (it != lengths_.end()) return it->second;
+    const ContentFile f = readContentFile(c.path, kMediaFileCap);
+    const float seconds = f.ok() ? wavSeconds(f.bytes) : 0.f;
+    if (f.ok() && seconds == 0.f)
+        engine_.log().line("sound clip \"" + c.name + "\": " + c.path + " is not a WAV file with sound in it");
+    lengths_.emplace(c.name, seconds);
+    return seconds;
 }
 
 int Audio::playCount(std::string_view clipName) const {

@@ -450,6 +450,7 @@ void Ui::pointerDown(int pointerId, Vec2 pos) {
     if (auto* d = r->getComponent<Dropdown>(); d && d->interactable) {
         setSelected(r);
         d->expanded = !d->options.empty();
+        if (d->expanded) notePointerPress(r);
     }
     if (auto* f = r->getComponent<InputField>(); f && f->interactable) {
         setSelected(r);
@@ -478,6 +479,7 @@ void Ui::pointerUp(int pointerId, Vec2 pos) {
         Dropdown* d = dd->getComponent<Dropdown>();
         if (d && d->expanded && d->interactable && optionAt(*d, pos) == pressedRow) {
             d->expanded = false;
+            notePointerPress(dd);
             d->setValue(pressedRow);
         }
         return;
@@ -492,7 +494,15 @@ void Ui::pointerUp(int pointerId, Vec2 pos) {
     if (auto* b = down->getComponent<Button>()) b->pressed = false;
     deliver(down, &Behaviour::onPointerUp);
     if (r == down)
-        if (auto* b = down->getComponent<Button>()) b->click();
+        if (auto* b = down->getComponent<Button>()) {
+            if (b->interactable && down->activeInHierarchy()) notePointerPress(down);
+            b->click();
+        }
+}
+
+void Ui::notePointerPress(GameObject* control) {
+    ++pointerPresses_;
+    lastPointerPress_ = control;
 }
 
 // --- Keyboard and pad navigation --------------------------------------------------------

@@ -111,6 +111,9 @@ public:
     ObjRef primaryMat, secondaryMat;
     Ref<AudioSource> mySoundSource;
     ClipRef kick1Sound, kick2Sound, punch2Sound, punch1Sound, jumpSound, mainPowerSound;
+    // Ours besides: the feet back on the ground after a jump, a beam fired,
+    // a ball thrown, rage mode coming on.
+    ClipRef landSound, beamSound, powerBallSound, rageSound;
     std::vector<ClipRef> grunts;
     Ref<GameController> gc;  // set by the match; not read here
     bool isInRage = false;

@@ -123,6 +123,7 @@ void FighterController::jumpArc(float dt) {
         } else if (timeAbove(counterJump, kJumpFallEnd * P)) {
             jumpUp = false;
             jumpDown = true;
+            playClip(landSound);  // the fall is over: the feet meet the floor
         }
     }
     if (jumpDown) {
@@ -207,6 +208,7 @@ void FighterController::lateUpdate() {
     if (rage >= kRageThreshold && !isInRage) {
         isInRage = true;
         showAgain(aura);
+        playClip(rageSound);
         a->speed = speed + kRageSpeedBonus;
     } else if (rage < kRageThreshold) {
         isInRage = false;

@@ -118,6 +118,7 @@ void FighterController::throwMainPower() {
     if (body) body->addVelocityChange({0.f, 0.f, directionSign() * (kBallBaseSpeed + kBallRageSpeed * rage)});
     mainPowerBallTemp.push_back(ball);
     invoke("destroyMainPower", kBallLife);
+    playClip(powerBallSound);
 }
 
 void FighterController::destroyMainPower() {
@@ -164,6 +165,7 @@ void FighterController::enableBeam() {
     showAgain(beamBall);
     showAgain(aura);
     continuousBeamBall(b);
+    playClip(beamSound);
 }
 
 void FighterController::disableBeam() {

@@ -251,7 +251,9 @@ void readFighter(const json& j, FighterFile& d, Log& log, const std::string& pat
         };
         const Field fields[] = {{"kick1Sound", &d.kick1Sound},   {"kick2Sound", &d.kick2Sound},
                                 {"punch1Sound", &d.punch1Sound}, {"punch2Sound", &d.punch2Sound},
-                                {"jumpSound", &d.jumpSound},     {"mainPowerSound", &d.mainPowerSound}};
+                                {"jumpSound", &d.jumpSound},     {"mainPowerSound", &d.mainPowerSound},
+                                {"landSound", &d.landSound},     {"beamSound", &d.beamSound},
+                                {"powerBallSound", &d.powerBallSound}, {"rageSound", &d.rageSound}};
         for (auto it = s.begin(); it != s.end(); ++it) {
             if (it.key() == "grunts") {
                 if (!it->is_array()) fail("sounds.grunts", "must be a list of sound names");
@@ -469,6 +471,10 @@ GameObject* buildFighterTemplate(Scene& scene, const FighterFile& data, const Fi
     fc->punch2Sound = audio.clip(data.punch2Sound);
     fc->jumpSound = audio.clip(data.jumpSound);
     fc->mainPowerSound = audio.clip(data.mainPowerSound);
+    fc->landSound = audio.clip(data.landSound);
+    fc->beamSound = audio.clip(data.beamSound);
+    fc->powerBallSound = audio.clip(data.powerBallSound);
+    fc->rageSound = audio.clip(data.rageSound);
     fc->grunts.clear();
     for (const std::string& g : data.grunts) fc->grunts.push_back(audio.clip(g));
     if (equip) equip(parts);

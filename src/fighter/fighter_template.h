@@ -37,7 +37,8 @@
 //               "punchImpactedPeriod": 0.3, "counterJumpPeriod": 0.9, "periodRun": 1.3},
 //    "sounds": {"kick1Sound": "kick1", "kick2Sound": "kick2", "punch1Sound": "punch1",
 //               "punch2Sound": "punch2", "jumpSound": "jump", "mainPowerSound": "main_power",
-//               "grunts": ["grunt1", "grunt2"]}}
+//               "landSound": "land", "beamSound": "beam", "powerBallSound": "power_ball",
+//               "rageSound": "rage", "grunts": ["grunt1", "grunt2"]}}
 // Adding a fighter: a file here and its name at the end of roster.json.
 //
 // The builder gives the fighter its own behaviour and what it owns; the
@@ -80,7 +81,8 @@ struct FighterFile {
     float delayInButton = 0.5f, periodForward = 0.5f, powerImpactedPeriod = 1.f, periodWait = 4.f,
           punchImpactedPeriod = 0.3f, counterJumpPeriod = 0.9f, periodRun = 1.3f;
     std::string kick1Sound = "kick1", kick2Sound = "kick2", punch1Sound = "punch1", punch2Sound = "punch2",
-                jumpSound = "jump", mainPowerSound = "main_power";
+                jumpSound = "jump", mainPowerSound = "main_power", landSound = "land", beamSound = "beam",
+                powerBallSound = "power_ball", rageSound = "rage";
     std::vector<std::string> grunts{"grunt1", "grunt2", "grunt3"};
 };
 

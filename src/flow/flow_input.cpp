@@ -4,6 +4,7 @@
 #include "common/play_styles.h"
 #include "flow/attract_mode.h"
 #include "flow/menu_controller.h"
+#include "flow/menu_sounds.h"
 #include "flow/rating_window.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
@@ -28,11 +29,17 @@ void FlowInput::update() {
     const bool cancel = in.getButtonDown("Cancel") || in.getButtonDown("Cancel2");
     const bool pause = in.getButtonDown("Pause") || in.getButtonDown("Pause2");
     if (shown(c->comboList)) {
-        if (cancel || pause) c->closeComboList();
+        if (cancel || pause) {
+            c->closeComboList();
+            wentBack();
+        }
         return;
     }
     if (shown(c->pauseScreen)) {
-        if (cancel || pause) c->resumeGame();
+        if (cancel || pause) {
+            c->resumeGame();
+            wentBack();
+        }
         return;
     }
     // A fight runs from its first round to its result, the pause between
@@ -60,23 +67,31 @@ bool playerCheckBoxUp(const ObjRef& box) {
 }  // namespace
 
 void FlowInput::back() {
+    if (stepBack()) wentBack();
+}
+
+void FlowInput::wentBack() {
+    if (auto* sounds = gameObject()->getComponent<MenuSounds>()) sounds->wentBack();
+}
+
+bool FlowInput::stepBack() {
     GameController* c = gc.get();
-    if (!c) return;
+    if (!c) return false;
     // Back on the alias box or its error box is "not now".
     if (CameraControl* cc = c->cameraControl.get();
         cc && (playerCheckBoxUp(cc->aliasBox) || playerCheckBoxUp(cc->errorConnectionBox))) {
         cc->playOffline();
-        return;
+        return true;
     }
     if (MenuController* m = settings.get()) {
         if (GameObject* cl = m->comboList.get(); cl && cl->activeInHierarchy()) {
             m->hideComboList();
-            return;
+            return true;
         }
     }
     if (RatingWindow* r = ratingWindow.get(); r && r->asking()) {
         r->later();
-        return;
+        return true;
     }
     if (shown(c->optionsScreen) || shown(c->replaysScreen)) {
         c->goToMainMenu();
@@ -93,9 +108,12 @@ void FlowInput::back() {
         c->goToGameSelectionScreen();
     } else if (shown(c->onlineScreenSelection)) {
         c->goToCharacterSelection();
+    } else {
+        // The main menu, the title, the versus screen and the result
+        // screens have no screen behind them: their own buttons lead on.
+        return false;
     }
-    // The main menu, the title, the versus screen and the result screens
-    // have no screen behind them: their own buttons lead on.
+    return true;
 }
 
 }  // namespace vk

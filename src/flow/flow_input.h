@@ -21,13 +21,18 @@ public:
     Ref<MenuController> settings;  // its combo list stands in for a tab
 
     void update() override;
-    // One screen back from the menu screen in front.
+    // One screen back from the menu screen in front (with the back sound
+    // when there was one to go back to).
     void back();
     void visitRefs(RefVisitor& v) override {
         v(gc);
         v(ratingWindow);
         v(settings);
     }
+
+private:
+    bool stepBack();  // false: nothing behind the screen in front
+    void wentBack();
 };
 
 }  // namespace vk

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flow/menu_sounds.h"
 #include "match/game_controller.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -165,6 +166,8 @@ void JoystickButtonControl::nextMainMenuButton(std::vector<ObjRef>& list, int& i
 
 void JoystickButtonControl::makeSelection(GameObject* c) {
     if (c && c->activeInHierarchy()) {
+        if (interactable(c))
+            if (auto* sounds = gameObject()->getComponent<MenuSounds>()) sounds->submitted(c);
         if (auto* b = c->getComponent<Button>()) {
             if (b->interactable) b->click();
         } else if (auto* s = c->getComponent<Slider>()) {

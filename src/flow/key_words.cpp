@@ -3,6 +3,7 @@
 #include <span>
 #include <utility>
 
+#include "common/saved_settings.h"
 #include "flow/controls_rebinder.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -82,13 +83,36 @@ std::string keyWords(const Input& in, std::string_view text, ControlKind kind, K
     return out;
 }
 
+std::string comboWindowWords(float seconds) {
+    return seconds < settings::kComboWindowDesigned ? "a quarter of a second" : "half a second";
+}
+
+namespace {
+constexpr std::string_view kWindowWord = "{window}";
+
+std::string withWindow(std::string text, float seconds) {
+    const std::string words = comboWindowWords(seconds);
+    for (size_t at = text.find(kWindowWord); at != std::string::npos; at = text.find(kWindowWord, at + words.size()))
+        text.replace(at, kWindowWord.size(), words);
+    return text;
+}
+}  // namespace
+
 void KeyWordsText::refresh(bool always) {
     const Input& in = engine().input();
     const ControlKind kind = keysOnly ? ControlKind::Key : shownControls(in);
-    if (!always && in.bindingsVersion() == shownVersion_ && kind == shownKind_) return;
+    // Only the texts that name the window read the store, and not before
+    // they are shown.
+    if (always) namesWindow_ = pattern.find(kWindowWord) != std::string::npos;
+    const float window = namesWindow_ ? settings::comboWindow(engine().prefs()) : 0.f;
+    if (!always && in.bindingsVersion() == shownVersion_ && kind == shownKind_ && window == shownWindow_) return;
     shownVersion_ = in.bindingsVersion();
     shownKind_ = kind;
-    if (Text* t = gameObject()->getComponent<Text>()) t->text = keyWords(in, pattern, kind, style);
+    shownWindow_ = window;
+    if (Text* t = gameObject()->getComponent<Text>()) {
+        std::string text = keyWords(in, pattern, kind, style);
+        t->text = namesWindow_ ? withWindow(std::move(text), window) : std::move(text);
+    }
 }
 
 void followBindings(Text* t, std::string pattern, KeyWordStyle style, bool keysOnly) {
@@ -97,8 +121,7 @@ void followBindings(Text* t, std::string pattern, KeyWordStyle style, bool keysO
     k->pattern = std::move(pattern);
     k->style = style;
     k->keysOnly = keysOnly;
-    const Input& in = t->engine().input();
-    t->text = keyWords(in, k->pattern, keysOnly ? ControlKind::Key : shownControls(in), style);
+    k->refresh(true);
 }
 
 }  // namespace vk

@@ -7,7 +7,9 @@
 // and left, "Vertical" up and down); "{key:Name}" and "{pad:Name}" name one
 // kind whatever was used last; "{shown}" says which kind is shown ("keys",
 // "pad buttons") and "{pause}" the pause control (Esc, Start). A rebinding
-// or a change of what the player last pressed rewrites the text.
+// or a change of what the player last pressed rewrites the text. A text
+// shown with KeyWordsText may also say "{window}": the combo window chosen
+// in the settings, in words ("half a second"), and follows that choice too.
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,9 @@ ControlKind shownControls(const Input& in);
 // `text` with each word in braces filled in (an unknown word stays as it is).
 std::string keyWords(const Input& in, std::string_view text, ControlKind kind, KeyWordStyle style = KeyWordStyle::Full);
 
+// The combo window in words: "half a second", "a quarter of a second".
+std::string comboWindowWords(float seconds);
+
 // Keeps its object's Text at `pattern` with the words filled in.
 class KeyWordsText : public ComponentOf<KeyWordsText, Behaviour> {
 public:
@@ -37,11 +42,14 @@ public:
 
     void onEnable() override { refresh(true); }
     void update() override { refresh(false); }
+    // Writes the text again; `always` also when nothing it follows changed.
+    void refresh(bool always);
 
 private:
-    void refresh(bool always);
     int shownVersion_ = -1;
     ControlKind shownKind_ = ControlKind::Key;
+    bool namesWindow_ = false;
+    float shownWindow_ = 0.f;
 };
 
 // Makes `t` follow the bindings with `pattern` as its words.

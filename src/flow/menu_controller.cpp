@@ -26,7 +26,8 @@ const OpTable& MenuController::opTable() {
                                  .add("updateMusic", &MenuController::updateMusic)
                                  .add("updateSFX", &MenuController::updateSFX)
                                  .add("updateSpeed", &MenuController::updateSpeed)
-                                 .add("updateRounds", &MenuController::updateRounds);
+                                 .add("updateRounds", &MenuController::updateRounds)
+                                 .add("updateComboWindow", &MenuController::updateComboWindow);
     return t;
 }
 
@@ -46,6 +47,7 @@ void MenuController::visitRefs(RefVisitor& v) {
     v(cameraControl);
     v(vibrationDrop);
     v(speedLockNote);
+    v(comboWindowDrop);
 }
 
 void MenuController::start() {
@@ -68,6 +70,7 @@ void MenuController::start() {
     if (Slider* s = musicSlider.get()) s->setValueWithoutNotify(settings::music(p));
     if (Slider* s = sfxSlider.get()) s->setValueWithoutNotify(settings::sfx(p));
     if (Dropdown* d = vibrationDrop.get()) d->setValueWithoutNotify(settings::vibrationOn(p) ? 1 : 0);
+    if (Dropdown* d = comboWindowDrop.get()) d->setValueWithoutNotify(settings::comboWindowChoice(p));
 }
 
 void MenuController::applyVolumes() {
@@ -151,6 +154,10 @@ void MenuController::updateSpeed(int i) {
 
 void MenuController::updateRounds(int i) {
     engine().prefs().setInt(keys::TotalRounds, i == 0 ? 2 : i == 1 ? 3 : 5);
+}
+
+void MenuController::updateComboWindow(int i) {
+    engine().prefs().setInt(keys::ComboWindow, i == 1 ? settings::kComboWindowQuickMs : defaults::ComboWindow);
 }
 
 }  // namespace vk

@@ -23,6 +23,8 @@ public:
     // and a note that stays up while the speed choice is still locked.
     Ref<Dropdown> vibrationDrop;
     ObjRef speedLockNote;
+    // The key buffer's quiet time: 0 the designed 0.5 s, 1 the quicker 0.25 s.
+    Ref<Dropdown> comboWindowDrop;
 
     void start() override;
 
@@ -40,6 +42,7 @@ public:
     void updateSFX(float volume);
     void updateSpeed(int choice);
     void updateRounds(int choice);
+    void updateComboWindow(int choice);  // stored; the next round set-up takes it
 
     void visitRefs(RefVisitor& v) override;
 

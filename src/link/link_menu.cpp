@@ -2,6 +2,7 @@
 
 #include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
+#include "flow/menu_sounds.h"
 #include "link/menu_scene_client_broadcast_receiver.h"
 #include "link/menu_scene_server.h"
 #include "link/network_server_ui.h"
@@ -132,6 +133,7 @@ void LinkMenu::update() {
             leaveLinkHost();
         else
             closeLinkChoice();
+        MenuSounds::wentBack(scene());
     }
     followFight();
 }

@@ -246,7 +246,7 @@ FightScene buildFightScene(Scene& scene, const FightSceneConfig& config) {
     gc->characters = config.characters;
     gc->allStages = config.stages;
     static_cast<FightDisplay&>(*gc) = d;
-    addFightVoices(*gc);
+    addFightVoices(*gc, canvas);
     out.controller = gc;
     return out;
 }

@@ -17,29 +17,39 @@ namespace {
 constexpr float kSecondCall = 1.f;
 constexpr float kResultCall = 2.f;
 
-PlayOnShow* voice(GameObject* o, float delay) {
-    if (!o) return nullptr;
-    if (!o->getComponent<AudioSource>()) o->addComponent<AudioSource>();
-    auto* p = o->addComponent<PlayOnShow>();
-    p->delay = delay;
-    return p;
-}
-
 }  // namespace
 
-void addFightVoices(GameController& gc) {
+void addFightVoices(GameController& gc, GameObject* canvas) {
     Audio& audio = gc.engine().audio();
+    // One announcer, up for the whole fight: a call goes on when its banner
+    // hides before the call's last word (a long round number).
+    AudioSource* announcer = nullptr;
+    if (canvas) announcer = gc.scene().createObject("Announcer", canvas)->addComponent<AudioSource>();
+    auto voice = [announcer](GameObject* o, float delay) -> PlayOnShow* {
+        if (!o) return nullptr;
+        auto* p = o->addComponent<PlayOnShow>();
+        p->delay = delay;
+        if (announcer)
+            p->audioSource = announcer;
+        else if (!o->getComponent<AudioSource>())
+            o->addComponent<AudioSource>();
+        return p;
+    };
     gc.heroVoices.clear();
     for (size_t i = 0; i < gc.characters.size(); ++i) gc.heroVoices.push_back(audio.clip("voice_" + std::to_string(i)));
+    gc.impactSound = audio.clip("impact");
+    gc.blockSound = audio.clip("block");
 
+    PlayOnShow* roundCall = nullptr;
     if (Text* t = gc.nextRoundValue.get()) {
-        PlayOnShow* p = voice(t->gameObject(), 0.f);
-        p->say = PlayOnShow::Say::RoundNumber;
-        p->gc = &gc;
+        roundCall = voice(t->gameObject(), 0.f);
+        roundCall->say = PlayOnShow::Say::RoundNumber;
+        roundCall->gc = &gc;
     }
     if (PlayOnShow* p = voice(gc.fightText.get(), kSecondCall)) {
         p->clip = "fight";
         p->gc = &gc;
+        p->after = roundCall;
     }
     if (PlayOnShow* p = voice(gc.gameOverScreen.get(), 0.f)) {
         p->say = PlayOnShow::Say::RoundEnd;

@@ -132,6 +132,9 @@ struct FightDisplay {
     Ref<Text> survivalTimeText, survivalLevel;
     Ref<Text> whoWonOnline;
     std::vector<ClipRef> heroVoices;  // announcement voice by fighter index (UpdateVoice)
+    // Said on the struck fighter's own sound source when a strike or a power
+    // lands, and when a strike is blocked (the swing has its own, as it starts).
+    ClipRef impactSound, blockSound;
 
     void visitRefs(RefVisitor& v);
 };
@@ -342,6 +345,7 @@ private:
     void setOpponentStrength(FighterController& f2);  // the online record's, or the difficulty's
     void setHealth(FighterController& f1, FighterController& f2);
     void setRolesAndBalls(FighterController& f1, FighterController& f2);
+    void setComboWindow(FighterController& f1, FighterController& f2);  // the same quiet time for both
     void setTheScene(FighterController& f1, FighterController& f2);
 
     // Frame and physics step pieces (game_controller_round.cpp).
@@ -378,6 +382,8 @@ private:
     void startSlowMo(float factor);
     void callOut(const Ref<Text>& text, const std::string& words);
     void playEffectAt(const ObjRef& effect, const Vec3& where);
+    // On the fighter's own sound source (an effects source: the Sfx volume).
+    static void playOn(FighterController& f, const ClipRef& clip);
     ObjRef effectOf(const std::vector<ObjRef>& list, const std::string& tag) const;
 
     float shownHealth1_ = -1.f, shownHealth2_ = -1.f;  // last health written to the texts

@@ -65,6 +65,11 @@ void GameController::callOut(const Ref<Text>& text, const std::string& words) {
     if (onCallOut) onCallOut(text == player1CounterText ? 1 : 2, words);
 }
 
+void GameController::playOn(FighterController& f, const ClipRef& clip) {
+    AudioSource* s = f.mySoundSource.get();
+    if (s && clip) s->playOneShot(clip);
+}
+
 void GameController::playEffectAt(const ObjRef& effect, const Vec3& where) {
     GameObject* fx = effect.get();
     if (!fx) return;
@@ -171,10 +176,13 @@ void GameController::resolveStrike(Collider& c, DetectImpact& h, bool kick) {
         startSlowMo(factor);
 
         const Vec3 where = h.gameObject()->position();
-        if (sc == StrikeCase::Blocked)
+        if (sc == StrikeCase::Blocked) {
             playEffectAt(blockParticles, where);
-        else
+            playOn(*v, blockSound);
+        } else {
             playEffectAt(effectOf(kick ? impactKickParticles : impactPunchParticles, c.gameObject()->tag()), where);
+            playOn(*v, impactSound);
+        }
 
         v->punchImpactedCounter = 0.f;
         switch (sc) {
@@ -260,6 +268,7 @@ void GameController::resolvePowerHit(Collider& c, DetectImpact& h) {
     h.gotKickedTimes = 3;
 
     playEffectAt(effectOf(impactPowerParticles, ball->tag()), h.gameObject()->position());
+    playOn(*v, impactSound);
 
     if (has(ball->name(), "Beam")) {
         // A beam hit knocks the thrower back too; its beam stays up a second.

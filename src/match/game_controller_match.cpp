@@ -111,6 +111,7 @@ void GameController::setUpRound() {
     setOpponentStrength(*f2);
     setHealth(*f1, *f2);
     setRolesAndBalls(*f1, *f2);
+    setComboWindow(*f1, *f2);
     setTheScene(*f1, *f2);
 }
 
@@ -323,6 +324,20 @@ void GameController::setRolesAndBalls(FighterController& f1, FighterController& 
         setBalls(a1, gamePlayStyle == play_style::kTwoPlayers ? arcadePowerCountPlayer1 : 0);
         setBalls(a2, gamePlayStyle == play_style::kTwoPlayers ? arcadePowerCountPlayer2 : 0);
     }
+}
+
+// The key buffer's quiet time is the player's choice, and a fight's: both
+// fighters (a computer one too) wait the same time after a press, so the
+// quicker window favours neither side. It overrides the templates' own.
+void GameController::setComboWindow(FighterController& f1, FighterController& f2) {
+    PreferenceStore& prefs = engine().prefs();
+    const float window = settings::comboWindow(prefs);
+    if (currentRound == 1 && !settings::comboWindowValid(prefs))
+        engine().log().line("setUpRound: the stored combo window " +
+                            std::to_string(prefs.getInt(keys::ComboWindow, defaults::ComboWindow)) +
+                            " ms is neither 500 nor 250; presses wait 0.5 s");
+    f1.delayInButton = window;
+    f2.delayInButton = window;
 }
 
 // The impact effects, the stage, the camera's targets, the round's banners.

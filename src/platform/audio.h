@@ -73,6 +73,9 @@ public:
     // The clip of that name; unknown names still give a clip (it plays
     // silence, and a line is logged once) so that content never crashes.
     ClipRef clip(std::string_view name);
+    // How long the clip plays, in seconds, from its WAV file's header (read
+    // when first asked); 0 for a clip without a file or with a broken one.
+    float length(const SoundClip& c);
 
     void setOutput(AudioOutput* out) { output_ = out; }
     // Pushes the volume of every playing source whose `volume` was changed
@@ -99,6 +102,7 @@ private:
     AudioOutput* output_ = nullptr;
     std::map<std::string, ClipRef, std::less<>> clips_;
     std::map<std::string, int, std::less<>> counts_;
+    std::map<std::string, float, std::less<>> lengths_;
     std::vector<std::string> log_;
     int total_ = 0;
     std::vector<AudioSource*> playing_;  // sources with a looping or played clip

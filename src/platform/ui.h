@@ -16,6 +16,7 @@
 // behaviour, so that a press on a button's label reaches the button.
 // Interactable only gates a control's own reaction (click, drag, choice);
 // the behaviours of its object still get their pointer events.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,12 @@ public:
     bool navigationEnabled = false;
     void navigate();
 
+    // Presses a pointer made on controls (a button clicked, a drop-down
+    // opened or one of its rows chosen), counted, with the control of the
+    // last one: the menus answer each with a sound.
+    uint64_t pointerPresses() const { return pointerPresses_; }
+    GameObject* lastPointerPress() const { return lastPointerPress_.get(); }
+
     const std::vector<Widget*>& widgets() const { return widgets_; }
     void add(Widget* w);
     void remove(Widget* w);
@@ -250,12 +257,15 @@ private:
     Dropdown* openDropdown() const;
     GameObject* neighbour(GameObject* from, Vec2 dir) const;
     int optionAt(const Dropdown& d, Vec2 pos) const;
+    void notePointerPress(GameObject* control);
 
     Engine& engine_;
     ObjRef selected_;
     ObjRef focused_;
     std::vector<Widget*> widgets_;
     std::vector<Pointer> pointers_;
+    uint64_t pointerPresses_ = 0;
+    ObjRef lastPointerPress_;
 };
 
 }  // namespace vk

@@ -20,10 +20,11 @@ namespace {
 constexpr const char* kPrefPrefix = "pref.";
 
 // The stored values a fight reads while it runs (the brains' "GameMode",
-// the rounds to win, the speed choice, the fighters' ball counts that
-// survival and online fights start with).
+// the rounds to win, the speed choice, the combo window, the fighters' ball
+// counts that survival and online fights start with).
 std::vector<std::string> fightKeys(const GameController& gc) {
-    std::vector<std::string> k = {std::string(keys::GameMode), std::string(keys::TotalRounds), std::string(keys::Speed)};
+    std::vector<std::string> k = {std::string(keys::GameMode), std::string(keys::TotalRounds), std::string(keys::Speed),
+                                  std::string(keys::ComboWindow)};
     for (int f : {gc.selectedPlayer, gc.currentStage})
         if (f >= 0) k.push_back(keys::fighterMainPowerKey(f));
     return k;

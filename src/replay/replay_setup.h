@@ -4,7 +4,9 @@
 // on a fresh game scene when it plays. Anything the fight reads that the
 // inputs and the seed do not give belongs here: the play style, fighters,
 // stage, difficulty, ladder place, the stored values the fight reads
-// ("GameMode", "TotalRounds", "Speed", the fighters' ball counts), the
+// ("GameMode", "TotalRounds", "Speed", "ComboWindow", the fighters' ball
+// counts; a key the store did not hold stays out and plays back as the
+// default, so a replay from before the combo window waits 0.5 s), the
 // game-wide speed, what survival carries from level to level, and an
 // online opponent's record. Settings that change nothing in the fight
 // ("Vibration", volumes) are left out.

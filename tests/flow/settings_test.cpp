@@ -218,15 +218,15 @@ namespace {
 AudioSource* sourceOf(const ObjRef& o) { return o ? o->getComponent<AudioSource>() : nullptr; }
 
 // The effects volume reaches every effect the game plays: the fighters of
-// each new round, the announcer on the banners, the fighters' names on the
-// versus screen and the menu's move sound.
+// each new round, the announcer who calls the banners, the fighters' names
+// on the versus screen and the menus' sounds.
 TEST_F(SettingsTest, TheEffectsVolumeReachesFightersAnnouncerAndMenus) {
     engine.prefs().setFloat("Sfx", 0.4f);
     toMainMenu();
     arcadeFight(0, 3);
     ASSERT_TRUE(gc->player1 && gc->player2);
-    const std::vector<AudioSource*> fight = {sourceOf(gc->player1), sourceOf(gc->player2), sourceOf(gc->gameOverScreen),
-                                             sourceOf(gc->youWonScreen)};
+    const std::vector<AudioSource*> fight = {sourceOf(gc->player1), sourceOf(gc->player2),
+                                             sourceOf(scene().findByName("Announcer"))};
     for (AudioSource* s : fight) {
         ASSERT_NE(s, nullptr);
         EXPECT_FLOAT_EQ(s->volume, 0.4f);

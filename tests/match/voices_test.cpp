@@ -204,10 +204,71 @@ TEST_F(VoicesTest, AClipWithoutAFileIsOneLogLineAndSilence) {
 
 TEST_F(VoicesTest, EveryCallTheFightCanMakeHasItsCommittedClip) {
     std::vector<std::string> clips = {"final_round", "fight", "ko", "perfect", "you_win", "you_lose", "time", "draw"};
-    // Rounds up to the longest match the settings offer (5 wins: 9 rounds).
-    for (int r = 1; r <= 9; ++r) clips.push_back(PlayOnShow::roundClip(r, false));
+    // Draws count for both sides, so a match of draws has no last round:
+    // every round the words reach is said, and past them "Round" alone.
+    for (int r = 1; r <= 1000; ++r)
+        for (const std::string& c : PlayOnShow::roundClips(r, false)) clips.push_back(c);
     for (size_t i = 0; i < names.size(); ++i) clips.push_back("voice_" + std::to_string(i));
     for (const std::string& c : clips) EXPECT_FALSE(engine.audio().clip(c)->missing) << c;
+}
+
+TEST(RoundCalls, PastTheNinthRoundTheNumberIsSaidInWords) {
+    using V = std::vector<std::string>;
+    const struct {
+        int round;
+        V clips;
+    } cases[] = {
+        {1, {"round_1"}},
+        {9, {"round_9"}},
+        {10, {"round", "number_10"}},
+        {19, {"round", "number_19"}},
+        {20, {"round", "number_20"}},
+        {23, {"round", "number_20", "number_3"}},
+        {100, {"round", "number_1", "number_hundred"}},
+        {120, {"round", "number_1", "number_hundred", "number_20"}},
+        {999, {"round", "number_9", "number_hundred", "number_90", "number_9"}},
+        {1000, {"round"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlayOnShow::roundClips(c.round, false), c.clips) << c.round;
+    EXPECT_EQ(PlayOnShow::roundClips(12, true), V{"final_round"});
+}
+
+// Each word starts as the one before ends (less the announcer's echo), on
+// game time, and "Fight!" waits for the whole call.
+TEST_F(VoicesTest, ALongMatchOfDrawsCallsRoundTwentyThreeWordByWord) {
+    gc->currentRound = 23;
+    gc->player1Wins = gc->player2Wins = 22;  // many draws, both past the wins a match needs
+    startRound();
+    ASSERT_EQ(engine.audio().playLog(), std::vector<std::string>{"round"});
+    Audio& audio = engine.audio();
+    const double start = engine.time().time();
+    for (const char* next : {"number_20", "number_3", "fight"}) {
+        const float due = audio.length(*audio.clip(engine.audio().playLog().back())) - PlayOnShow::kOverlap;
+        ASSERT_GT(due, 0.3f) << "the words are real clips with a length";
+        const double from = engine.time().time();
+        int frames = 0;
+        while (said(next) == 0 && frames < 200) {
+            step();
+            ++frames;
+        }
+        ASSERT_EQ(said(next), 1) << next;
+        EXPECT_NEAR(engine.time().time() - from, due, kDt + 1e-4) << next;
+    }
+    EXPECT_EQ(engine.audio().playLog(), (std::vector<std::string>{"round", "number_20", "number_3", "fight"}));
+    EXPECT_GT(engine.time().time() - start, 1.5) << "later than a short round's \"Fight!\"";
+
+    // A call once begun is said to its end: the banner hides after two
+    // seconds, round 77's call takes longer.
+    engine.audio().clearCounts();
+    GameObject* banner = gc->nextRoundValue->gameObject();
+    gc->currentRound = 77;
+    banner->setActive(false);
+    banner->setActive(true);
+    step();
+    ASSERT_EQ(engine.audio().playLog(), std::vector<std::string>{"round"});
+    banner->setActive(false);
+    runSeconds(3.f);
+    EXPECT_EQ(engine.audio().playLog(), (std::vector<std::string>{"round", "number_70", "number_7"}));
 }
 
 }  // namespace

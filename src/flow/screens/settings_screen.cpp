@@ -39,7 +39,11 @@ void gameplayTab(GameScene& g, MenuController* m, GameObject* window) {
                               {"2", "3", "5"}, mo, "updateRounds");
     m->vibrationDrop = k.dropdown("VibrationDrop", window, k.row(window, "Vibration", "Vibration", 220.f), {"Off", "On"},
                                   g.gcObject, "setVibrationMode");
-    k.button("SettingsComboListButton", window, kit::at({0.5f, 0.f}, {300.f, 52.f}, {0.f, 320.f}), "Combo list", mo,
+    // How long the key buffer waits after a press before it acts: the whole
+    // set of presses in that time is one move (a combo).
+    m->comboWindowDrop = k.dropdown("ComboWindowDrop", window, k.row(window, "ComboWindow", "Combo window", 290.f),
+                                    {"0.5 s", "0.25 s (quick)"}, mo, "updateComboWindow");
+    k.button("SettingsComboListButton", window, kit::at({0.5f, 0.f}, {300.f, 52.f}, {0.f, 370.f}), "Combo list", mo,
              "showComboList");
 }
 

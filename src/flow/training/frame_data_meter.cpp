@@ -11,6 +11,8 @@ namespace vk {
 
 namespace {
 
+constexpr double kPressToMove = 3.0 / FrameDataMeter::kFramesPerSecond;
+
 Animator* animatorOf(FighterController& f) {
     if (Animator* a = f.animator.get()) return a;
     return f.gameObject() ? f.gameObject()->getComponent<Animator>() : nullptr;
@@ -69,6 +71,7 @@ bool FrameDataMeter::blockedHit(FighterController& victim) {
 }
 
 void FrameDataMeter::reset() {
+    pressPending_ = false;
     phase_ = Phase::Idle;
     firstActive_ = lastActive_ = attackerFree_ = defenderFree_ = 0;
     data_ = FrameData{};
@@ -81,7 +84,30 @@ void FrameDataMeter::begin(const std::string& state, double start) {
     firstActive_ = lastActive_ = attackerFree_ = defenderFree_ = 0;
     data_ = FrameData{};
     data_.move = state;
+    // The move the evaluation started begins in its frame (the animation
+    // runs after the frame steps), or a frame or two later while a blend
+    // starts; a later one (the next of a chain) had no press of its own.
+    if (pressPending_ && start >= evaluatedAt_ - 1e-9 && start - evaluatedAt_ < kPressToMove) {
+        data_.pressLead = static_cast<int>(std::lround((start - pressActedOn_) * kFramesPerSecond));
+        pressPending_ = false;
+    }
     ++version_;
+}
+
+void FrameDataMeter::watchPresses(const FighterController& attacker, double now, float dt) {
+    const size_t n = attacker.keys.size();
+    if (n > keysSeen_) lastPress_ = now - dt;  // buffered in this frame's step
+    if (n == 0 && keysSeen_ > 0) {
+        // Emptied: the buffer acted on what it held.
+        evaluatedAt_ = now - dt;
+        pressActedOn_ = lastPress_;
+        pressPending_ = true;
+    }
+    keysSeen_ = n;
+}
+
+int FrameDataMeter::startupFromPress(const FrameData& d) {
+    return d.startup > 0 && d.pressLead >= 0 ? d.pressLead + d.startup : 0;
 }
 
 int FrameDataMeter::frameAt(double now) const {
@@ -100,6 +126,7 @@ void FrameDataMeter::observe(FighterController& attacker, FighterController& def
                              float dt) {
     Animator* a = animatorOf(attacker);
     if (!a) return;
+    watchPresses(attacker, now, dt);
     const std::string target = baseTarget(*a);
     // A new move: also the next one of a chain, and the same move again once the last has ended.
     if ((phase_ != Phase::Running || target != data_.move) && isMove(*a, target)) begin(target, now - dt);
@@ -174,6 +201,8 @@ std::string FrameDataMeter::describe(const FrameData& d) {
         s += part;
     };
     add("start-up " + (d.startup > 0 ? std::to_string(d.startup) : std::string("-")));
+    if (const int fromPress = startupFromPress(d); fromPress > 0)
+        s += " (" + std::to_string(fromPress) + " from the press)";
     if (d.interrupted) {
         add("interrupted");
         return s;

@@ -4,7 +4,10 @@
 // active frames (while a strike volume was out), recovery (from then until
 // the fighter can act again) and, when the move touched the opponent, the
 // frame advantage on hit or on block: how many frames before the defender
-// the attacker could act again (negative: after it).
+// the attacker could act again (negative: after it). The start-up is also
+// counted from the press that made the move (the last one the key buffer
+// took before it acted): that adds the buffer's quiet time, the combo
+// window the player chose, to what the animation takes.
 //
 // Frames are sixtieths of a second of game time, so the figures do not
 // change with the frame rate, the impact slow motion or training's slow
@@ -27,6 +30,7 @@ struct FrameData {
     enum class Contact { None, Hit, Block };
     std::string move;         // the base-layer state ("HighPunch"); empty: no move yet
     int startup = 0;          // 0: no strike volume came out (yet)
+    int pressLead = -1;       // frames from the press's frame to the move's first (0: the same); -1: no press
     int active = 0;
     int recovery = 0;
     int total = 0;            // frames the move kept the fighter busy
@@ -60,6 +64,8 @@ public:
     static bool blockedHit(FighterController& victim);
     // "High punch", "Combo kick 2".
     static std::string moveName(const std::string& state);
+    // The start-up counted from the press; 0 while either is unknown.
+    static int startupFromPress(const FrameData& d);
     // One line for the display.
     static std::string describe(const FrameData& d);
 
@@ -68,12 +74,18 @@ private:
     void begin(const std::string& state, double start);
     int frameAt(double now) const;
     void settle();
+    void watchPresses(const FighterController& attacker, double now, float dt);
 
     Phase phase_ = Phase::Idle;
     double start_ = 0.0;
     int firstActive_ = 0, lastActive_ = 0, attackerFree_ = 0, defenderFree_ = 0;
     FrameData data_;
     int version_ = 0;
+    // The key buffer as last seen: when its latest entry came, and the press
+    // the last evaluation acted on (the move it starts begins in that frame).
+    size_t keysSeen_ = 0;
+    double lastPress_ = 0.0, evaluatedAt_ = 0.0, pressActedOn_ = 0.0;
+    bool pressPending_ = false;
     // Moves by state machine, worked out once per controller.
     std::map<const AnimatorController*, std::set<std::string>> moves_;
 };

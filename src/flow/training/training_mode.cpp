@@ -7,6 +7,7 @@
 #include "common/fighter_axes.h"
 #include "common/play_styles.h"
 #include "fighter/fighter_controller.h"
+#include "flow/menu_sounds.h"
 #include "flow/training/training_overlays.h"
 #include "match/game_controller.h"
 #include "match/match_helpers.h"
@@ -411,7 +412,10 @@ void TrainingMode::lateUpdate() {
         // Back from the set-up screen. In the late step: the menus' own back
         // (FlowInput) must not take the same press on the screen it leads to.
         const Input& in = engine().input();
-        if (shown(setupScreen) && (in.getButtonDown("Cancel") || in.getButtonDown("Cancel2"))) backFromSetup();
+        if (shown(setupScreen) && (in.getButtonDown("Cancel") || in.getButtonDown("Cancel2"))) {
+            backFromSetup();
+            MenuSounds::wentBack(scene());
+        }
         return;
     }
     menuWasOpen_ = shown(c->pauseScreen);
