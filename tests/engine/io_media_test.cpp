@@ -107,6 +107,42 @@ TEST_F(AudioTest, ClipWithoutFileIsLoggedOnceAndPlaysSilenceButIsCounted) {
     EXPECT_TRUE(audio.clip("../sounds/punch")->missing);
 }
 
+// A clip's length from its WAV header: the data chunk over the byte rate,
+// past any chunk between them (odd sizes padded); a file that is not such a
+// WAV has no length (and says so once), and a missing one none either.
+TEST_F(AudioTest, AClipsLengthComesFromItsWavHeader) {
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    // 16 kHz mono 16-bit: 32,000 bytes a second.
+    const std::string fmt = "fmt " + u32(16) + u16(1) + u16(1) + u32(16000) + u32(32000) + u16(2) + u16(16);
+    auto wav = [&](const std::string& chunks) { return "RIFF" + u32(uint32_t(4 + chunks.size())) + "WAVE" + chunks; };
+    const struct {
+        const char* name;
+        std::string bytes;
+        float seconds;
+    } cases[] = {
+        {"half", wav(fmt + "data" + u32(16000) + std::string(16000, '\0')), 0.5f},
+        {"listed", wav(fmt + "LIST" + u32(3) + "abc" + std::string(1, '\0') + "data" + u32(8000) + std::string(8000, '\0')),
+         0.25f},
+        // A header that claims more than the file holds: what is there.
+        {"cut", wav(fmt + "data" + u32(64000) + std::string(3200, '\0')), 0.1f},
+        {"nofmt", wav("data" + u32(100) + std::string(100, '\0')), 0.f},
+        {"text", "RIFF not a wave at all", 0.f},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "sounds" / (std::string(c.name) + ".wav"), std::ios::binary) << c.bytes;
+        EXPECT_NEAR(engine->audio().length(*engine->audio().clip(c.name)), c.seconds, 1e-6) << c.name;
+    }
+    int said = 0;
+    for (auto& l : engine->log().recent()) said += l.find("\"text\"") != std::string::npos;
+    EXPECT_EQ(said, 1);
+    engine->audio().length(*engine->audio().clip("text"));
+    said = 0;
+    for (auto& l : engine->log().recent()) said += l.find("\"text\"") != std::string::npos;
+    EXPECT_EQ(said, 1) << "read once";
+    EXPECT_EQ(engine->audio().length(*engine->audio().clip("nothing_here")), 0.f);
+}
+
 TEST_F(AudioTest, LoopingMusicPlaysStopsOnHideAndFollowsVolumeChanges) {
     vk::Audio& audio = engine->audio();
     auto* m = source(vk::SoundGroup::Music);

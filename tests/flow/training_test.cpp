@@ -637,6 +637,40 @@ TEST_F(TrainingTest, FrameDataOfAHighPunchFollowsItsClip) {
     EXPECT_EQ(miss.startup + miss.active - 1, miss.total);
 }
 
+// The start-up also counted from the press: the key buffer's quiet time,
+// the combo window chosen in the settings (a reset takes a new choice), on
+// top of the clip's own start-up.
+TEST_F(TrainingTest, FrameDataCountsTheStartUpFromThePressWithTheChosenWindow) {
+    toTraining();
+    int startup[2] = {}, fromPress[2] = {};
+    const int windows[2] = {500, 250};
+    for (int k = 0; k < 2; ++k) {
+        engine.prefs().setInt("ComboWindow", windows[k]);
+        mode().resetPositions();
+        seconds(1.f);
+        tapKey("f");
+        gameSeconds(2.f);
+        const FrameData& d = overlays().frameData(0);
+        ASSERT_EQ(d.move, "HighPunch");
+        startup[k] = d.startup;
+        fromPress[k] = FrameDataMeter::startupFromPress(d);
+        EXPECT_NE(FrameDataMeter::describe(d).find("(" + std::to_string(fromPress[k]) + " from the press)"),
+                  std::string::npos)
+            << FrameDataMeter::describe(d);
+    }
+    EXPECT_EQ(startup[0], startup[1]) << "the clip is the same";
+    // The press's frame and the wait: 0.5 s is 30 sixtieths, 0.25 s 15.
+    EXPECT_EQ(fromPress[0], startup[0] + 30);
+    EXPECT_EQ(fromPress[1], startup[1] + 15);
+
+    // No press made it: a move's figures without the press part.
+    FrameData none;
+    none.move = "HighPunch";
+    none.startup = 9;
+    EXPECT_EQ(FrameDataMeter::startupFromPress(none), 0);
+    EXPECT_EQ(FrameDataMeter::describe(none).find("from the press"), std::string::npos);
+}
+
 TEST_F(TrainingTest, TheInputDisplayAndTheComboCounterFollowThePlayer) {
     toTraining();
     engine.input().setKey("d", true);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "fighter/fighter_controller.h"
 #include "flow/ui_clicks.h"
 #include "platform/input.h"
 #include "replay/replay_desk.h"
@@ -64,6 +65,42 @@ TEST(ReplayFight, TwoPlayersKeysReplayAndAChangedPressIsCaughtAtTheNextCheckpoin
     EXPECT_EQ(d.status, VerifyResult::Desynced);
     EXPECT_NE(d.problem.find("desync at frame " + std::to_string(expected) + ": fighter 1 position"), std::string::npos)
         << d.problem;
+}
+
+// The combo window is the store's, so the header keeps it: a fight with the
+// quicker one replays; the same file without the value (as a replay from
+// before the setting) or with one the game does not know plays as the
+// designed 0.5 s, and the strikes come out later than they were recorded.
+TEST(ReplayFight, AQuickComboWindowFightReplaysAndWithoutItWaitsHalfASecond) {
+    ReplayRun g;
+    g.e().prefs().setInt("ComboWindow", 250);
+    g.twoPlayers(1, 3);
+    ASSERT_FLOAT_EQ(g.gc->player1FighterController->delayInButton, 0.25f);
+    g.step(60);
+    g.hold("d", 40);
+    g.hold("f", 3);  // a punch 0.25 s after its press
+    g.step(40);
+    g.hold("left", 30);
+    g.hold("keypad 1", 3);
+    g.step(90);
+    g.gc->goToMainMenu();
+    g.step(2);
+    const ReplayFile f = g.last();
+    EXPECT_EQ(f.header.getInt("pref.ComboWindow"), 250);
+    const VerifyResult ok = verifyFile(f, "quick_window");
+    EXPECT_EQ(ok.status, VerifyResult::Matched) << ok.problem;
+    EXPECT_EQ(ok.checkpoints, ok.matched);
+
+    ReplayFile old = f;
+    old.header.values().erase("pref.ComboWindow");
+    const VerifyResult slow = verifyFile(old, "quick_window_as_old");
+    EXPECT_EQ(slow.status, VerifyResult::Desynced) << "played back with 0.5 s, the punch comes out later";
+
+    ReplayFile odd = f;
+    odd.header.set("pref.ComboWindow", 7);
+    const VerifyResult bad = verifyFile(odd, "quick_window_odd");
+    EXPECT_EQ(bad.status, VerifyResult::Desynced);
+    EXPECT_EQ(bad.problem, slow.problem) << "an unknown window plays as the designed one";
 }
 
 TEST(ReplayFight, PauseAndResumeAndPressesDuringThePauseReplay) {
