@@ -27,6 +27,19 @@ CREATE INDEX IF NOT EXISTS fighters_level_down ON fighters(level DESC, active_at
 CREATE TABLE IF NOT EXISTS reports(
   reporter TEXT NOT NULL, fighter_id BIGINT NOT NULL, reported_at BIGINT NOT NULL,
   PRIMARY KEY(reporter, fighter_id));
+CREATE UNLOGGED TABLE IF NOT EXISTS rate_hits(key TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS rate_hits_key ON rate_hits(key, at);
+CREATE INDEX IF NOT EXISTS rate_hits_at ON rate_hits(at);
+CREATE OR REPLACE FUNCTION vk_rate_take(k TEXT, t BIGINT, win BIGINT, lim INTEGER) RETURNS BOOLEAN AS $$
+DECLARE n INTEGER;
+BEGIN
+  PERFORM pg_advisory_xact_lock(hashtextextended(k, 7718));
+  DELETE FROM rate_hits WHERE key = k AND at <= t - win;
+  SELECT count(*) INTO n FROM rate_hits WHERE key = k;
+  IF n >= lim THEN RETURN FALSE; END IF;
+  INSERT INTO rate_hits(key, at) VALUES (k, t);
+  RETURN TRUE;
+END $$ LANGUAGE plpgsql;
 )sql";
 
 #define VK_FIGHTER_COLUMNS \
@@ -72,6 +85,8 @@ const Prepared kStatements[] = {
     {"list_up",
      "SELECT " VK_FIGHTER_COLUMNS " FROM fighters WHERE level >= $1 AND owner <> $2 "
      "ORDER BY level ASC, active_at DESC LIMIT $3"},
+    {"rate_take", "SELECT vk_rate_take($1, $2, $3, $4)"},
+    {"rate_sweep", "DELETE FROM rate_hits WHERE at <= $1"},
     {"list_down",
      "SELECT " VK_FIGHTER_COLUMNS " FROM fighters WHERE level < $1 AND owner <> $2 "
      "ORDER BY level DESC, active_at DESC LIMIT $3"},
@@ -429,6 +444,26 @@ StoreStatus PgStore::listOpponents(const std::string& caller, int limit, std::ve
     }
     orderByCloseness(out, target, static_cast<std::size_t>(limit));
     return StoreStatus::Ok;
+}
+
+std::optional<bool> PgStore::takeRateSlot(const std::string& key, std::int64_t now, std::int64_t windowMs, int limit) {
+    Lease c(*this);
+    if (!c) return std::nullopt;
+    Result r = c->run("rate_take", {key, num(static_cast<long long>(now)), num(static_cast<long long>(windowMs)),
+                                    num(static_cast<long long>(limit))});
+    if (!r.ok() || r.rows() != 1) {
+        if (log_) log_(std::string("registry database: cannot take a rate-limit slot: ") + PQerrorMessage(c->pg));
+        return std::nullopt;
+    }
+    const bool admitted = PQgetvalue(r.r, 0, 0)[0] == 't';
+    // Now and then one process clears what every window has left behind.
+    std::int64_t widest = rateWindowMax_.load();
+    while (windowMs > widest && !rateWindowMax_.compare_exchange_weak(widest, windowMs)) {
+    }
+    std::int64_t swept = rateSweptAt_.load();
+    if (now - swept >= 10'000 && rateSweptAt_.compare_exchange_strong(swept, now))
+        c->run("rate_sweep", {num(static_cast<long long>(now - rateWindowMax_.load()))});
+    return admitted;
 }
 
 }  // namespace vk::registry

@@ -27,6 +27,10 @@ const char* refusalText(int status) {
     }
 }
 
+RegistryStore* sharedLimits(RegistryStore& store, const ServiceConfig& config) {
+    return config.shareRateLimits && store.sharesRateLimits() ? &store : nullptr;
+}
+
 // A short form of a key for the log: enough to follow one device through
 // it, not enough to be its key.
 std::string shortKey(std::string_view key) { return std::string(key.substr(0, 8)); }
@@ -122,7 +126,8 @@ std::unique_ptr<RegistryService> RegistryService::create(RegistryStore& store, S
 }
 
 RegistryService::RegistryService(RegistryStore& store, ServiceConfig config, const std::string& secret)
-    : store_(store), config_(std::move(config)), keys_(secret), byAddress_(config_.perAddress), byDevice_(config_.perDevice) {}
+    : store_(store), config_(std::move(config)), keys_(secret), byAddress_(config_.perAddress, "address", sharedLimits(store, config_)),
+      byDevice_(config_.perDevice, "device", sharedLimits(store, config_)) {}
 
 std::int64_t RegistryService::now() const {
     if (config_.clock) return config_.clock();

@@ -53,8 +53,13 @@ struct Reply {
 struct ServiceConfig {
     int rosterSize = kRosterSize;
     int listLimit = 50;
-    RateLimit perAddress{120, 600};
-    RateLimit perDevice{30, 60};
+    // At most this many requests in any window (registration, uploads,
+    // lists and own records alike); a count of 0 switches a limit off.
+    RateLimit perAddress{600, 60'000};
+    RateLimit perDevice{60, 60'000};
+    // With a store that keeps windows for several processes (PostgreSQL),
+    // count in those, so the limits hold for all processes together.
+    bool shareRateLimits = true;
     // An offer can be reported only this long after it was made (a match
     // takes at least the versus screen and two knock-outs) ...
     std::int64_t minMatchMs = 10'000;

@@ -75,6 +75,17 @@ public:
     // caller's most recently uploaded fighter first (level 1 when it has
     // none), then the most recently active.
     virtual StoreStatus listOpponents(const std::string& caller, int limit, std::vector<StoredFighter>& out) = 0;
+
+    // A rate-limit window kept for every process on this database: admits
+    // one request of `key` at `now` when fewer than `limit` were admitted in
+    // the `windowMs` before it, and counts it. Empty when this store keeps
+    // no shared windows (SQLite: one process, its memory is enough) or the
+    // database failed.
+    virtual std::optional<bool> takeRateSlot(const std::string& key, std::int64_t now, std::int64_t windowMs, int limit) {
+        (void)key, (void)now, (void)windowMs, (void)limit;
+        return std::nullopt;
+    }
+    virtual bool sharesRateLimits() const { return false; }
 };
 
 // Opens the store a `--db` text names: "postgresql://..." or "postgres://..."

@@ -240,8 +240,8 @@ TYPED_TEST(RegistryServiceTest, OffersCountOnlyAfterAMatchAndBeforeGoingStale) {
 TYPED_TEST(RegistryServiceTest, RateLimitsRefuseWithTooManyRequests) {
     ServiceConfig config;
     config.clock = this->clock.fn();
-    config.perDevice = {3, 60};
-    config.perAddress = {5, 60};
+    config.perDevice = {3, 60'000};
+    config.perAddress = {5, 60'000};
     std::string why;
     auto limited = RegistryService::create(*this->store, config, why);
     ASSERT_TRUE(limited) << why;
@@ -251,7 +251,9 @@ TYPED_TEST(RegistryServiceTest, RateLimitsRefuseWithTooManyRequests) {
     EXPECT_EQ(r.status, 429);
     EXPECT_EQ(r.body.find('1'), std::string::npos);
     EXPECT_EQ(limited->handle(kListPath, form({{"name", kRival}}), "127.0.0.2").status, 200);  // other device
-    this->clock.advance(1'000);  // one more request a second
+    this->clock.advance(1'000);  // a window, not a bucket: nothing comes back after a second
+    EXPECT_EQ(limited->handle(kListPath, body, "127.0.0.2").status, 429);
+    this->clock.advance(60'000);
     EXPECT_EQ(limited->handle(kListPath, body, "127.0.0.2").status, 200);
 
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(limited->admit("127.0.0.3"));
