@@ -21,8 +21,12 @@ const char* refusalText(int status) {
         case 405: return "refused: method not allowed";
         case 411: return "refused: length required";
         case 413: return "refused: too large";
+        case 414: return "refused: address too long";
+        case 417: return "refused: expectation not met";
         case 429: return "refused: too many requests";
+        case 431: return "refused: headers too large";
         case 503: return "refused: unavailable";
+        case 505: return "refused: HTTP version not supported";
         default: return "refused: server error";
     }
 }

@@ -14,6 +14,13 @@ TlsProbe::TlsProbe(int port, Settings settings) {
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (settings.from) {
+        sockaddr_in src{};
+        src.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, settings.from, &src.sin_addr) != 1 ||
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0)
+            return;
+    }
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
     if (!settings.handshake) {
         ok_ = true;
