@@ -446,6 +446,37 @@ StoreStatus PgStore::listOpponents(const std::string& caller, int limit, std::ve
     return StoreStatus::Ok;
 }
 
+StoreStatus PgStore::targetLevel(const std::string& caller, int& level) {
+    Lease c(*this);
+    if (!c) return StoreStatus::Failed;
+    Result t = c->run("target_level", {caller});
+    if (!t.ok()) {
+        if (log_) log_(std::string("registry database: cannot read the caller's level: ") + PQerrorMessage(c->pg));
+        return StoreStatus::Failed;
+    }
+    level = t.rows() == 1 ? static_cast<int>(toLong(PQgetvalue(t.r, 0, 0))) : 1;
+    return StoreStatus::Ok;
+}
+
+StoreStatus PgStore::nearest(int target, const std::string& exclude, int limit, std::vector<StoredFighter>& out) {
+    out.clear();
+    Lease c(*this);
+    if (!c) return StoreStatus::Failed;
+    for (const char* which : {"list_up", "list_down"}) {
+        Result r = c->run(which, {num(static_cast<long long>(target)), exclude, num(static_cast<long long>(limit))});
+        if (!r.ok()) {
+            if (log_) log_(std::string("registry database: cannot list fighters: ") + PQerrorMessage(c->pg));
+            return StoreStatus::Failed;
+        }
+        for (int i = 0; i < r.rows(); ++i) {
+            out.emplace_back();
+            readFighter(r.r, i, out.back());
+        }
+    }
+    orderByCloseness(out, target, static_cast<std::size_t>(limit));
+    return StoreStatus::Ok;
+}
+
 std::optional<bool> PgStore::takeRateSlot(const std::string& key, std::int64_t now, std::int64_t windowMs, int limit) {
     Lease c(*this);
     if (!c) return std::nullopt;

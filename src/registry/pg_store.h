@@ -40,6 +40,8 @@ public:
     StoreStatus fighter(const std::string& owner, const std::string& fighterName, StoredFighter& out) override;
     StoreStatus fighterById(std::int64_t id, StoredFighter& out) override;
     StoreStatus listOpponents(const std::string& caller, int limit, std::vector<StoredFighter>& out) override;
+    StoreStatus targetLevel(const std::string& caller, int& level) override;
+    StoreStatus nearest(int target, const std::string& exclude, int limit, std::vector<StoredFighter>& out) override;
     std::optional<bool> takeRateSlot(const std::string& key, std::int64_t now, std::int64_t windowMs, int limit) override;
     bool sharesRateLimits() const override { return true; }
 

@@ -570,4 +570,52 @@ StoreStatus SqliteStore::listOpponents(const std::string& caller, int limit, std
     return finish(StoreStatus::Ok);
 }
 
+StoreStatus SqliteStore::targetLevel(const std::string& caller, int& level) {
+    Lease c(*this);
+    if (!c) return StoreStatus::Failed;
+    level = 1;
+    sqlite3_stmt* t = c->get(kTargetLevel);
+    bindText(t, 1, caller);
+    int rc = sqlite3_step(t);
+    if (rc == SQLITE_ROW) level = sqlite3_column_int(t, 0);
+    sqlite3_reset(t);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        fail("cannot read the caller's level", c->db);
+        return StoreStatus::Failed;
+    }
+    return StoreStatus::Ok;
+}
+
+StoreStatus SqliteStore::nearest(int target, const std::string& exclude, int limit, std::vector<StoredFighter>& out) {
+    out.clear();
+    Lease c(*this);
+    if (!c) return StoreStatus::Failed;
+    // Both halves from one snapshot.
+    if (sqlite3_exec(c->db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail("cannot start a list", c->db);
+        return StoreStatus::Failed;
+    }
+    StoreStatus st = StoreStatus::Ok;
+    for (Stmt which : {kListUp, kListDown}) {
+        sqlite3_stmt* s = c->get(which);
+        sqlite3_bind_int(s, 1, target);
+        bindText(s, 2, exclude);
+        sqlite3_bind_int(s, 3, limit);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            out.emplace_back();
+            readFighter(s, out.back());
+        }
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            fail("cannot list fighters", c->db);
+            st = StoreStatus::Failed;
+            break;
+        }
+    }
+    sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr);
+    if (st == StoreStatus::Ok) orderByCloseness(out, target, static_cast<std::size_t>(limit));
+    return st;
+}
+
 }  // namespace vk::registry

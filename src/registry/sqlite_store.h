@@ -57,6 +57,8 @@ public:
     StoreStatus fighter(const std::string& owner, const std::string& fighterName, StoredFighter& out) override;
     StoreStatus fighterById(std::int64_t id, StoredFighter& out) override;
     StoreStatus listOpponents(const std::string& caller, int limit, std::vector<StoredFighter>& out) override;
+    StoreStatus targetLevel(const std::string& caller, int& level) override;
+    StoreStatus nearest(int target, const std::string& exclude, int limit, std::vector<StoredFighter>& out) override;
 
     // Size of the -wal file now, in bytes (0 when there is none).
     std::uint64_t walBytes() const;
