@@ -1,9 +1,12 @@
 #include "registry/registry_keys.h"
 
-#include <openssl/core_names.h>
+// HMAC-SHA256 on SHA256's own contexts (OpenSSL marks them deprecated in
+// favour of EVP, whose MAC costs a context copy with allocations per call;
+// a list seals 50 offers, and this is most of what a cached list costs).
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <array>
 #include <cstring>
@@ -87,27 +90,31 @@ std::int64_t getBE(const unsigned char* p) {
 
 }  // namespace
 
-// One keyed HMAC-SHA256 context; each MAC works on a copy, so threads can
-// share it without locks.
+// HMAC-SHA256 with the key's inner and outer pads hashed once: each MAC
+// starts from copies of the two states (plain structs), so threads share
+// them without locks and a MAC costs two more blocks of SHA-256.
 struct RegistryKeys::Impl {
-    EVP_MAC* mac = nullptr;
-    EVP_MAC_CTX* keyed = nullptr;
+    SHA256_CTX inner{}, outer{};
     ~Impl() {
-        EVP_MAC_CTX_free(keyed);
-        EVP_MAC_free(mac);
+        OPENSSL_cleanse(&inner, sizeof inner);
+        OPENSSL_cleanse(&outer, sizeof outer);
     }
 };
 
 RegistryKeys::RegistryKeys(const std::string& secret) : impl_(std::make_unique<Impl>()) {
     std::array<unsigned char, 32> key{};
     if (!fromHex(secret, key.data(), key.size())) return;
-    impl_->mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    if (!impl_->mac) return;
-    impl_->keyed = EVP_MAC_CTX_new(impl_->mac);
-    char digest[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
-    valid_ = impl_->keyed && EVP_MAC_init(impl_->keyed, key.data(), key.size(), params) == 1;
+    unsigned char ipad[SHA256_CBLOCK], opad[SHA256_CBLOCK];
+    for (size_t i = 0; i < SHA256_CBLOCK; ++i) {
+        unsigned char k = i < key.size() ? key[i] : 0;
+        ipad[i] = k ^ 0x36;
+        opad[i] = k ^ 0x5c;
+    }
+    valid_ = SHA256_Init(&impl_->inner) == 1 && SHA256_Update(&impl_->inner, ipad, sizeof ipad) == 1 &&
+             SHA256_Init(&impl_->outer) == 1 && SHA256_Update(&impl_->outer, opad, sizeof opad) == 1;
     OPENSSL_cleanse(key.data(), key.size());
+    OPENSSL_cleanse(ipad, sizeof ipad);
+    OPENSSL_cleanse(opad, sizeof opad);
 }
 
 RegistryKeys::~RegistryKeys() = default;
@@ -127,18 +134,19 @@ bool RegistryKeys::isSecret(std::string_view s) {
 
 std::string RegistryKeys::mac(std::string_view domain, std::string_view data) const {
     if (!valid_) return {};
-    EVP_MAC_CTX* ctx = EVP_MAC_CTX_dup(impl_->keyed);
-    if (!ctx) return {};
-    unsigned char out[32];
-    size_t len = 0;
     // The domain keeps the different uses of the one key apart.
     const unsigned char zero = 0;
-    bool ok = EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(domain.data()), domain.size()) == 1 &&
-              EVP_MAC_update(ctx, &zero, 1) == 1 &&
-              EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
-              EVP_MAC_final(ctx, out, &len, sizeof out) == 1;
-    EVP_MAC_CTX_free(ctx);
-    return ok ? std::string(reinterpret_cast<const char*>(out), len) : std::string{};
+    unsigned char inner[SHA256_DIGEST_LENGTH], out[SHA256_DIGEST_LENGTH];
+    SHA256_CTX c = impl_->inner;
+    SHA256_Update(&c, domain.data(), domain.size());
+    SHA256_Update(&c, &zero, 1);
+    SHA256_Update(&c, data.data(), data.size());
+    SHA256_Final(inner, &c);
+    c = impl_->outer;
+    SHA256_Update(&c, inner, sizeof inner);
+    SHA256_Final(out, &c);
+    OPENSSL_cleanse(&c, sizeof c);
+    return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 
 std::string RegistryKeys::ownerKey(std::string_view deviceId) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The SQLite backend: one database file in WAL mode, a pool of connections
-// (one per request thread at a time), every write one short transaction.
+// (one per request thread at a time), the writes of all threads committed
+// together in short transactions (see WriteJob below).
 //
 // WAL upkeep: SQLite's own checkpoint at commit is passive, and while
 // readers keep overlapping it never gets to start the log over, so under a
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -83,6 +85,25 @@ private:
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<Conn>> all_;
     std::vector<Conn*> idle_;
+    // Group commit. SQLite takes one writer at a time, and a commit's cost
+    // is mostly its log write, so the writes of all request threads queue
+    // here and whichever thread finds no batch under way commits the queue
+    // (its own write among it) as one transaction, each write in a
+    // savepoint of its own so a refused or failed one leaves the others.
+    // Every write is answered only once its batch is committed. SQLite's
+    // busy wait remains for other processes and the checkpointer.
+    struct WriteJob {
+        const std::function<StoreStatus(Conn&)>* body;
+        StoreStatus result = StoreStatus::Failed;
+        bool done = false;
+    };
+    static constexpr std::size_t kMaxBatch = 256;
+    StoreStatus write(const std::function<StoreStatus(Conn&)>& body);
+    void runBatch(const std::vector<WriteJob*>& batch);
+    std::mutex queueMutex_;
+    std::condition_variable batchDone_;
+    std::vector<WriteJob*> queue_;
+    bool leading_ = false;
     std::mutex checkpointMutex_;
     std::unique_ptr<Conn> checkpointer_;
     std::thread checkpointThread_;
