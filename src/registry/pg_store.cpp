@@ -141,6 +141,7 @@ struct Result {
     explicit Result(PGresult* p) : r(p) {}
     ~Result() { PQclear(r); }
     Result(const Result&) = delete;
+    Result(Result&& o) noexcept : r(o.r) { o.r = nullptr; }
     bool ok() const {
         auto s = PQresultStatus(r);
         return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
@@ -163,6 +164,45 @@ struct PgStore::Conn {
     }
     Result exec(const char* sql) { return Result(PQexec(pg, sql)); }
     bool broken() const { return PQstatus(pg) != CONNECTION_OK; }
+
+    // Several statements in one round trip (libpq's pipeline mode): a
+    // statement is a prepared one by name with its parameters, or plain
+    // SQL without any when `name` starts with a space-free keyword in
+    // capitals (BEGIN, COMMIT). After a failed one the rest are not run
+    // and come back failed; empty when the pipeline itself failed.
+    struct Step {
+        const char* name;
+        std::vector<std::string> params;
+    };
+    std::vector<Result> pipeline(std::initializer_list<Step> steps) {
+        std::vector<Result> out;
+        if (PQenterPipelineMode(pg) != 1) return out;
+        bool sent = true;
+        for (auto& st : steps) {
+            const char* values[20];
+            int n = 0;
+            for (auto& p : st.params) values[n++] = p.c_str();
+            bool plain = st.name[0] >= 'A' && st.name[0] <= 'Z';
+            sent = sent && (plain ? PQsendQueryParams(pg, st.name, 0, nullptr, nullptr, nullptr, nullptr, 0)
+                                  : PQsendQueryPrepared(pg, st.name, n, values, nullptr, nullptr, 0)) == 1;
+        }
+        sent = sent && PQpipelineSync(pg) == 1;
+        if (sent) {
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                out.emplace_back(PQgetResult(pg));
+                while (PGresult* extra = PQgetResult(pg)) PQclear(extra);  // up to the statement's end
+            }
+            // The sync point.
+            while (PGresult* r = PQgetResult(pg)) {
+                bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (sync) break;
+            }
+        }
+        PQexitPipelineMode(pg);
+        if (!sent || out.size() != steps.size()) out.clear();
+        return out;
+    }
 };
 
 class PgStore::Lease {
@@ -348,24 +388,32 @@ StoreStatus PgStore::registerPlayer(const std::string& owner, const std::string&
 StoreStatus PgStore::writeOwnFighter(const std::string& owner, const FighterRecord& up, std::int64_t now, const OwnDecision& accept) {
     Lease c(*this);
     if (!c) return StoreStatus::Failed;
-    Transaction t(c.operator->(), log_);
-    if (!t.open()) return t.failed("cannot start an upload");
-    // The player's row is the lock that puts one device's uploads in turn,
-    // also for a fighter that does not exist yet; the fighter's row waits
-    // for a result being reported on it.
-    if (!c->run("player_seen", {owner, up.alias, num(static_cast<long long>(now))}).ok()) return t.failed("cannot note a player");
-    Result g = c->run("fighter_get_locked", {owner, up.fighterName});
-    if (!g.ok()) return t.failed("cannot read a fighter");
+    auto failed = [&](const char* what) {
+        if (log_) log_(std::string("registry database: ") + what + ": " + PQerrorMessage(c->pg));
+        c->exec("ROLLBACK");
+        return StoreStatus::Failed;
+    };
+    // Two round trips: the reads, then the writes with the commit. The
+    // player's row is the lock that puts one device's uploads in turn, also
+    // for a fighter that does not exist yet; the fighter's row waits for a
+    // result being reported on it.
+    const std::string t = num(static_cast<long long>(now));
+    auto read = c->pipeline({{"BEGIN", {}}, {"player_seen", {owner, up.alias, t}}, {"fighter_get_locked", {owner, up.fighterName}}});
+    if (read.size() != 3 || !read[0].ok() || !read[1].ok() || !read[2].ok()) return failed("cannot read a fighter");
     StoredFighter f;
-    if (g.rows() == 1) readFighter(g.r, 0, f);
-    if (!accept(g.rows() == 1 ? &f : nullptr)) return StoreStatus::Refused;
-    Result w = c->run("fighter_upsert", {owner, up.fighterName, up.alias, num(static_cast<long long>(up.power)),
-                                         num(static_cast<long long>(up.strength)), num(up.speed),
-                                         num(static_cast<long long>(up.level)), num(static_cast<long long>(up.fighterNumber)),
-                                         num(static_cast<long long>(up.powerCount)), num(static_cast<long long>(up.win)),
-                                         num(static_cast<long long>(up.loss)), num(static_cast<long long>(now))});
-    if (!w.ok()) return t.failed("cannot store a fighter");
-    if (!t.commit()) return t.failed("cannot commit an upload");
+    const bool found = read[2].rows() == 1;
+    if (found) readFighter(read[2].r, 0, f);
+    if (!accept(found ? &f : nullptr)) {
+        c->exec("ROLLBACK");
+        return StoreStatus::Refused;
+    }
+    auto write = c->pipeline({{"fighter_upsert",
+                               {owner, up.fighterName, up.alias, num(static_cast<long long>(up.power)),
+                                num(static_cast<long long>(up.strength)), num(up.speed), num(static_cast<long long>(up.level)),
+                                num(static_cast<long long>(up.fighterNumber)), num(static_cast<long long>(up.powerCount)),
+                                num(static_cast<long long>(up.win)), num(static_cast<long long>(up.loss)), t}},
+                              {"COMMIT", {}}});
+    if (write.size() != 2 || !write[0].ok() || !write[1].ok()) return failed("cannot store a fighter");
     return StoreStatus::Ok;
 }
 
@@ -373,27 +421,32 @@ StoreStatus PgStore::writeReportedResult(const std::string& reporter, std::int64
                                          const FighterRecord& up, std::int64_t now, const ReportDecision& accept) {
     Lease c(*this);
     if (!c) return StoreStatus::Failed;
-    Transaction t(c.operator->(), log_);
-    if (!t.open()) return t.failed("cannot start a result");
+    auto failed = [&](const char* what) {
+        if (log_) log_(std::string("registry database: ") + what + ": " + PQerrorMessage(c->pg));
+        c->exec("ROLLBACK");
+        return StoreStatus::Failed;
+    };
+    auto done = [&](StoreStatus st) {
+        c->exec("ROLLBACK");
+        return st;
+    };
     const std::string id = num(static_cast<long long>(fighterId));
     // Every report on a fighter locks its row first, so the report check
     // below sees the latest report of a racing process.
-    Result g = c->run("fighter_by_id_locked", {id});
-    if (!g.ok()) return t.failed("cannot read a fighter");
-    if (g.rows() != 1) return StoreStatus::NotFound;
+    auto read = c->pipeline({{"BEGIN", {}}, {"fighter_by_id_locked", {id}}, {"report_get", {reporter, id}}});
+    if (read.size() != 3 || !read[0].ok() || !read[1].ok() || !read[2].ok()) return failed("cannot read a fighter");
+    if (read[1].rows() != 1) return done(StoreStatus::NotFound);
     StoredFighter f;
-    readFighter(g.r, 0, f);
-    Result r = c->run("report_get", {reporter, id});
-    if (!r.ok()) return t.failed("cannot read the reports");
-    if (r.rows() == 1 && toLong(PQgetvalue(r.r, 0, 0)) >= offeredAt) return StoreStatus::Refused;
-    if (!accept(f)) return StoreStatus::Refused;
-    Result u = c->run("fighter_result", {id, num(static_cast<long long>(up.power)), num(static_cast<long long>(up.strength)),
-                                         num(up.speed), num(static_cast<long long>(up.level)),
-                                         num(static_cast<long long>(up.powerCount)), num(static_cast<long long>(up.win)),
-                                         num(static_cast<long long>(up.loss))});
-    if (!u.ok()) return t.failed("cannot store a result");
-    if (!c->run("report_put", {reporter, id, num(static_cast<long long>(now))}).ok()) return t.failed("cannot note a report");
-    if (!t.commit()) return t.failed("cannot commit a result");
+    readFighter(read[1].r, 0, f);
+    if (read[2].rows() == 1 && toLong(PQgetvalue(read[2].r, 0, 0)) >= offeredAt) return done(StoreStatus::Refused);
+    if (!accept(f)) return done(StoreStatus::Refused);
+    auto write = c->pipeline({{"fighter_result",
+                               {id, num(static_cast<long long>(up.power)), num(static_cast<long long>(up.strength)), num(up.speed),
+                                num(static_cast<long long>(up.level)), num(static_cast<long long>(up.powerCount)),
+                                num(static_cast<long long>(up.win)), num(static_cast<long long>(up.loss))}},
+                              {"report_put", {reporter, id, num(static_cast<long long>(now))}},
+                              {"COMMIT", {}}});
+    if (write.size() != 3 || !write[0].ok() || !write[1].ok() || !write[2].ok()) return failed("cannot store a result");
     return StoreStatus::Ok;
 }
 

@@ -48,15 +48,6 @@ bool fromHex(std::string_view s, unsigned char* out, size_t n) {
     return true;
 }
 
-std::string base64url(const unsigned char* p, size_t n) {
-    std::string s;
-    for (size_t i = 0; i + 2 < n; i += 3) {
-        unsigned v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-        for (int k = 18; k >= 0; k -= 6) s.push_back(kB64[(v >> k) & 63]);
-    }
-    return s;  // callers use multiples of 3 bytes only
-}
-
 bool fromBase64url(std::string_view s, unsigned char* out, size_t n) {
     if (s.size() * 3 != n * 4) return false;
     auto v = [](char c) -> int {
@@ -132,11 +123,10 @@ bool RegistryKeys::isSecret(std::string_view s) {
     return fromHex(s, key.data(), key.size());
 }
 
-std::string RegistryKeys::mac(std::string_view domain, std::string_view data) const {
-    if (!valid_) return {};
+void RegistryKeys::macInto(std::string_view domain, std::string_view data, unsigned char out[32]) const {
     // The domain keeps the different uses of the one key apart.
     const unsigned char zero = 0;
-    unsigned char inner[SHA256_DIGEST_LENGTH], out[SHA256_DIGEST_LENGTH];
+    unsigned char inner[SHA256_DIGEST_LENGTH];
     SHA256_CTX c = impl_->inner;
     SHA256_Update(&c, domain.data(), domain.size());
     SHA256_Update(&c, &zero, 1);
@@ -146,6 +136,12 @@ std::string RegistryKeys::mac(std::string_view domain, std::string_view data) co
     SHA256_Update(&c, inner, sizeof inner);
     SHA256_Final(out, &c);
     OPENSSL_cleanse(&c, sizeof c);
+}
+
+std::string RegistryKeys::mac(std::string_view domain, std::string_view data) const {
+    if (!valid_) return {};
+    unsigned char out[SHA256_DIGEST_LENGTH];
+    macInto(domain, data, out);
     return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 
@@ -154,15 +150,31 @@ std::string RegistryKeys::ownerKey(std::string_view deviceId) const {
     return m.empty() ? std::string{} : toHex(reinterpret_cast<const unsigned char*>(m.data()), m.size());
 }
 
-std::string RegistryKeys::makeOffer(const std::string& reporterTag, std::int64_t fighterId, std::int64_t offeredAt) const {
+RegistryKeys::OfferWriter::OfferWriter(const RegistryKeys& keys, std::string_view reporterTag) : keys_(keys) {
+    valid_ = keys.valid_ && fromHex(reporterTag, tag_, kTagBytes);
+}
+
+void RegistryKeys::OfferWriter::append(std::string& out, std::int64_t fighterId, std::int64_t offeredAt) const {
+    if (!valid_) return;
     unsigned char buf[kOfferBytes];
-    if (!fromHex(reporterTag, buf, kTagBytes)) return {};
+    std::memcpy(buf, tag_, kTagBytes);
     putBE(buf + kTagBytes, fighterId);
     putBE(buf + kTagBytes + 8, offeredAt);
-    std::string m = mac("offer", std::string_view(reinterpret_cast<const char*>(buf), kTagBytes + 16));
-    if (m.size() < kMacBytes) return {};
-    std::memcpy(buf + kTagBytes + 16, m.data(), kMacBytes);
-    return std::string(kOfferPrefix) + base64url(buf, sizeof buf);
+    unsigned char m[SHA256_DIGEST_LENGTH];
+    keys_.macInto("offer", std::string_view(reinterpret_cast<const char*>(buf), kTagBytes + 16), m);
+    std::memcpy(buf + kTagBytes + 16, m, kMacBytes);
+    out.append(kOfferPrefix);
+    for (size_t i = 0; i + 2 < sizeof buf; i += 3) {
+        unsigned v = (buf[i] << 16) | (buf[i + 1] << 8) | buf[i + 2];
+        for (int k = 18; k >= 0; k -= 6) out.push_back(kB64[(v >> k) & 63]);
+    }
+}
+
+std::string RegistryKeys::makeOffer(const std::string& reporterTag, std::int64_t fighterId, std::int64_t offeredAt) const {
+    OfferWriter w(*this, reporterTag);
+    std::string out;
+    w.append(out, fighterId, offeredAt);
+    return out;
 }
 
 bool RegistryKeys::looksLikeOffer(std::string_view name) {

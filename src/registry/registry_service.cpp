@@ -432,6 +432,7 @@ Reply RegistryService::list(const Form& form, const std::string& address) {
     out.reserve(found->rows.size() * 260);
     int taken = 0;
     bool skipped = false;
+    RegistryKeys::OfferWriter offers(keys_, tag);
     for (const ListCandidate& c : found->rows) {
         if (taken == config_.listLimit) break;
         if (c.owner == owner) {
@@ -439,7 +440,9 @@ Reply RegistryService::list(const Form& form, const std::string& address) {
             continue;
         }
         if (taken++) out.push_back(',');
-        out.append(c.head).append(keys_.makeOffer(tag, c.id, t)).append(c.tail);
+        out.append(c.head);
+        offers.append(out, c.id, t);
+        out.append(c.tail);
     }
     // A caller that owns more of the candidates than the spare ones: the
     // list needs rows past the cached ones.

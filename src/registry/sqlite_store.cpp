@@ -315,6 +315,10 @@ void SqliteStore::checkpointLoop() {
         lock.unlock();
         {
             std::lock_guard cp(checkpointMutex_);
+            // The copying and syncing first, beside the writers; then the
+            // truncation, which holds writers back, has only the last few
+            // commits left to copy.
+            sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
         lock.lock();
