@@ -68,11 +68,12 @@ int viewerLoop(sdl::Frontend& fe, ReplayViewer& v, bool fixedStep, int frames, c
 
 }  // namespace
 
-bool watchReplayInWindow(sdl::Frontend& fe, const std::string& path, Log& log, bool fixedStep) {
+bool watchReplayInWindow(sdl::Frontend& fe, const std::string& path, Log& log, bool fixedStep, std::string* problem) {
     ReplayFile file;
     std::string why;
     if (!loadReplay(path, file, why)) {
         log.line("cannot watch the replay: " + why);
+        if (problem) *problem = why;
         return true;
     }
     Engine& game = fe.engine();
@@ -81,10 +82,12 @@ bool watchReplayInWindow(sdl::Frontend& fe, const std::string& path, Log& log, b
     int result = 1;
     {
         ReplayViewer v(*engine, std::move(file), &fe);
-        if (v.open(why))
+        if (v.open(why)) {
             result = viewerLoop(fe, v, fixedStep, -1, {});
-        else
+        } else {
             log.line("cannot watch the replay: " + why);
+            if (problem) *problem = why;
+        }
     }
     fe.attach(game);
     return result != 0;

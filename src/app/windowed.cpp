@@ -146,7 +146,9 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o) {
         // comes back to the menus as they were.
         if (std::string& asked = ReplayDesk::of(engine).watchRequest; !asked.empty()) {
             const std::string path = std::exchange(asked, std::string());
-            if (!watchReplayInWindow(fe, path, engine.log(), fixedStep)) break;
+            std::string problem;
+            if (!watchReplayInWindow(fe, path, engine.log(), fixedStep, &problem)) break;
+            ReplayDesk::of(engine).watchEnded = problem;
             last = next = Clock::now();
         }
         GameController* decided = untilFightEnds && o.fight ? decidedFight(engine) : nullptr;

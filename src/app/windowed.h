@@ -33,7 +33,8 @@ int windowedLoop(Engine& engine, sdl::Frontend& fe, const Options& o);
 
 // The replay viewer in this window (its own engine, the window moved to it
 // and back); false when the window was closed meanwhile. A replay that
-// cannot be read is said in `log` and nothing opens.
-bool watchReplayInWindow(sdl::Frontend& fe, const std::string& path, Log& log, bool fixedStep);
+// cannot be read is said in `log` and in `problem`, and nothing opens.
+bool watchReplayInWindow(sdl::Frontend& fe, const std::string& path, Log& log, bool fixedStep,
+                         std::string* problem = nullptr);
 
 }  // namespace vk::app

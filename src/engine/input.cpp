@@ -733,6 +733,15 @@ AxisReading Input::fighterAxis(std::string_view name) const {
     return tap_ ? tap_->read(name, live) : live;
 }
 
+void Input::releaseAll() {
+    keys_.clear();
+    keysDown_.clear();
+    pendingKeys_.clear();
+    padControls_.clear();
+    padDown_.clear();
+    pendingPad_.clear();
+}
+
 void Input::beginFrame() {
     // Before the roll-over and the menu navigation: what those do belongs
     // to this frame.

@@ -580,4 +580,10 @@ void Ui::pointerLeave(int pointerId) {
     deliver(over.get(), &Behaviour::onPointerExit);
 }
 
+void Ui::releasePointers() {
+    std::vector<int> ids;
+    for (const Pointer& p : pointers_) ids.push_back(p.id);
+    for (int id : ids) pointerLeave(id);
+}
+
 }  // namespace vk

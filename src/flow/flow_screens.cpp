@@ -177,6 +177,11 @@ void GameController::gamePlaySelection(int i) {
             difficulty = std::max(difficulty, 0);
             currentSubLevel = engine().random().range(0, kLadderLength);
             singlePlayerGame = true;
+            // A new run: fights won earlier in this session (arcade wins count
+            // there too) are not the run's, nor is their clock or health.
+            totalSurvivedLevels = 0;
+            survivalTime = 0;
+            heroSurvivalHealth = kFullHealth;
             goToCharacterSelection();
             totalRounds = 1;
             break;

@@ -1,5 +1,7 @@
 #include "flow/joystick_button_control.h"
 
+#include <cmath>
+
 #include "match/game_controller.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -167,8 +169,13 @@ void JoystickButtonControl::makeSelection(GameObject* c) {
             if (b->interactable) b->click();
         } else if (auto* s = c->getComponent<Slider>()) {
             if (s->interactable) {
+                // Steps of 0.1 in floats overshoot the maximum by a hair (0.9
+                // + 0.1 is 1.0000001): a step that lands on the maximum within
+                // a tolerance far below a step stops there, the next one wraps.
                 const float next = s->value() + 0.1f;
-                s->setValue(next <= s->maxValue ? next : 0.f);
+                const float tolerance = 1e-4f * std::abs(s->maxValue - s->minValue);
+                if (std::abs(next - s->maxValue) <= tolerance) s->setValue(s->maxValue);
+                else s->setValue(next < s->maxValue ? next : 0.f);
                 c->setActive(false);
                 c->setActive(true);
             }

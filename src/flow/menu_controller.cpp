@@ -58,8 +58,9 @@ void MenuController::start() {
     PreferenceStore& p = engine().prefs();
     // The controls show what is stored without storing it again: no bindings fire.
     if (Dropdown* d = qualityDrop.get()) d->setValueWithoutNotify(settings::quality(p));
-    if (Dropdown* d = fpsDrop.get())
-        d->setValueWithoutNotify(p.getInt(keys::Fps, defaults::FpsAtSettingsStart) != 30 ? 1 : 0);
+    // The rate in effect, read as the fight camera applied it: with nothing
+    // stored that is 60, and the screen must not claim 30.
+    if (Dropdown* d = fpsDrop.get()) d->setValueWithoutNotify(settings::fps(p, defaults::FpsAtCameraStart) != 30 ? 1 : 0);
     applyVolumes();
     if (Dropdown* d = speedDrop.get()) {
         d->setValueWithoutNotify(settings::speedChoice(p));

@@ -97,8 +97,7 @@ std::string gameplayKey(int d);
 namespace vk::defaults {
 
 inline constexpr int32_t Quality = 3;
-inline constexpr int32_t FpsAtCameraStart = 60;     // also when the settings screen applies its own write
-inline constexpr int32_t FpsAtSettingsStart = 30;   // what the settings screen shows at its start
+inline constexpr int32_t FpsAtCameraStart = 60;     // also what the settings screen shows and applies
 inline constexpr float Music = 1.f;
 inline constexpr float Sfx = 1.f;
 inline constexpr int32_t Speed = 0;

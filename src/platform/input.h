@@ -201,6 +201,11 @@ public:
     void setPadButton(int pad, std::string_view button, bool down);
     void setPadAxis(int pad, std::string_view axis, float value);  // -1..1 (triggers 0..1)
     void clearPad(int pad);  // a pad went away: all its controls released
+    // Every key and pad control let go and no press pending: the window's
+    // keys and pads now go to another engine (a replay viewer opened or
+    // left), where their releases will arrive, so nothing held here may
+    // stay held (or, read as held, repeat).
+    void releaseAll();
     void setControllers(std::vector<std::string> names) { controllers_ = std::move(names); }
     void beginFrame();
 

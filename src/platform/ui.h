@@ -193,6 +193,9 @@ public:
     void pointerMove(int pointerId, Vec2 pos);
     void pointerUp(int pointerId, Vec2 pos);
     void pointerLeave(int pointerId);
+    // Ends every pointer as pointerLeave does (no click): the window's
+    // pointer now goes to another engine.
+    void releasePointers();
 
     // The topmost active widget with raycastTarget at pos, or null.
     Widget* hitTest(Vec2 pos) const;

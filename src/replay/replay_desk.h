@@ -4,6 +4,7 @@
 // the replay the player asked to watch (the replay screen sets it; the
 // windowed run opens the viewer for it).
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vk {
@@ -22,8 +23,10 @@ public:
     ReplayRecorder& recorder() { return *recorder_; }
     ReplayLibrary& library() { return *library_; }
 
-    // A replay the player chose to watch; the windowed run takes it.
+    // A replay the player chose to watch; the windowed run takes it, and
+    // says how watching ended: empty when it played, else why it could not.
     std::string watchRequest;
+    std::optional<std::string> watchEnded;
 
 private:
     // The library outlives the recorder: a fight still running when the

@@ -1,6 +1,7 @@
 #include "replay/replay_screen.h"
 
 #include <ctime>
+#include <utility>
 
 #include "flow/game_scene.h"
 #include "flow/screen_kit.h"
@@ -101,6 +102,12 @@ void ReplayScreen::watch(int row) {
     ReplayDesk::of(engine()).watchRequest = e->path;
     armedDelete_.clear();
     say("Opening " + ReplaySetup::fighters(e->header) + " ...");
+}
+
+void ReplayScreen::update() {
+    // Back from watching: "Opening ..." is over, or says why it never opened.
+    if (auto ended = std::exchange(ReplayDesk::of(engine()).watchEnded, std::nullopt))
+        say(ended->empty() ? std::string() : "Could not play it: " + *ended);
 }
 
 void ReplayScreen::keep(int row) {

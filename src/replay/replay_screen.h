@@ -30,6 +30,7 @@ public:
     Ref<Button> previousPage, nextPage;
 
     void onEnable() override { refresh(); }
+    void update() override;
     void visitRefs(RefVisitor& v) override;
 
     void refresh();

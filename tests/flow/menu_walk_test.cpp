@@ -127,6 +127,28 @@ TEST_F(MenuWalkTest, SurvivalFromPositionFiveMeetsItsFourOpponents) {
     EXPECT_TRUE(reachable("SurvivalMainMenu"));
 }
 
+// Fights won earlier in the session (an arcade win here) are not the run's:
+// a survival run lost at once shows and records no wins, from full health.
+TEST_F(MenuWalkTest, ASurvivalRunAfterAnArcadeWinStartsFromNothing) {
+    toMainMenu();
+    arcadeFight(0, 0);
+    gc->player1FighterController->health = 30.f;
+    step();
+    winFight();
+    ASSERT_TRUE(shown(gc->youWonScreen));
+    click("WonMainMenu");
+    click("PlayButton");
+    click("SurvivalButton");
+    click("Fighter0Button");
+    click("FightButton");
+    seconds(5.1f);
+    EXPECT_FLOAT_EQ(gc->player1FighterController->health, 100.f) << "the run's first fight";
+    loseFight();
+    ASSERT_TRUE(shown(gc->youLooseSurvivalScreen));
+    EXPECT_EQ(gc->survivalLevel->text, "0 Wins");
+    EXPECT_EQ(engine.prefs().getInt("Survival0Wins", -1), -1) << "no record stored";
+}
+
 TEST_F(MenuWalkTest, SurvivalAfterAHighArcadeDifficultyStillHasAnOpponent) {
     toMainMenu();
     click("PlayButton");

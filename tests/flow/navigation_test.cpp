@@ -137,6 +137,21 @@ TEST_F(NavigationTest, PressOnASliderStepsItAndWrapsToZero) {
     EXPECT_FLOAT_EQ(slider->value(), 0.5f);
 }
 
+// Ten presses of 0.1 add up to a hair over 1 in floats: that is the maximum,
+// not past it, or full volume could never be reached by keyboard or pad.
+TEST_F(NavigationTest, PressesReachTheSlidersMaximumBeforeTheyWrap) {
+    for (float from : {0.9f, 0.9000001f, 0.8999999f}) {
+        slider->setValueWithoutNotify(from);
+        nav->makeSelection(slider->gameObject());
+        EXPECT_EQ(slider->value(), 1.f) << "from " << from;
+    }
+    slider->setValueWithoutNotify(0.f);
+    for (int press = 1; press <= 10; ++press) nav->makeSelection(slider->gameObject());
+    EXPECT_EQ(slider->value(), 1.f);
+    nav->makeSelection(slider->gameObject());
+    EXPECT_EQ(slider->value(), 0.f) << "the press after the maximum wraps";
+}
+
 TEST_F(NavigationTest, PressOnADropdownStepsToTheNextChoiceRoundTheEnd) {
     Dropdown* d = engine.scene().createObject("Quality", panel)->addComponent<Dropdown>();
     d->options = {"Low", "High"};

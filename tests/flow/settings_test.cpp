@@ -32,7 +32,7 @@ TEST_F(SettingsTest, AFreshStoreShowsAndAppliesTheDefaults) {
     click("SettingsButton");
     MenuController* m = settingsOf(*this);
     EXPECT_EQ(m->qualityDrop->value(), 3);
-    EXPECT_EQ(m->fpsDrop->value(), 0) << "the screen's own default is the 30 choice";
+    EXPECT_EQ(m->fpsDrop->value(), 1) << "the screen shows the 60 in effect, not 30";
     EXPECT_EQ(m->speedDrop->value(), 0);
     EXPECT_EQ(m->roundDrop->value(), 0);
     EXPECT_EQ(m->vibrationDrop->value(), 1);
@@ -107,14 +107,13 @@ TEST(SettingsAcrossRestarts, ChoicesSurviveTheProgram) {
         first.toMainMenu();
         first.click("SettingsButton");
         first.click("GraphicsTab");
-        // 60 is also what the camera applied at start: only the way back to
-        // 30 shows the choice applied at once.
-        first.choose("FpsDrop", 1);
-        EXPECT_EQ(first.engine.prefs().getInt("Fps", 0), 60);
+        // The screen opens on the 60 in effect; each choice is stored and
+        // applied at once.
         first.choose("FpsDrop", 0);
         EXPECT_EQ(first.engine.prefs().getInt("Fps", 0), 30);
         EXPECT_EQ(first.engine.rendering().targetFrameRate(), 30);
         first.choose("FpsDrop", 1);
+        EXPECT_EQ(first.engine.prefs().getInt("Fps", 0), 60);
         EXPECT_EQ(first.engine.rendering().targetFrameRate(), 60);
         first.choose("QualityDrop", 1);
         EXPECT_EQ(first.engine.rendering().qualityLevel(), 1);

@@ -315,3 +315,47 @@ TEST_F(InputMapping, TheLastInputSourceTellsTouchFromMouseKeysAndPads) {
 
 }  // namespace
 }  // namespace vk
+
+namespace vk {
+namespace {
+
+// The window moves from the menus' engine to a replay viewer's and back
+// (Watch, then Leave). What was held when it moved is let go where it was
+// held: the menus must not keep the Enter that opened the viewer (its
+// release went to the viewer), or the held press repeats there and opens the
+// replay again; nor may a pad button, a mouse press or a finger cross.
+TEST_F(TouchButton, NoHeldPressCrossesWhenTheWindowMovesToAnotherEngine) {
+    EXPECT_EQ(bridge.addPad(3, "Pad", nullptr), 0);
+    bridge.handle(keyEvent(SDLK_RETURN, true));
+    bridge.handle(padButton(3, "a", true));
+    bridge.handle(finger(SDL_FINGERDOWN, 1, fx(150), fy(550)));
+    engine.frame(1.f / 60.f);
+    ASSERT_GT(engine.input().getAxis("Submit"), 0.f);
+    ASSERT_FLOAT_EQ(engine.input().virtualAxis("HighPunch2"), 0.75f);
+
+    Engine viewer{EngineConfig{2, VK_SOURCE_DIR "/data", false}};
+    bridge.attach(viewer);
+    bridge.handle(keyEvent(SDLK_RETURN, false));
+    bridge.handle(padButton(3, "a", false));
+    bridge.handle(finger(SDL_FINGERUP, 1, fx(150), fy(550)));
+    bridge.handle(keyEvent(SDLK_ESCAPE, true));  // leave the viewer...
+    viewer.frame(1.f / 60.f);
+    EXPECT_TRUE(viewer.input().getKeyDown("escape"));
+    EXPECT_FALSE(viewer.input().getKey("return")) << "the viewer never saw Enter go down";
+    bridge.attach(engine);
+    bridge.handle(keyEvent(SDLK_ESCAPE, false));  // ...whose release comes back here
+
+    for (int frame = 0; frame < 3; ++frame) {
+        engine.frame(1.f / 60.f);
+        EXPECT_FALSE(engine.input().getKey("return"));
+        EXPECT_FLOAT_EQ(engine.input().getAxis("Submit"), 0.f);
+        EXPECT_FALSE(engine.input().anyKeyDown()) << "no press crossed back with the window";
+    }
+    EXPECT_FLOAT_EQ(engine.input().virtualAxis("HighPunch2"), 0.f) << "the finger was let go";
+    bridge.handle(keyEvent(SDLK_RETURN, true));
+    engine.frame(1.f / 60.f);
+    EXPECT_TRUE(engine.input().getButtonDown("Submit")) << "a fresh press counts as ever";
+}
+
+}  // namespace
+}  // namespace vk

@@ -45,8 +45,11 @@ protected:
 };
 
 TEST_F(Mixer, PlaysCommittedClipsAndLeavesMissingOnesSilent) {
+    // Looped, so that it is still playing when the music starts however
+    // long the machine takes to load that (a short clip may already have
+    // ended and freed its channel).
     SoundClip punch{"punch1", "", false};
-    int ch = out.play(punch, 0.5f, false, SoundGroup::Effects);
+    int ch = out.play(punch, 0.5f, true, SoundGroup::Effects);
     EXPECT_GE(ch, 0);
     SoundClip music{"music_loop", "", false};
     int loop = out.play(music, 1.f, true, SoundGroup::Music);
@@ -56,6 +59,7 @@ TEST_F(Mixer, PlaysCommittedClipsAndLeavesMissingOnesSilent) {
     EXPECT_FLOAT_EQ(out.groupVolume("Music"), 0.25f);
     EXPECT_FLOAT_EQ(out.groupVolume("Sfx"), 1.f);
     out.stop(loop);
+    out.stop(ch);
 
     SoundClip missing{"no_such_clip", "", false};
     EXPECT_EQ(out.play(missing, 1.f, false, SoundGroup::Effects), -1);

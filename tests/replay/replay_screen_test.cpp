@@ -123,6 +123,17 @@ TEST_F(ReplayScreenTest, ListsKeepsDeletesAndWatchesByButtons) {
     EXPECT_EQ(asked, library().list().front().path);
     const VerifyResult r = verifyReplay(asked, contentDir());
     EXPECT_EQ(r.status, VerifyResult::Matched) << r.problem;
+    // The window watches it and comes back: "Opening ..." is over then, or
+    // the line says why the replay did not open.
+    Text* status = engine->scene().findByName("ReplaysStatus")->getComponent<Text>();
+    EXPECT_NE(status->text.find("Opening"), std::string::npos);
+    ReplayDesk::of(*engine).watchRequest.clear();
+    ReplayDesk::of(*engine).watchEnded = "";
+    step();
+    EXPECT_EQ(status->text, "");
+    ReplayDesk::of(*engine).watchEnded = "cut short";
+    step();
+    EXPECT_EQ(status->text, "Could not play it: cut short");
 
     click("ReplaysBack");
     EXPECT_TRUE(gc->mainMenuScreen->activeInHierarchy());

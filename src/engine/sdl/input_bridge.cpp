@@ -42,6 +42,12 @@ float padAxisValue(SDL_GameControllerAxis axis, Sint16 raw) {
 InputBridge::~InputBridge() { closeAll(); }
 
 void InputBridge::attach(Engine& engine) {
+    // What is held now is released in the engine it went down in; its real
+    // release will reach the other engine, which never saw it go down.
+    if (engine_ && engine_ != &engine) {
+        engine_->input().releaseAll();
+        engine_->ui().releasePointers();
+    }
     engine_ = &engine;
     publishControllers();
 }

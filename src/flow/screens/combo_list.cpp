@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "flow/key_words.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
 #include "platform/engine.h"
@@ -14,9 +15,12 @@ namespace vk::screens {
 
 namespace {
 std::vector<std::string> builtInLines() {
-    return {"Walk ahead + low kick (D, J): sweeping kick", "Walk ahead + high kick (D, H): flying kick",
-            "Low kick + jump (J, W): jump kick", "Walk ahead + low punch (D, G): rush punch",
-            "Walk ahead + high punch (D, F): rising uppercut", "Power (R): charge and throw a ball"};
+    return {"Walk ahead + low kick ({Horizontal+}, {LowKick}): sweeping kick",
+            "Walk ahead + high kick ({Horizontal+}, {HighKick}): flying kick",
+            "Low kick + jump ({LowKick}, {Vertical+}): jump kick",
+            "Walk ahead + low punch ({Horizontal+}, {LowPunch}): rush punch",
+            "Walk ahead + high punch ({Horizontal+}, {HighPunch}): rising uppercut",
+            "Power ({Power}): charge and throw a ball"};
 }
 }  // namespace
 
@@ -48,9 +52,11 @@ void fillComboList(GameScene& g, GameObject* parent) {
     const float h = 30.f;
     for (size_t i = 0; i < shown; ++i) {
         const bool note = i == 0 && lines.size() > 1;
-        g.kit.text("ComboLine" + std::to_string(i), parent,
-                   kit::at({0.5f, 0.f}, {680.f, h}, {0.f, h * 0.5f + static_cast<float>(i) * h}), lines[i],
-                   note ? 16.f : 20.f, note ? kit::kMuted : kit::kText, TextAlign::Left);
+        // The lines name the keys (or pad buttons) bound now: "{LowKick}".
+        followBindings(g.kit.text("ComboLine" + std::to_string(i), parent,
+                                  kit::at({0.5f, 0.f}, {680.f, h}, {0.f, h * 0.5f + static_cast<float>(i) * h}), "",
+                                  note ? 16.f : 20.f, note ? kit::kMuted : kit::kText, TextAlign::Left),
+                       lines[i]);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "flow/fight_only_button.h"
 #include "flow/touch_pad.h"
 #include "link/axis_touch_button.h"
+#include "flow/key_words.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
 #include "platform/scene.h"
@@ -75,14 +76,20 @@ void buildFightHud(GameScene& g) {
     only->gc = gc;
     only->button = pause->gameObject();
 
-    const char* one = "A/D walk  W jump  S crouch  F/G punch  H/J kick  R power  T block  Esc pause";
+    // The hints name the keys (or pad buttons) bound now.
+    const char* one =
+        "{Horizontal-}/{Horizontal+} walk  {Vertical+} jump  {Vertical-} crouch  {HighPunch}/{LowPunch} punch  "
+        "{HighKick}/{LowKick} kick  {Power} power  {Block} block  {pause} pause";
+    const char* two =
+        "P1: {Vertical+}{Horizontal-}{Vertical-}{Horizontal+}, {HighPunch}/{LowPunch}/{HighKick}/{LowKick}, {Power}     "
+        "P2: {Vertical2+}{Horizontal2-}{Vertical2-}{Horizontal2+}, {HighPunch2}/{LowPunch2}/{HighKick2}/{LowKick2}, "
+        "{Power2}     Esc or Start: pause";
     GameObject* p1 = k.panel("Player1Controls", canvas, kit::at({0.5f, 1.f}, {860.f, 26.f}, {0.f, -16.f}),
                              {0.f, 0.f, 0.f, 0.35f});
-    k.text("Player1ControlsText", p1, kit::fill(), one, 16.f, kit::kMuted);
+    followBindings(k.text("Player1ControlsText", p1, kit::fill(), "", 16.f, kit::kMuted), one, KeyWordStyle::Compact);
     GameObject* p2 = k.panel("Player2Controls", canvas, kit::at({0.5f, 1.f}, {1000.f, 26.f}, {0.f, -16.f}),
                              {0.f, 0.f, 0.f, 0.35f});
-    k.text("Player2ControlsText", p2, kit::fill(),
-           "P1: WASD, F/G/H/J, R     P2: arrows, keypad 1-4, keypad 5     Esc or Start: pause", 16.f, kit::kMuted);
+    followBindings(k.text("Player2ControlsText", p2, kit::fill(), "", 16.f, kit::kMuted), two, KeyWordStyle::Compact);
     p2->setActive(false);
     gc->player1Controls = p1;
     gc->player2Controls = p2;

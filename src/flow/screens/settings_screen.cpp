@@ -11,6 +11,7 @@
 #include "flow/menu_controller.h"
 #include "flow/only_on_apple_tv.h"
 #include "flow/tab_mark.h"
+#include "flow/key_words.h"
 #include "flow/screens/screens.h"
 #include "match/game_controller.h"
 #include "platform/scene.h"
@@ -61,16 +62,21 @@ void controlsTab(GameScene& g, MenuController* m, GameObject* window) {
     GameObject* desk = k.panel("DesktopControls", window, below, {0.1f, 0.12f, 0.18f, 0.98f});
     desk->getComponent<Image>()->order = 6;
     desk->getComponent<Image>()->raycastTarget = true;  // presses do not reach the table behind
-    k.lines("DesktopControlsText", desk, kit::fill(24.f),
-            {"Player 1: A / D walk (hold to run), W jump, S crouch",
-             "F high punch, G low punch, H high kick, J low kick",
-             "R power, T block, Y taunt, U super charge",
-             "Player 2: arrows, keypad 1-4 strikes, 5 power, 6 block",
-             "Pads: stick or d-pad, Y / X punches, B / A kicks,",
-             "shoulders power and block, triggers taunt and charge",
-             "Esc or Start pauses a fight; Esc, Backspace or B goes back",
-             "Press a cell of the table to bind a new key or pad button."},
-            22.f);
+    // The help names the keys and pad buttons bound now.
+    const std::vector<std::string> help = {
+        "Player 1: {key:Horizontal-} / {key:Horizontal+} walk (hold to run), {key:Vertical+} jump, {key:Vertical-} crouch",
+        "{key:HighPunch} high punch, {key:LowPunch} low punch, {key:HighKick} high kick, {key:LowKick} low kick",
+        "{key:Power} power, {key:Block} block, {key:Taunt} taunt, {key:SuperCharge} super charge",
+        "Player 2: {key:Horizontal2-} / {key:Horizontal2+} walk, {key:Vertical2+} jump, {key:Vertical2-} crouch,",
+        "{key:HighPunch2} / {key:LowPunch2} / {key:HighKick2} / {key:LowKick2} strikes, {key:Power2} power",
+        "Pads: stick or d-pad, {pad:HighPunch} / {pad:LowPunch} punches, {pad:HighKick} / {pad:LowKick} kicks,",
+        "{pad:Power} power, {pad:Block} block, {pad:Taunt} taunt, {pad:SuperCharge} charge",
+        "Esc or Start pauses a fight; {key:Cancel} or {pad:Cancel} goes back",
+        "Press a cell of the table to bind a new key or pad button."};
+    k.lines("DesktopControlsText", desk, kit::fill(24.f), std::vector<std::string>(help.size()), 20.f);
+    for (size_t i = 0; i < help.size(); ++i)
+        if (GameObject* line = desk->findDescendant("DesktopControlsText" + std::to_string(i)))
+            followBindings(line->getComponent<Text>(), help[i]);
     desk->addComponent<DisableOnAppleTv>();
     desk->setActive(false);
     m->desktopControls = desk;
