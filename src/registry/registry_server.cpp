@@ -346,6 +346,8 @@ private:
             std::size_t at = got.find("\r\n\r\n", scanned);
             if (at != std::string_view::npos) {
                 headEnd = at + 4;
+                // (A pipelined request may have filled the buffer past the cap.)
+                if (headEnd > o.maxHeadBytes) co_return refuse(431, "head too large");
                 break;
             }
             scanned = used_ >= 3 ? used_ - 3 : 0;

@@ -242,6 +242,28 @@ TEST_F(AbuseTest, HeadsAProxyCouldReadOtherwiseAreRefused) {
     }
 }
 
+TEST_F(AbuseTest, PipelinedRequestsAreAnsweredOneByOneInOrder) {
+    start(ServerOptions{});
+    const std::string good = "name=" + std::string(kDevice);
+    auto request = [&](const std::string& body) {
+        return kList + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    TlsProbe p(server->port());
+    ASSERT_TRUE(p.connected());
+    // A list, a malformed form (refused by the service, the connection
+    // kept), another list, all in one write.
+    ASSERT_TRUE(p.send(request(good) + request("name=%G0") + request(good)));
+    std::string got;
+    std::vector<std::string> statuses;
+    for (int i = 0; i < 50 && statuses.size() < 3; ++i) {
+        got += p.receive(100);
+        statuses.clear();
+        for (std::size_t at = got.find("HTTP/1.1 "); at != std::string::npos; at = got.find("HTTP/1.1 ", at + 1))
+            statuses.push_back(got.substr(at + 9, 3));
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"200", "400", "200"})) << got.substr(0, 300);
+}
+
 TEST_F(AbuseTest, AHeadThatTricklesIsCutOffOnItsTotalTime) {
     ServerOptions o;
     o.requestTimeoutMs = 1000;
