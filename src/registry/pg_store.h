@@ -26,7 +26,7 @@ class PgStore : public RegistryStore {
 public:
     // `url` is a libpq connection text (postgresql://user@host:port/db).
     static std::unique_ptr<PgStore> open(const std::string& url, const LogSink& log, std::string& error,
-                                         std::size_t maxConnections = 32);
+                                         std::size_t maxConnections = 64);
     ~PgStore() override;
 
     std::string backendName() const override { return "postgresql"; }

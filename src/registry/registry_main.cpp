@@ -29,7 +29,7 @@ const char* kUsage =
     "                         and 127.0.0.1 when the two files do not exist yet\n"
     "  --house-fighters FILE  fighters a fresh database starts with\n"
     "                         (default data/registry/house_fighters.json)\n"
-    "  --threads N            request threads (default 32)\n"
+    "  --threads N            request threads (default 64)\n"
     "  --loops N              event-loop threads (default: a quarter of the cores, 1 to 4)\n"
     "  --device-rate N        at most N requests per device in any 60 s (default 60,\n"
     "                         0 for no limit); with PostgreSQL, for all processes together\n"
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     server.port = 8443;
     std::string db = "registry.db", house, logFile;
     bool selfSigned = false;
-    int deviceRate = 60, addressRate = 600, threads = 32, loops = 0, maxConnections = 20000, perAddress = 256;
+    int deviceRate = 60, addressRate = 600, threads = 64, loops = 0, maxConnections = 20000, perAddress = 256;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {

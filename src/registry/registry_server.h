@@ -58,7 +58,10 @@ struct ServerOptions {
     std::size_t maxConnectionsPerAddress = 256;
 
     std::size_t loops = 0;      // event-loop threads; 0: a quarter of the cores, 1 to 4
-    std::size_t threads = 32;   // request threads
+    // Request threads. As many as a busy front keeps requests in flight:
+    // the database waits (a PostgreSQL round trip, an SQLite batch) are
+    // what they spend their time on.
+    std::size_t threads = 64;
     std::size_t maxQueued = 4096;  // complete requests waiting for a request thread
 };
 
