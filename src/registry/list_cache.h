@@ -1,5 +1,5 @@
 #pragma once
-// The list's candidates for each target level, for a second or so: what
+// The list's candidates for each target level, for a second or two: what
 // the list offers changes slowly, and reading and writing out the same 66
 // nearest fighters for every device that asks is most of a list's cost.
 // Each candidate is kept as its record's JSON text around the one member
@@ -11,7 +11,7 @@
 // result) drops at once every entry whose levels it reaches, so a player
 // who lists again right after a match sees the record as it now is; a list
 // read while such a write went on is not kept. Writes of other processes
-// on a shared database show within the entry's lifetime.
+// on a shared database show within two lifetimes.
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -45,7 +45,14 @@ public:
         : lifetimeMs_(lifetimeMs), maxEntries_(maxEntries) {}
 
     bool enabled() const { return lifetimeMs_ > 0; }
-    std::shared_ptr<const ListCandidates> find(int target, std::int64_t now);
+    // The entry for `target`. Past its lifetime (and up to twice that) the
+    // old entry is still given to every caller but one, which gets
+    // `refresh` set and makes the new one (put, or abandon when the store
+    // failed): a level's candidates are read once a lifetime, not by every
+    // request that finds them out of date at once. Null when there is
+    // nothing to give (then `refresh` is set too).
+    std::shared_ptr<const ListCandidates> find(int target, std::int64_t now, bool& refresh);
+    void abandon(int target);
     // The count of writes so far: taken before reading the store, given
     // back to put(), which keeps the entry only if no write since reached it.
     std::uint64_t writes();
@@ -66,7 +73,11 @@ private:
     std::int64_t lifetimeMs_;
     std::size_t maxEntries_;
     std::mutex mutex_;
-    std::unordered_map<int, std::shared_ptr<const ListCandidates>> entries_;
+    struct Slot {
+        std::shared_ptr<const ListCandidates> entry;
+        bool refreshing = false;
+    };
+    std::unordered_map<int, Slot> entries_;
     std::array<Write, 256> recent_{};
     std::uint64_t seq_ = 0;
     std::uint64_t clearedAt_ = 0;

@@ -394,11 +394,16 @@ Reply RegistryService::ownRecord(const Form& form, const std::string& address) {
 
 std::shared_ptr<const ListCandidates> RegistryService::candidates(int target) {
     const std::int64_t t = now();
-    if (auto hit = cache_.find(target, t)) return hit;
+    bool refresh = false;
+    auto held = cache_.find(target, t, refresh);
+    if (!refresh) return held;
     const std::uint64_t writes = cache_.writes();
     const int wanted = config_.listLimit + kListSpare;
     std::vector<StoredFighter> rows;
-    if (store_.nearest(target, std::string(), wanted, rows) != StoreStatus::Ok) return nullptr;
+    if (store_.nearest(target, std::string(), wanted, rows) != StoreStatus::Ok) {
+        cache_.abandon(target);
+        return nullptr;
+    }
     auto made = std::make_shared<ListCandidates>();
     made->madeAt = t;
     made->target = target;

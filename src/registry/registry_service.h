@@ -61,8 +61,9 @@ struct ServiceConfig {
     // With a store that keeps windows for several processes (PostgreSQL),
     // count in those, so the limits hold for all processes together.
     bool shareRateLimits = true;
-    // How long the list's candidates for a level are kept (list_cache.h);
-    // 0 reads them from the store for every list.
+    // How often the list's candidates for a level are read (list_cache.h;
+    // an entry serves at most twice this long); 0 reads them from the store
+    // for every list.
     std::int64_t listCacheMs = 1000;
     // An offer can be reported only this long after it was made (a match
     // takes at least the versus screen and two knock-outs) ...
