@@ -283,9 +283,14 @@ PgStore::Conn* PgStore::acquire() {
             idle_.pop_back();
             return c;
         }
-        if (all_.size() < maxConnections_) {
+        if (all_.size() + connecting_ < maxConnections_) {
+            // Connecting takes a while: the others go on meanwhile.
+            ++connecting_;
+            lock.unlock();
             std::string error;
             auto c = connect(url_, error);
+            lock.lock();
+            --connecting_;
             if (c) {
                 all_.push_back(std::move(c));
                 return all_.back().get();

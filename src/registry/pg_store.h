@@ -61,6 +61,7 @@ private:
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<Conn>> all_;
     std::vector<Conn*> idle_;
+    std::size_t connecting_ = 0;
     // Windows of keys that went quiet are cleared every 10 s or so.
     std::atomic<std::int64_t> rateSweptAt_{0};
     std::atomic<std::int64_t> rateWindowMax_{0};

@@ -280,10 +280,16 @@ SqliteStore::Conn* SqliteStore::acquire() {
             idle_.pop_back();
             return c;
         }
-        if (all_.size() < options_.maxConnections) {
+        if (all_.size() + opening_ < options_.maxConnections) {
+            // Opening and preparing take a while: the others go on meanwhile.
+            ++opening_;
+            lock.unlock();
             std::string error;
             auto c = openConn(path_, options_, error);
-            if (c && prepare(*c, error)) {
+            bool ready = c && prepare(*c, error);
+            lock.lock();
+            --opening_;
+            if (ready) {
                 all_.push_back(std::move(c));
                 return all_.back().get();
             }

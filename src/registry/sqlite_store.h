@@ -85,6 +85,7 @@ private:
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<Conn>> all_;
     std::vector<Conn*> idle_;
+    std::size_t opening_ = 0;
     // Group commit. SQLite takes one writer at a time, and a commit's cost
     // is mostly its log write, so the writes of all request threads queue
     // here and whichever thread finds no batch under way commits the queue
