@@ -11,7 +11,7 @@ libglm-dev libsqlite3-dev nlohmann-json3-dev
 libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libboost1.81-dev
 libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl-dev libgl1-mesa-dri libpng-dev
 fonts-dejavu-core xvfb xauth
-libasio-dev libenet-dev
+libasio-dev libenet-dev libsodium-dev
 iproute2 vde2
 libpq-dev postgresql
 python3 espeak-ng sox

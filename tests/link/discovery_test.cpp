@@ -110,14 +110,14 @@ TEST_F(DeviceHears, TheFirstAnnouncementDecidesUntilEnabledAgain) {
 
     // An IPv4-mapped sender address gives its dotted part. (Only a text
     // handed to the handler: nothing is sent to it.)
-    const std::string mapped = "::ffff:10.0.0.7";
+    const std::string mapped = "::ffff:192.0.2.7";
     const std::string dotted = mapped.substr(mapped.rfind(':') + 1);
     r->onReceivedBroadcast(mapped, "VornakeltrixServer");
     EXPECT_EQ(serverIp(), dotted);
     EXPECT_TRUE(r->isConnected);
     EXPECT_TRUE(controlsShown());
     EXPECT_FALSE(waitingShown());
-    EXPECT_TRUE(e->log().contains("Addrsss at Client ::ffff:10.0.0.7"));
+    EXPECT_TRUE(e->log().contains("Addrsss at Client ::ffff:192.0.2.7"));
 
     // A second host, or the same one again, changes nothing.
     r->onReceivedBroadcast("192.0.2.9", "VornakeltrixServer");

@@ -2,7 +2,7 @@
 // this test makes itself (a host namespace, a device namespace and a switch
 // namespace with a bridge between them), real broadcast on that bridge, and
 // the device's side of the wire delayed through vde_switch and wirefilter.
-// The namespaces' private addresses (10.213.x.0/24) exist only inside these
+// The namespaces' addresses (198.51.100.0/24, a documentation range) exist only inside these
 // namespaces and only while the test runs; everything is removed at the end.
 // Needs root, iproute2 and vde2: without them the test skips.
 //
@@ -85,7 +85,9 @@ public:
         host_ = "vkl-h" + id;
         device_ = "vkl-d" + id;
         wire_ = "vkl-n" + id;
-        subnet_ = "10.213." + std::to_string(20 + ::getpid() % 200);
+        // Each namespace is a network stack of its own: runs side by side
+        // may all use the same documentation range.
+        subnet_ = "198.51.100";
         hostAddr_ = subnet_ + ".1";
         broadcast_ = subnet_ + ".255";
         dir_ = ::testing::TempDir() + "vkl-vde-" + id;
