@@ -1,6 +1,7 @@
 // The registry service under load over loopback HTTPS, with 10,000
-// registered fighters: list and upload requests from several keep-alive
-// client threads for a few seconds each, on SQLite and on PostgreSQL.
+// registered fighters: the load wrk gives (64 keep-alive TLS connections
+// from 4 client threads, each sending its next request as soon as the reply
+// is in) for a few seconds, lists and uploads, on SQLite and on PostgreSQL.
 // Reported per run: requests per second, median and 99th-percentile
 // latency, requests refused, and for SQLite the largest -wal file seen
 // (sampled every 2 ms). BM_RegistryMixed_Sqlite is the case that grows an
@@ -13,9 +14,14 @@
 // port, as the postgres user when run as root) and are skipped with a
 // message when it cannot start. VK_BENCH_SECONDS sets each run's length
 // (default 3).
+//
+// `bench_registry --seed DB` only fills DB (a --db text of the registry)
+// with the same 10,000 fighters and exits, for measuring the registry
+// executable itself with wrk.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <httplib.h>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -45,7 +51,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFighters = 10'000;
-constexpr int kClientThreads = 8;
+constexpr int kClientThreads = 4;
+constexpr int kConnections = 64;
 
 double runSeconds() {
     const char* s = std::getenv("VK_BENCH_SECONDS");
@@ -131,6 +138,25 @@ RegistryStore::LogSink firstLines() {
     };
 }
 
+// kFighters fighters of kFighters devices ("bench-device-N") at levels 1
+// to 40, as if each had climbed there.
+void seedFighters(RegistryStore& store) {
+    auto secret = store.secret(RegistryKeys::freshSecret());
+    RegistryKeys keys(*secret);
+    for (int i = 0; i < kFighters; ++i) {
+        FighterRecord r;
+        r.alias = numbered("Player ", i);
+        r.fighterName = numbered("Fighter ", i % 14);
+        r.fighterNumber = i % 14;
+        r.level = 1 + (i * 7919) % 40;
+        r.power = std::min(80, 4 * r.level);
+        r.strength = std::min(20, r.level);
+        r.win = r.level + 2;
+        r.loss = 3;
+        store.writeOwnFighter(keys.ownerKey(device(i)), r, 1'700'000'000'000 + i, [](const StoredFighter*) { return true; });
+    }
+}
+
 // One registry on one backend, filled with kFighters fighters of kFighters
 // devices at levels 1 to 40.
 struct Registry {
@@ -169,20 +195,7 @@ struct Registry {
             skip = error;
             return;
         }
-        auto secret = store->secret(RegistryKeys::freshSecret());
-        RegistryKeys keys(*secret);
-        for (int i = 0; i < kFighters; ++i) {
-            FighterRecord r;
-            r.alias = numbered("Player ", i);
-            r.fighterName = numbered("Fighter ", i % 14);
-            r.fighterNumber = i % 14;
-            r.level = 1 + (i * 7919) % 40;
-            r.power = std::min(80, 4 * r.level);
-            r.strength = std::min(20, r.level);
-            r.win = r.level + 2;
-            r.loss = 3;
-            store->writeOwnFighter(keys.ownerKey(device(i)), r, 1'700'000'000'000 + i, [](const StoredFighter*) { return true; });
-        }
+        seedFighters(*store);
         if (!postgres) {
             store.reset();
             SqliteOptions o;
@@ -220,12 +233,92 @@ struct Figures {
 
 enum class Kind { List, Upload };
 
-// Runs `lists` listing threads and `uploads` uploading threads for the run's
-// length against `reg`.
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+// The request a connection sends as its i-th: a list for one of the seeded
+// devices, or the first upload of a fresh device's fighter, as the game
+// sends it before its first fight.
+std::string request(Kind kind, int conn, int i) {
+    std::string path, body;
+    if (kind == Kind::List) {
+        path = std::string(kListPath);
+        body = "name=" + escape(device((conn * 7717 + i * 31) % kFighters));
+    } else {
+        path = std::string(kUploadPath);
+        body = "alias=Uploader&name=" + escape(numbered(numbered("upload-", conn) + "-", i % 200)) +
+               "&fighter=Arden%20Vale&power=4&strength=0&speed=1&level=1&powercount=1&fighternumber=0&win=0&loss=0";
+    }
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+struct ClientStats {
+    std::vector<double> latencies;
+    size_t refused = 0, failed = 0;
+};
+
+// One keep-alive connection: the next request as soon as the reply is in,
+// until the deadline.
+asio::awaitable<void> client(asio::ssl::context& tls, int port, Kind kind, int conn, Clock::time_point deadline, ClientStats& st) {
+    auto ex = co_await asio::this_coro::executor;
+    auto token = asio::as_tuple(asio::use_awaitable);
+    asio::ssl::stream<tcp::socket> s(ex, tls);
+    auto [cec] = co_await s.next_layer().async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, token);
+    if (cec) {
+        ++st.failed;
+        co_return;
+    }
+    s.next_layer().set_option(tcp::no_delay(true));
+    auto [hec] = co_await s.async_handshake(asio::ssl::stream_base::client, token);
+    if (hec) {
+        ++st.failed;
+        co_return;
+    }
+    std::string in;
+    char buf[16384];
+    for (int i = 0; Clock::now() < deadline; ++i) {
+        std::string out = request(kind, conn, i);
+        auto t0 = Clock::now();
+        auto [wec, wn] = co_await asio::async_write(s, asio::buffer(out), token);
+        if (wec) {
+            ++st.failed;
+            co_return;
+        }
+        // The head, then as much body as it says.
+        size_t headEnd = std::string::npos, need = 0;
+        for (;;) {
+            if (headEnd == std::string::npos) {
+                headEnd = in.find("\r\n\r\n");
+                if (headEnd != std::string::npos) {
+                    headEnd += 4;
+                    auto cl = in.find("Content-Length: ");
+                    need = headEnd + (cl < headEnd ? std::strtoul(in.c_str() + cl + 16, nullptr, 10) : 0);
+                }
+            }
+            if (headEnd != std::string::npos && in.size() >= need) break;
+            auto [rec, n] = co_await s.async_read_some(asio::buffer(buf), token);
+            if (rec) {
+                ++st.failed;
+                co_return;
+            }
+            in.append(buf, n);
+        }
+        st.latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (in.compare(0, 12, "HTTP/1.1 200") != 0) ++st.refused;
+        in.erase(0, need);
+    }
+}
+
+// Runs `lists` listing and `uploads` uploading connections, spread over
+// kClientThreads client threads, for the run's length against `reg`.
 Figures load(Registry& reg, int lists, int uploads) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(runSeconds());
-    std::vector<std::vector<double>> latencies(static_cast<size_t>(lists + uploads));
-    std::atomic<size_t> refused{0}, failed{0};
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runSeconds()));
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    tls.load_verify_file(reg.certFile);
+    tls.set_verify_mode(asio::ssl::verify_peer);
+    std::vector<ClientStats> stats(static_cast<size_t>(lists + uploads));
     std::atomic<bool> sampling{true};
     std::atomic<std::uint64_t> walMax{0};
     std::thread sampler([&] {
@@ -235,50 +328,27 @@ Figures load(Registry& reg, int lists, int uploads) {
         }
     });
     const auto start = Clock::now();
+    std::vector<std::unique_ptr<asio::io_context>> ios;
+    for (int t = 0; t < kClientThreads; ++t) ios.push_back(std::make_unique<asio::io_context>(1));
+    for (int c = 0; c < lists + uploads; ++c)
+        asio::co_spawn(*ios[static_cast<size_t>(c % kClientThreads)],
+                       client(tls, reg.server->port(), c < lists ? Kind::List : Kind::Upload, c, deadline, stats[static_cast<size_t>(c)]),
+                       asio::detached);
     std::vector<std::thread> threads;
-    for (int t = 0; t < lists + uploads; ++t) {
-        threads.emplace_back([&, t] {
-            Kind kind = t < lists ? Kind::List : Kind::Upload;
-            httplib::SSLClient c("127.0.0.1", reg.server->port());
-            c.set_ca_cert_path(reg.certFile.c_str());
-            c.enable_server_certificate_verification(true);
-            c.set_keep_alive(true);
-            c.set_tcp_nodelay(true);
-            auto& lat = latencies[static_cast<size_t>(t)];
-            for (int i = 0; Clock::now() < deadline; ++i) {
-                std::string path, body;
-                if (kind == Kind::List) {
-                    path = std::string(kListPath);
-                    body = "name=" + escape(device((t * 7717 + i * 31) % kFighters));
-                } else {
-                    // Fresh devices of this thread, each sending its new
-                    // fighter as the game does before its first fight.
-                    path = std::string(kUploadPath);
-                    body = "alias=Uploader&name=" + escape(numbered(numbered("upload-", t) + "-", i % 200)) +
-                           "&fighter=Arden%20Vale&power=4&strength=0&speed=1&level=1&powercount=1&fighternumber=0&win=0&loss=0";
-                }
-                auto t0 = Clock::now();
-                auto r = c.Post(path.c_str(), body, "application/x-www-form-urlencoded");
-                lat.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                if (!r) {
-                    ++failed;
-                } else if (r->status != 200) {
-                    ++refused;
-                }
-            }
-        });
-    }
+    for (auto& io : ios) threads.emplace_back([&io] { io->run(); });
     for (auto& th : threads) th.join();
     Figures f;
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     sampling = false;
     sampler.join();
     std::vector<double> all;
-    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    for (auto& st : stats) {
+        all.insert(all.end(), st.latencies.begin(), st.latencies.end());
+        f.refused += st.refused;
+        f.failed += st.failed;
+    }
     std::sort(all.begin(), all.end());
     f.requests = all.size();
-    f.refused = refused;
-    f.failed = failed;
     if (!all.empty()) {
         f.p50 = all[all.size() / 2];
         f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
@@ -316,15 +386,15 @@ void run(benchmark::State& state, Backend backend, int lists, int uploads) {
     for (auto _ : state) report(state, load(*reg, lists, uploads));
 }
 
-void BM_RegistryList_Sqlite(benchmark::State& s) { run(s, Backend::Sqlite, kClientThreads, 0); }
-void BM_RegistryUpload_Sqlite(benchmark::State& s) { run(s, Backend::Sqlite, 0, kClientThreads); }
-void BM_RegistryMixed_Sqlite(benchmark::State& s) { run(s, Backend::Sqlite, kClientThreads / 2, kClientThreads / 2); }
+void BM_RegistryList_Sqlite(benchmark::State& s) { run(s, Backend::Sqlite, kConnections, 0); }
+void BM_RegistryUpload_Sqlite(benchmark::State& s) { run(s, Backend::Sqlite, 0, kConnections); }
+void BM_RegistryMixed_Sqlite(benchmark::State& s) { run(s, Backend::Sqlite, kConnections / 2, kConnections / 2); }
 // The same mixed load with only SQLite's automatic checkpoint, for comparison.
 void BM_RegistryMixed_SqliteUnmanagedLog(benchmark::State& s) {
-    run(s, Backend::SqliteUnmanagedLog, kClientThreads / 2, kClientThreads / 2);
+    run(s, Backend::SqliteUnmanagedLog, kConnections / 2, kConnections / 2);
 }
-void BM_RegistryList_Postgres(benchmark::State& s) { run(s, Backend::Postgres, kClientThreads, 0); }
-void BM_RegistryUpload_Postgres(benchmark::State& s) { run(s, Backend::Postgres, 0, kClientThreads); }
+void BM_RegistryList_Postgres(benchmark::State& s) { run(s, Backend::Postgres, kConnections, 0); }
+void BM_RegistryUpload_Postgres(benchmark::State& s) { run(s, Backend::Postgres, 0, kConnections); }
 
 }  // namespace
 
@@ -334,4 +404,22 @@ BENCHMARK(BM_RegistryMixed_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchma
 BENCHMARK(BM_RegistryMixed_SqliteUnmanagedLog)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistryList_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistryUpload_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--seed") {
+        std::string error;
+        auto store = openStore(argv[2], nullptr, error);
+        if (!store) {
+            std::fprintf(stderr, "cannot open %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        seedFighters(*store);
+        std::printf("seeded %d fighters into %s\n", kFighters, argv[2]);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,7 +8,7 @@ PACKAGES="
 build-essential cmake pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
 libglm-dev libsqlite3-dev nlohmann-json3-dev
-libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
+libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libboost1.81-dev
 libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl-dev libgl1-mesa-dri libpng-dev
 fonts-dejavu-core xvfb xauth
 libasio-dev libenet-dev libsodium-dev

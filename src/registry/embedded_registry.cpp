@@ -106,11 +106,11 @@ std::unique_ptr<EmbeddedRegistry> EmbeddedRegistry::start(const std::string& dat
     so2.port = options.port;
     so2.certFile = impl->certFile;
     so2.keyFile = keyFile;
-    so2.threads = 4;
-    // The one client is the game in the same process, asking a few times a
-    // match: a connection kept open for it saves nothing worth having and
-    // makes stopping (as the game quits) wait out its keep-alive.
-    so2.keepAliveSeconds = 0;
+    // The same server and limits as the service's; the one client is the
+    // game in the same process, asking a few times a match, so one event
+    // loop and two request threads are plenty.
+    so2.loops = 1;
+    so2.threads = 2;
     impl->server = std::make_unique<RegistryServer>(*impl->service, so2, impl->log);
     if (!impl->server->start(error)) return nullptr;
     impl->port = impl->server->port();

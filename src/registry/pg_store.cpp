@@ -27,6 +27,19 @@ CREATE INDEX IF NOT EXISTS fighters_level_down ON fighters(level DESC, active_at
 CREATE TABLE IF NOT EXISTS reports(
   reporter TEXT NOT NULL, fighter_id BIGINT NOT NULL, reported_at BIGINT NOT NULL,
   PRIMARY KEY(reporter, fighter_id));
+CREATE UNLOGGED TABLE IF NOT EXISTS rate_hits(key TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS rate_hits_key ON rate_hits(key, at);
+CREATE INDEX IF NOT EXISTS rate_hits_at ON rate_hits(at);
+CREATE OR REPLACE FUNCTION vk_rate_take(k TEXT, t BIGINT, win BIGINT, lim INTEGER) RETURNS BOOLEAN AS $$
+DECLARE n INTEGER;
+BEGIN
+  PERFORM pg_advisory_xact_lock(hashtextextended(k, 7718));
+  DELETE FROM rate_hits WHERE key = k AND at <= t - win;
+  SELECT count(*) INTO n FROM rate_hits WHERE key = k;
+  IF n >= lim THEN RETURN FALSE; END IF;
+  INSERT INTO rate_hits(key, at) VALUES (k, t);
+  RETURN TRUE;
+END $$ LANGUAGE plpgsql;
 )sql";
 
 #define VK_FIGHTER_COLUMNS \
@@ -72,6 +85,8 @@ const Prepared kStatements[] = {
     {"list_up",
      "SELECT " VK_FIGHTER_COLUMNS " FROM fighters WHERE level >= $1 AND owner <> $2 "
      "ORDER BY level ASC, active_at DESC LIMIT $3"},
+    {"rate_take", "SELECT vk_rate_take($1, $2, $3, $4)"},
+    {"rate_sweep", "DELETE FROM rate_hits WHERE at <= $1"},
     {"list_down",
      "SELECT " VK_FIGHTER_COLUMNS " FROM fighters WHERE level < $1 AND owner <> $2 "
      "ORDER BY level DESC, active_at DESC LIMIT $3"},
@@ -126,6 +141,7 @@ struct Result {
     explicit Result(PGresult* p) : r(p) {}
     ~Result() { PQclear(r); }
     Result(const Result&) = delete;
+    Result(Result&& o) noexcept : r(o.r) { o.r = nullptr; }
     bool ok() const {
         auto s = PQresultStatus(r);
         return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
@@ -160,6 +176,45 @@ struct PgStore::Conn {
     }
     Result exec(const char* sql) { return Result(PQexec(pg, sql)); }
     bool broken() const { return PQstatus(pg) != CONNECTION_OK; }
+
+    // Several statements in one round trip (libpq's pipeline mode): a
+    // statement is a prepared one by name with its parameters, or plain
+    // SQL without any when `name` starts with a space-free keyword in
+    // capitals (BEGIN, COMMIT). After a failed one the rest are not run
+    // and come back failed; empty when the pipeline itself failed.
+    struct Step {
+        const char* name;
+        std::vector<std::string> params;
+    };
+    std::vector<Result> pipeline(std::initializer_list<Step> steps) {
+        std::vector<Result> out;
+        if (PQenterPipelineMode(pg) != 1) return out;
+        bool sent = true;
+        for (auto& st : steps) {
+            const char* values[20];
+            int n = 0;
+            for (auto& p : st.params) values[n++] = p.c_str();
+            bool plain = st.name[0] >= 'A' && st.name[0] <= 'Z';
+            sent = sent && (plain ? PQsendQueryParams(pg, st.name, 0, nullptr, nullptr, nullptr, nullptr, 0)
+                                  : PQsendQueryPrepared(pg, st.name, n, values, nullptr, nullptr, 0)) == 1;
+        }
+        sent = sent && PQpipelineSync(pg) == 1;
+        if (sent) {
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                out.emplace_back(PQgetResult(pg));
+                while (PGresult* extra = PQgetResult(pg)) PQclear(extra);  // up to the statement's end
+            }
+            // The sync point.
+            while (PGresult* r = PQgetResult(pg)) {
+                bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (sync) break;
+            }
+        }
+        PQexitPipelineMode(pg);
+        if (!sent || out.size() != steps.size()) out.clear();
+        return out;
+    }
 };
 
 class PgStore::Lease {
@@ -240,9 +295,14 @@ PgStore::Conn* PgStore::acquire() {
             idle_.pop_back();
             return c;
         }
-        if (all_.size() < maxConnections_) {
+        if (all_.size() + connecting_ < maxConnections_) {
+            // Connecting takes a while: the others go on meanwhile.
+            ++connecting_;
+            lock.unlock();
             std::string error;
             auto c = connect(url_, error);
+            lock.lock();
+            --connecting_;
             if (c) {
                 all_.push_back(std::move(c));
                 return all_.back().get();
@@ -345,24 +405,32 @@ StoreStatus PgStore::registerPlayer(const std::string& owner, const std::string&
 StoreStatus PgStore::writeOwnFighter(const std::string& owner, const FighterRecord& up, std::int64_t now, const OwnDecision& accept) {
     Lease c(*this);
     if (!c) return StoreStatus::Failed;
-    Transaction t(c.operator->(), log_);
-    if (!t.open()) return t.failed("cannot start an upload");
-    // The player's row is the lock that puts one device's uploads in turn,
-    // also for a fighter that does not exist yet; the fighter's row waits
-    // for a result being reported on it.
-    if (!c->run("player_seen", {owner, up.alias, num(static_cast<long long>(now))}).ok()) return t.failed("cannot note a player");
-    Result g = c->run("fighter_get_locked", {owner, up.fighterName});
-    if (!g.ok()) return t.failed("cannot read a fighter");
+    auto failed = [&](const char* what) {
+        if (log_) log_(std::string("registry database: ") + what + ": " + PQerrorMessage(c->pg));
+        c->exec("ROLLBACK");
+        return StoreStatus::Failed;
+    };
+    // Two round trips: the reads, then the writes with the commit. The
+    // player's row is the lock that puts one device's uploads in turn, also
+    // for a fighter that does not exist yet; the fighter's row waits for a
+    // result being reported on it.
+    const std::string t = num(static_cast<long long>(now));
+    auto read = c->pipeline({{"BEGIN", {}}, {"player_seen", {owner, up.alias, t}}, {"fighter_get_locked", {owner, up.fighterName}}});
+    if (read.size() != 3 || !read[0].ok() || !read[1].ok() || !read[2].ok()) return failed("cannot read a fighter");
     StoredFighter f;
-    if (g.rows() == 1) readFighter(g.r, 0, f);
-    if (!accept(g.rows() == 1 ? &f : nullptr)) return StoreStatus::Refused;
-    Result w = c->run("fighter_upsert", {owner, up.fighterName, up.alias, num(static_cast<long long>(up.power)),
-                                         num(static_cast<long long>(up.strength)), num(up.speed),
-                                         num(static_cast<long long>(up.level)), num(static_cast<long long>(up.fighterNumber)),
-                                         num(static_cast<long long>(up.powerCount)), num(static_cast<long long>(up.win)),
-                                         num(static_cast<long long>(up.loss)), num(static_cast<long long>(now))});
-    if (!w.ok()) return t.failed("cannot store a fighter");
-    if (!t.commit()) return t.failed("cannot commit an upload");
+    const bool found = read[2].rows() == 1;
+    if (found) readFighter(read[2].r, 0, f);
+    if (!accept(found ? &f : nullptr)) {
+        c->exec("ROLLBACK");
+        return StoreStatus::Refused;
+    }
+    auto write = c->pipeline({{"fighter_upsert",
+                               {owner, up.fighterName, up.alias, num(static_cast<long long>(up.power)),
+                                num(static_cast<long long>(up.strength)), num(up.speed), num(static_cast<long long>(up.level)),
+                                num(static_cast<long long>(up.fighterNumber)), num(static_cast<long long>(up.powerCount)),
+                                num(static_cast<long long>(up.win)), num(static_cast<long long>(up.loss)), t}},
+                              {"COMMIT", {}}});
+    if (write.size() != 2 || !write[0].ok() || !write[1].ok()) return failed("cannot store a fighter");
     return StoreStatus::Ok;
 }
 
@@ -370,27 +438,32 @@ StoreStatus PgStore::writeReportedResult(const std::string& reporter, std::int64
                                          const FighterRecord& up, std::int64_t now, const ReportDecision& accept) {
     Lease c(*this);
     if (!c) return StoreStatus::Failed;
-    Transaction t(c.operator->(), log_);
-    if (!t.open()) return t.failed("cannot start a result");
+    auto failed = [&](const char* what) {
+        if (log_) log_(std::string("registry database: ") + what + ": " + PQerrorMessage(c->pg));
+        c->exec("ROLLBACK");
+        return StoreStatus::Failed;
+    };
+    auto done = [&](StoreStatus st) {
+        c->exec("ROLLBACK");
+        return st;
+    };
     const std::string id = num(static_cast<long long>(fighterId));
     // Every report on a fighter locks its row first, so the report check
     // below sees the latest report of a racing process.
-    Result g = c->run("fighter_by_id_locked", {id});
-    if (!g.ok()) return t.failed("cannot read a fighter");
-    if (g.rows() != 1) return StoreStatus::NotFound;
+    auto read = c->pipeline({{"BEGIN", {}}, {"fighter_by_id_locked", {id}}, {"report_get", {reporter, id}}});
+    if (read.size() != 3 || !read[0].ok() || !read[1].ok() || !read[2].ok()) return failed("cannot read a fighter");
+    if (read[1].rows() != 1) return done(StoreStatus::NotFound);
     StoredFighter f;
-    readFighter(g.r, 0, f);
-    Result r = c->run("report_get", {reporter, id});
-    if (!r.ok()) return t.failed("cannot read the reports");
-    if (r.rows() == 1 && toLong(PQgetvalue(r.r, 0, 0)) >= offeredAt) return StoreStatus::Refused;
-    if (!accept(f)) return StoreStatus::Refused;
-    Result u = c->run("fighter_result", {id, num(static_cast<long long>(up.power)), num(static_cast<long long>(up.strength)),
-                                         num(up.speed), num(static_cast<long long>(up.level)),
-                                         num(static_cast<long long>(up.powerCount)), num(static_cast<long long>(up.win)),
-                                         num(static_cast<long long>(up.loss))});
-    if (!u.ok()) return t.failed("cannot store a result");
-    if (!c->run("report_put", {reporter, id, num(static_cast<long long>(now))}).ok()) return t.failed("cannot note a report");
-    if (!t.commit()) return t.failed("cannot commit a result");
+    readFighter(read[1].r, 0, f);
+    if (read[2].rows() == 1 && toLong(PQgetvalue(read[2].r, 0, 0)) >= offeredAt) return done(StoreStatus::Refused);
+    if (!accept(f)) return done(StoreStatus::Refused);
+    auto write = c->pipeline({{"fighter_result",
+                               {id, num(static_cast<long long>(up.power)), num(static_cast<long long>(up.strength)), num(up.speed),
+                                num(static_cast<long long>(up.level)), num(static_cast<long long>(up.powerCount)),
+                                num(static_cast<long long>(up.win)), num(static_cast<long long>(up.loss))}},
+                              {"report_put", {reporter, id, num(static_cast<long long>(now))}},
+                              {"COMMIT", {}}});
+    if (write.size() != 3 || !write[0].ok() || !write[1].ok() || !write[2].ok()) return failed("cannot store a result");
     return StoreStatus::Ok;
 }
 
@@ -427,6 +500,57 @@ StoreStatus PgStore::listOpponents(const std::string& caller, int limit, std::ve
     }
     orderByCloseness(out, target, static_cast<std::size_t>(limit));
     return StoreStatus::Ok;
+}
+
+StoreStatus PgStore::targetLevel(const std::string& caller, int& level) {
+    Lease c(*this);
+    if (!c) return StoreStatus::Failed;
+    Result t = c->run("target_level", {caller});
+    if (!t.ok()) {
+        if (log_) log_(std::string("registry database: cannot read the caller's level: ") + PQerrorMessage(c->pg));
+        return StoreStatus::Failed;
+    }
+    level = t.rows() == 1 ? static_cast<int>(toLong(PQgetvalue(t.r, 0, 0))) : 1;
+    return StoreStatus::Ok;
+}
+
+StoreStatus PgStore::nearest(int target, const std::string& exclude, int limit, std::vector<StoredFighter>& out) {
+    out.clear();
+    Lease c(*this);
+    if (!c) return StoreStatus::Failed;
+    for (const char* which : {"list_up", "list_down"}) {
+        Result r = c->run(which, {num(static_cast<long long>(target)), exclude, num(static_cast<long long>(limit))});
+        if (!r.ok()) {
+            if (log_) log_(std::string("registry database: cannot list fighters: ") + PQerrorMessage(c->pg));
+            return StoreStatus::Failed;
+        }
+        for (int i = 0; i < r.rows(); ++i) {
+            out.emplace_back();
+            readFighter(r.r, i, out.back());
+        }
+    }
+    orderByCloseness(out, target, static_cast<std::size_t>(limit));
+    return StoreStatus::Ok;
+}
+
+std::optional<bool> PgStore::takeRateSlot(const std::string& key, std::int64_t now, std::int64_t windowMs, int limit) {
+    Lease c(*this);
+    if (!c) return std::nullopt;
+    Result r = c->run("rate_take", {key, num(static_cast<long long>(now)), num(static_cast<long long>(windowMs)),
+                                    num(static_cast<long long>(limit))});
+    if (!r.ok() || r.rows() != 1) {
+        if (log_) log_(std::string("registry database: cannot take a rate-limit slot: ") + PQerrorMessage(c->pg));
+        return std::nullopt;
+    }
+    const bool admitted = PQgetvalue(r.r, 0, 0)[0] == 't';
+    // Now and then one process clears what every window has left behind.
+    std::int64_t widest = rateWindowMax_.load();
+    while (windowMs > widest && !rateWindowMax_.compare_exchange_weak(widest, windowMs)) {
+    }
+    std::int64_t swept = rateSweptAt_.load();
+    if (now - swept >= 10'000 && rateSweptAt_.compare_exchange_strong(swept, now))
+        c->run("rate_sweep", {num(static_cast<long long>(now - rateWindowMax_.load()))});
+    return admitted;
 }
 
 }  // namespace vk::registry

@@ -1,9 +1,12 @@
 #include "registry/registry_keys.h"
 
-#include <openssl/core_names.h>
+// HMAC-SHA256 on SHA256's own contexts (OpenSSL marks them deprecated in
+// favour of EVP, whose MAC costs a context copy with allocations per call;
+// a list seals 50 offers, and this is most of what a cached list costs).
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <array>
 #include <cstring>
@@ -45,15 +48,6 @@ bool fromHex(std::string_view s, unsigned char* out, size_t n) {
     return true;
 }
 
-std::string base64url(const unsigned char* p, size_t n) {
-    std::string s;
-    for (size_t i = 0; i + 2 < n; i += 3) {
-        unsigned v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-        for (int k = 18; k >= 0; k -= 6) s.push_back(kB64[(v >> k) & 63]);
-    }
-    return s;  // callers use multiples of 3 bytes only
-}
-
 bool fromBase64url(std::string_view s, unsigned char* out, size_t n) {
     if (s.size() * 3 != n * 4) return false;
     auto v = [](char c) -> int {
@@ -87,27 +81,31 @@ std::int64_t getBE(const unsigned char* p) {
 
 }  // namespace
 
-// One keyed HMAC-SHA256 context; each MAC works on a copy, so threads can
-// share it without locks.
+// HMAC-SHA256 with the key's inner and outer pads hashed once: each MAC
+// starts from copies of the two states (plain structs), so threads share
+// them without locks and a MAC costs two more blocks of SHA-256.
 struct RegistryKeys::Impl {
-    EVP_MAC* mac = nullptr;
-    EVP_MAC_CTX* keyed = nullptr;
+    SHA256_CTX inner{}, outer{};
     ~Impl() {
-        EVP_MAC_CTX_free(keyed);
-        EVP_MAC_free(mac);
+        OPENSSL_cleanse(&inner, sizeof inner);
+        OPENSSL_cleanse(&outer, sizeof outer);
     }
 };
 
 RegistryKeys::RegistryKeys(const std::string& secret) : impl_(std::make_unique<Impl>()) {
     std::array<unsigned char, 32> key{};
     if (!fromHex(secret, key.data(), key.size())) return;
-    impl_->mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    if (!impl_->mac) return;
-    impl_->keyed = EVP_MAC_CTX_new(impl_->mac);
-    char digest[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
-    valid_ = impl_->keyed && EVP_MAC_init(impl_->keyed, key.data(), key.size(), params) == 1;
+    unsigned char ipad[SHA256_CBLOCK], opad[SHA256_CBLOCK];
+    for (size_t i = 0; i < SHA256_CBLOCK; ++i) {
+        unsigned char k = i < key.size() ? key[i] : 0;
+        ipad[i] = k ^ 0x36;
+        opad[i] = k ^ 0x5c;
+    }
+    valid_ = SHA256_Init(&impl_->inner) == 1 && SHA256_Update(&impl_->inner, ipad, sizeof ipad) == 1 &&
+             SHA256_Init(&impl_->outer) == 1 && SHA256_Update(&impl_->outer, opad, sizeof opad) == 1;
     OPENSSL_cleanse(key.data(), key.size());
+    OPENSSL_cleanse(ipad, sizeof ipad);
+    OPENSSL_cleanse(opad, sizeof opad);
 }
 
 RegistryKeys::~RegistryKeys() = default;
@@ -125,20 +123,26 @@ bool RegistryKeys::isSecret(std::string_view s) {
     return fromHex(s, key.data(), key.size());
 }
 
-std::string RegistryKeys::mac(std::string_view domain, std::string_view data) const {
-    if (!valid_) return {};
-    EVP_MAC_CTX* ctx = EVP_MAC_CTX_dup(impl_->keyed);
-    if (!ctx) return {};
-    unsigned char out[32];
-    size_t len = 0;
+void RegistryKeys::macInto(std::string_view domain, std::string_view data, unsigned char out[32]) const {
     // The domain keeps the different uses of the one key apart.
     const unsigned char zero = 0;
-    bool ok = EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(domain.data()), domain.size()) == 1 &&
-              EVP_MAC_update(ctx, &zero, 1) == 1 &&
-              EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
-              EVP_MAC_final(ctx, out, &len, sizeof out) == 1;
-    EVP_MAC_CTX_free(ctx);
-    return ok ? std::string(reinterpret_cast<const char*>(out), len) : std::string{};
+    unsigned char inner[SHA256_DIGEST_LENGTH];
+    SHA256_CTX c = impl_->inner;
+    SHA256_Update(&c, domain.data(), domain.size());
+    SHA256_Update(&c, &zero, 1);
+    SHA256_Update(&c, data.data(), data.size());
+    SHA256_Final(inner, &c);
+    c = impl_->outer;
+    SHA256_Update(&c, inner, sizeof inner);
+    SHA256_Final(out, &c);
+    OPENSSL_cleanse(&c, sizeof c);
+}
+
+std::string RegistryKeys::mac(std::string_view domain, std::string_view data) const {
+    if (!valid_) return {};
+    unsigned char out[SHA256_DIGEST_LENGTH];
+    macInto(domain, data, out);
+    return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 
 std::string RegistryKeys::ownerKey(std::string_view deviceId) const {
@@ -146,15 +150,31 @@ std::string RegistryKeys::ownerKey(std::string_view deviceId) const {
     return m.empty() ? std::string{} : toHex(reinterpret_cast<const unsigned char*>(m.data()), m.size());
 }
 
-std::string RegistryKeys::makeOffer(const std::string& reporterTag, std::int64_t fighterId, std::int64_t offeredAt) const {
+RegistryKeys::OfferWriter::OfferWriter(const RegistryKeys& keys, std::string_view reporterTag) : keys_(keys) {
+    valid_ = keys.valid_ && fromHex(reporterTag, tag_, kTagBytes);
+}
+
+void RegistryKeys::OfferWriter::append(std::string& out, std::int64_t fighterId, std::int64_t offeredAt) const {
+    if (!valid_) return;
     unsigned char buf[kOfferBytes];
-    if (!fromHex(reporterTag, buf, kTagBytes)) return {};
+    std::memcpy(buf, tag_, kTagBytes);
     putBE(buf + kTagBytes, fighterId);
     putBE(buf + kTagBytes + 8, offeredAt);
-    std::string m = mac("offer", std::string_view(reinterpret_cast<const char*>(buf), kTagBytes + 16));
-    if (m.size() < kMacBytes) return {};
-    std::memcpy(buf + kTagBytes + 16, m.data(), kMacBytes);
-    return std::string(kOfferPrefix) + base64url(buf, sizeof buf);
+    unsigned char m[SHA256_DIGEST_LENGTH];
+    keys_.macInto("offer", std::string_view(reinterpret_cast<const char*>(buf), kTagBytes + 16), m);
+    std::memcpy(buf + kTagBytes + 16, m, kMacBytes);
+    out.append(kOfferPrefix);
+    for (size_t i = 0; i + 2 < sizeof buf; i += 3) {
+        unsigned v = (buf[i] << 16) | (buf[i + 1] << 8) | buf[i + 2];
+        for (int k = 18; k >= 0; k -= 6) out.push_back(kB64[(v >> k) & 63]);
+    }
+}
+
+std::string RegistryKeys::makeOffer(const std::string& reporterTag, std::int64_t fighterId, std::int64_t offeredAt) const {
+    OfferWriter w(*this, reporterTag);
+    std::string out;
+    w.append(out, fighterId, offeredAt);
+    return out;
 }
 
 bool RegistryKeys::looksLikeOffer(std::string_view name) {

@@ -44,6 +44,19 @@ public:
     static std::string reporterTag(std::string_view ownerKey) { return std::string(ownerKey.substr(0, 32)); }
 
     std::string makeOffer(const std::string& reporterTag, std::int64_t fighterId, std::int64_t offeredAt) const;
+    // The same, for many offers to one device: the tag read once, each
+    // offer appended to `out`. False when the tag is not one.
+    class OfferWriter {
+    public:
+        OfferWriter(const RegistryKeys& keys, std::string_view reporterTag);
+        bool valid() const { return valid_; }
+        void append(std::string& out, std::int64_t fighterId, std::int64_t offeredAt) const;
+
+    private:
+        const RegistryKeys& keys_;
+        unsigned char tag_[16];
+        bool valid_ = false;
+    };
     // Whether a "name" field has the shape of an offer (whether or not it
     // is a genuine one). Device identifiers of this shape are refused, so
     // the two kinds of upload never mix.
@@ -52,6 +65,7 @@ public:
 
 private:
     std::string mac(std::string_view domain, std::string_view data) const;
+    void macInto(std::string_view domain, std::string_view data, unsigned char out[32]) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool valid_ = false;

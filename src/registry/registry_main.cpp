@@ -29,9 +29,15 @@ const char* kUsage =
     "                         and 127.0.0.1 when the two files do not exist yet\n"
     "  --house-fighters FILE  fighters a fresh database starts with\n"
     "                         (default data/registry/house_fighters.json)\n"
-    "  --threads N            request threads (default 32)\n"
-    "  --device-rate N        requests per minute per device (default 60, 0 for no limit)\n"
-    "  --address-rate N       requests per minute per address (default 600, 0 for no limit)\n"
+    "  --threads N            request threads (default 64)\n"
+    "  --loops N              event-loop threads (default: a quarter of the cores, 1 to 4)\n"
+    "  --device-rate N        at most N requests per device in any 60 s (default 60,\n"
+    "                         0 for no limit); with PostgreSQL, for all processes together\n"
+    "  --address-rate N       at most N requests per address in any 60 s (default 600,\n"
+    "                         0 for no limit); likewise shared\n"
+    "  --max-connections N    open connections in all (default 20000); at the cap the\n"
+    "                         one idle the longest is dropped\n"
+    "  --max-per-address N    open connections per address (default 256)\n"
     "  --log FILE             also append log lines to FILE\n"
     "  --help                 show this help\n";
 
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
     server.port = 8443;
     std::string db = "registry.db", house, logFile;
     bool selfSigned = false;
-    int deviceRate = 60, addressRate = 600, threads = 32;
+    int deviceRate = 60, addressRate = 600, threads = 64, loops = 0, maxConnections = 20000, perAddress = 256;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -96,6 +102,12 @@ int main(int argc, char** argv) {
             if (!value(logFile)) return usageError("--log takes a file");
         } else if (a == "--threads") {
             if (!value(v) || !parseNumber(v, threads, 1, 1024)) return usageError("--threads takes 1 to 1024");
+        } else if (a == "--loops") {
+            if (!value(v) || !parseNumber(v, loops, 1, 64)) return usageError("--loops takes 1 to 64");
+        } else if (a == "--max-connections") {
+            if (!value(v) || !parseNumber(v, maxConnections, 1, 10000000)) return usageError("--max-connections takes a whole number");
+        } else if (a == "--max-per-address") {
+            if (!value(v) || !parseNumber(v, perAddress, 1, 10000000)) return usageError("--max-per-address takes a whole number");
         } else if (a == "--device-rate") {
             if (!value(v) || !parseNumber(v, deviceRate, 0, 1000000)) return usageError("--device-rate takes a whole number");
         } else if (a == "--address-rate") {
@@ -106,6 +118,9 @@ int main(int argc, char** argv) {
     }
     if (server.certFile.empty() || server.keyFile.empty()) return usageError("--cert and --key are needed");
     server.threads = static_cast<std::size_t>(threads);
+    server.loops = static_cast<std::size_t>(loops);
+    server.maxConnections = static_cast<std::size_t>(maxConnections);
+    server.maxConnectionsPerAddress = static_cast<std::size_t>(perAddress);
 
     // Signals are taken by sigwait below; every thread started from here on
     // inherits the block.
@@ -138,8 +153,8 @@ int main(int argc, char** argv) {
     }
     ServiceConfig config;
     config.log = sink;
-    config.perDevice = RateLimit{deviceRate > 0 ? std::max(10.0, deviceRate / 2.0) : 0.0, double(deviceRate)};
-    config.perAddress = RateLimit{addressRate > 0 ? std::max(20.0, addressRate / 5.0) : 0.0, double(addressRate)};
+    config.perDevice = RateLimit{deviceRate, 60'000};
+    config.perAddress = RateLimit{addressRate, 60'000};
     auto service = RegistryService::create(*store, config, error);
     if (!service) {
         log.line("cannot start the registry: " + error);

@@ -1,6 +1,8 @@
 #include "registry/registry_service.h"
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -21,10 +23,18 @@ const char* refusalText(int status) {
         case 405: return "refused: method not allowed";
         case 411: return "refused: length required";
         case 413: return "refused: too large";
+        case 414: return "refused: address too long";
+        case 417: return "refused: expectation not met";
         case 429: return "refused: too many requests";
+        case 431: return "refused: headers too large";
         case 503: return "refused: unavailable";
+        case 505: return "refused: HTTP version not supported";
         default: return "refused: server error";
     }
+}
+
+RegistryStore* sharedLimits(RegistryStore& store, const ServiceConfig& config) {
+    return config.shareRateLimits && store.sharesRateLimits() ? &store : nullptr;
 }
 
 // A short form of a key for the log: enough to follow one device through
@@ -33,27 +43,114 @@ std::string shortKey(std::string_view key) { return std::string(key.substr(0, 8)
 
 }  // namespace
 
-std::string recordDocument(const std::vector<std::pair<const FighterRecord*, std::string>>& rows) {
-    nlohmann::ordered_json items = nlohmann::ordered_json::array();
-    for (auto& [r, playerName] : rows) {
-        nlohmann::ordered_json j;
-        j["alias"] = r->alias;
-        j["player_name"] = playerName;
-        j["fighter_name"] = r->fighterName;
-        j["power"] = r->power;
-        j["strength"] = r->strength;
-        j["speed"] = r->speed;
-        j["level"] = r->level;
-        j["fighternumber"] = r->fighterNumber;
-        j["powercount"] = r->powerCount;
-        j["win"] = r->win;
-        j["loss"] = r->loss;
-        items.push_back(std::move(j));
+namespace {
+
+// A JSON string of stored text. Stored texts are checked UTF-8, but a
+// damaged row must not break the document: a byte that starts no valid
+// sequence becomes U+FFFD.
+void appendJsonString(std::string& out, std::string_view s) {
+    static const char* hex = "0123456789abcdef";
+    out.push_back('"');
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                out.push_back('\\');
+                out.push_back(static_cast<char>(c));
+            } else if (c < 0x20) {
+                out.append("\\u00").push_back(hex[c >> 4]);
+                out.push_back(hex[c & 15]);
+            } else {
+                out.push_back(static_cast<char>(c));
+            }
+            ++i;
+            continue;
+        }
+        std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (ok && len == 3) {
+            auto c1 = static_cast<unsigned char>(s[i + 1]);
+            ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogate
+        } else if (ok && len == 4) {
+            auto c1 = static_cast<unsigned char>(s[i + 1]);
+            ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+        }
+        if (ok) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            ++i;
+        }
     }
-    nlohmann::ordered_json doc;
-    doc["Items"] = std::move(items);
-    // Stored texts are checked UTF-8, but a damaged row must not throw here.
-    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out.push_back('"');
+}
+
+void appendNumber(std::string& out, long long v) {
+    char buf[24];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, p);
+}
+
+// The shortest text that reads back as `v`, with ".0" on whole numbers
+// (a JSON reader keeps it a float).
+void appendNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out.append("null");
+        return;
+    }
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::string_view t(buf, static_cast<std::size_t>(p - buf));
+    out.append(t);
+    if (t.find_first_of(".e") == std::string_view::npos) out.append(".0");
+}
+
+// One record, split where its `player_name` value goes.
+void appendRecordHead(std::string& out, const FighterRecord& r) {
+    out.append("{\"alias\":");
+    appendJsonString(out, r.alias);
+    out.append(",\"player_name\":\"");
+}
+
+void appendRecordTail(std::string& out, const FighterRecord& r) {
+    out.append("\",\"fighter_name\":");
+    appendJsonString(out, r.fighterName);
+    out.append(",\"power\":");
+    appendNumber(out, static_cast<long long>(r.power));
+    out.append(",\"strength\":");
+    appendNumber(out, static_cast<long long>(r.strength));
+    out.append(",\"speed\":");
+    appendNumber(out, r.speed);
+    out.append(",\"level\":");
+    appendNumber(out, static_cast<long long>(r.level));
+    out.append(",\"fighternumber\":");
+    appendNumber(out, static_cast<long long>(r.fighterNumber));
+    out.append(",\"powercount\":");
+    appendNumber(out, static_cast<long long>(r.powerCount));
+    out.append(",\"win\":");
+    appendNumber(out, static_cast<long long>(r.win));
+    out.append(",\"loss\":");
+    appendNumber(out, static_cast<long long>(r.loss));
+    out.push_back('}');
+}
+
+}  // namespace
+
+std::string recordDocument(const std::vector<std::pair<const FighterRecord*, std::string>>& rows) {
+    std::string out = "{\"Items\":[";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i) out.push_back(',');
+        appendRecordHead(out, *rows[i].first);
+        // Offers are URL-safe base64; anything else is escaped like text.
+        std::string name;
+        appendJsonString(name, rows[i].second);
+        out.append(name, 1, name.size() - 2);
+        appendRecordTail(out, *rows[i].first);
+    }
+    out.append("]}");
+    return out;
 }
 
 bool loadHouseFighters(const std::string& path, std::vector<FighterRecord>& out, std::string& problems) {
@@ -122,7 +219,9 @@ std::unique_ptr<RegistryService> RegistryService::create(RegistryStore& store, S
 }
 
 RegistryService::RegistryService(RegistryStore& store, ServiceConfig config, const std::string& secret)
-    : store_(store), config_(std::move(config)), keys_(secret), byAddress_(config_.perAddress), byDevice_(config_.perDevice) {}
+    : store_(store), config_(std::move(config)), keys_(secret), byAddress_(config_.perAddress, "address", sharedLimits(store, config_)),
+      byDevice_(config_.perDevice, "device", sharedLimits(store, config_)),
+      cache_(config_.listCacheMs) {}
 
 std::int64_t RegistryService::now() const {
     if (config_.clock) return config_.clock();
@@ -135,6 +234,7 @@ void RegistryService::log(const std::string& line) const {
 }
 
 bool RegistryService::seed(const std::vector<FighterRecord>& houseFighters) {
+    cache_.clear();
     return store_.seedOnce(std::string(kHouseOwner), houseFighters, now());
 }
 
@@ -224,12 +324,14 @@ Reply RegistryService::uploadOwn(const Form& form, const std::string& address) {
     FighterRecord up;
     if (auto why = readUpload(form, up); !why.empty()) return refused(400, "upload", address, why);
     std::string why;
+    int shownBefore = up.level;
     StoreStatus st = store_.writeOwnFighter(owner, up, now(), [&](const StoredFighter* stored) {
         why = checkOwnUpload(stored ? &stored->own : nullptr, stored ? &stored->record : nullptr, up, config_.rosterSize);
+        if (stored) shownBefore = stored->record.level;
         return why.empty();
     });
     switch (st) {
-        case StoreStatus::Ok: return Reply{200, kOk};
+        case StoreStatus::Ok: cache_.wrote(shownBefore, up.level); return Reply{200, kOk};
         case StoreStatus::Failed: return refusal(503);
         default:
             return refused(403, "upload", address,
@@ -250,6 +352,7 @@ Reply RegistryService::reportResult(const Form& form, const std::string& address
     FighterRecord up;
     if (auto why = readUpload(form, up); !why.empty()) return refused(400, "result report", address, who + ": " + why);
     std::string why;
+    int shownBefore = up.level;
     StoreStatus st = store_.writeReportedResult(offer->reporter, offer->fighterId, offer->offeredAt, up, t,
                                                 [&](const StoredFighter& stored) {
                                                     if (RegistryKeys::reporterTag(stored.owner) == offer->reporter) {
@@ -257,10 +360,12 @@ Reply RegistryService::reportResult(const Form& form, const std::string& address
                                                         return false;
                                                     }
                                                     why = checkReportedResult(stored.record, up);
+                                                    shownBefore = stored.record.level;
                                                     return why.empty();
                                                 });
     switch (st) {
         case StoreStatus::Ok:
+            cache_.wrote(shownBefore, up.level);
             log("result reported by " + who);
             return Reply{200, kOk};
         case StoreStatus::Failed: return refusal(503);
@@ -287,14 +392,73 @@ Reply RegistryService::ownRecord(const Form& form, const std::string& address) {
     }
 }
 
+std::shared_ptr<const ListCandidates> RegistryService::candidates(int target) {
+    const std::int64_t t = now();
+    bool refresh = false;
+    auto held = cache_.find(target, t, refresh);
+    if (!refresh) return held;
+    const std::uint64_t writes = cache_.writes();
+    const int wanted = config_.listLimit + kListSpare;
+    std::vector<StoredFighter> rows;
+    if (store_.nearest(target, std::string(), wanted, rows) != StoreStatus::Ok) {
+        cache_.abandon(target);
+        return nullptr;
+    }
+    auto made = std::make_shared<ListCandidates>();
+    made->madeAt = t;
+    made->target = target;
+    made->reach = static_cast<int>(rows.size()) < wanted ? INT_MAX : 0;
+    made->rows.reserve(rows.size());
+    for (auto& r : rows) {
+        if (made->reach != INT_MAX)
+            made->reach = std::max<long long>(made->reach, std::llabs(static_cast<long long>(r.record.level) - target));
+        ListCandidate c;
+        c.id = r.id;
+        c.owner = std::move(r.owner);
+        appendRecordHead(c.head, r.record);
+        appendRecordTail(c.tail, r.record);
+        made->rows.push_back(std::move(c));
+    }
+    cache_.put(made, writes);
+    return made;
+}
+
 Reply RegistryService::list(const Form& form, const std::string& address) {
     Reply r;
     std::string owner = deviceOwner(form, address, "list", r);
     if (owner.empty()) return r;
-    std::vector<StoredFighter> rows;
-    if (store_.listOpponents(owner, config_.listLimit, rows) != StoreStatus::Ok) return refusal(503);
     const std::int64_t t = now();
     const std::string tag = RegistryKeys::reporterTag(owner);
+    int target = 1;
+    if (!cache_.enabled() || store_.targetLevel(owner, target) != StoreStatus::Ok) return listUncached(owner, tag, t);
+    auto found = candidates(target);
+    if (!found) return refusal(503);
+    std::string out = "{\"Items\":[";
+    out.reserve(found->rows.size() * 260);
+    int taken = 0;
+    bool skipped = false;
+    RegistryKeys::OfferWriter offers(keys_, tag);
+    for (const ListCandidate& c : found->rows) {
+        if (taken == config_.listLimit) break;
+        if (c.owner == owner) {
+            skipped = true;
+            continue;
+        }
+        if (taken++) out.push_back(',');
+        out.append(c.head);
+        offers.append(out, c.id, t);
+        out.append(c.tail);
+    }
+    // A caller that owns more of the candidates than the spare ones: the
+    // list needs rows past the cached ones.
+    if (taken < config_.listLimit && skipped && found->reach != INT_MAX) return listUncached(owner, tag, t);
+    out.append("]}");
+    return Reply{200, std::move(out), "application/json"};
+}
+
+Reply RegistryService::listUncached(const std::string& owner, const std::string& tag, std::int64_t t) {
+    std::vector<StoredFighter> rows;
+    if (store_.listOpponents(owner, config_.listLimit, rows) != StoreStatus::Ok) return refusal(503);
     std::vector<std::pair<const FighterRecord*, std::string>> doc;
     doc.reserve(rows.size());
     for (auto& row : rows) doc.emplace_back(&row.record, keys_.makeOffer(tag, row.id, t));

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "registry/list_cache.h"
 #include "registry/rate_limiter.h"
 #include "registry/registry_keys.h"
 #include "registry/registry_rules.h"
@@ -53,8 +54,17 @@ struct Reply {
 struct ServiceConfig {
     int rosterSize = kRosterSize;
     int listLimit = 50;
-    RateLimit perAddress{120, 600};
-    RateLimit perDevice{30, 60};
+    // At most this many requests in any window (registration, uploads,
+    // lists and own records alike); a count of 0 switches a limit off.
+    RateLimit perAddress{600, 60'000};
+    RateLimit perDevice{60, 60'000};
+    // With a store that keeps windows for several processes (PostgreSQL),
+    // count in those, so the limits hold for all processes together.
+    bool shareRateLimits = true;
+    // How often the list's candidates for a level are read (list_cache.h;
+    // an entry serves at most twice this long); 0 reads them from the store
+    // for every list.
+    std::int64_t listCacheMs = 1000;
     // An offer can be reported only this long after it was made (a match
     // takes at least the versus screen and two knock-outs) ...
     std::int64_t minMatchMs = 10'000;
@@ -91,6 +101,13 @@ private:
     Reply reportResult(const Form& form, const std::string& address);
     Reply ownRecord(const Form& form, const std::string& address);
     Reply list(const Form& form, const std::string& address);
+    Reply listUncached(const std::string& owner, const std::string& tag, std::int64_t t);
+    // The candidates for `target`, from the cache or the store; null when
+    // the store failed.
+    std::shared_ptr<const ListCandidates> candidates(int target);
+    // Candidates kept beyond the list's length, so a caller's own fighters
+    // among them still leave a full list.
+    static constexpr int kListSpare = 16;
     // The owner key of a request's "name", or empty (and `reply` set) when
     // the name is not a device identifier or the device is over its limit.
     std::string deviceOwner(const Form& form, const std::string& address, const char* what, Reply& reply);
@@ -104,6 +121,7 @@ private:
     ServiceConfig config_;
     RegistryKeys keys_;
     RateLimiter byAddress_, byDevice_;
+    ListCache cache_;
     std::atomic<std::int64_t> limitSaidAt_{0};
     std::atomic<long> limitCount_{0};
 };

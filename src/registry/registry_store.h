@@ -75,6 +75,25 @@ public:
     // caller's most recently uploaded fighter first (level 1 when it has
     // none), then the most recently active.
     virtual StoreStatus listOpponents(const std::string& caller, int limit, std::vector<StoredFighter>& out) = 0;
+
+    // The two halves of listOpponents, for a list built from cached
+    // candidates: the level a caller's list aims at (its most recently
+    // uploaded fighter's, 1 when it has none), and up to `limit` fighters
+    // closest to `target` in the list's order, of every owner but `exclude`
+    // (empty: of everyone).
+    virtual StoreStatus targetLevel(const std::string& caller, int& level) = 0;
+    virtual StoreStatus nearest(int target, const std::string& exclude, int limit, std::vector<StoredFighter>& out) = 0;
+
+    // A rate-limit window kept for every process on this database: admits
+    // one request of `key` at `now` when fewer than `limit` were admitted in
+    // the `windowMs` before it, and counts it. Empty when this store keeps
+    // no shared windows (SQLite: one process, its memory is enough) or the
+    // database failed.
+    virtual std::optional<bool> takeRateSlot(const std::string& key, std::int64_t now, std::int64_t windowMs, int limit) {
+        (void)key, (void)now, (void)windowMs, (void)limit;
+        return std::nullopt;
+    }
+    virtual bool sharesRateLimits() const { return false; }
 };
 
 // Opens the store a `--db` text names: "postgresql://..." or "postgres://..."

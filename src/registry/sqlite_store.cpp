@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include <algorithm>
 #include <chrono>
 
 namespace vk::registry {
@@ -39,6 +40,9 @@ enum Stmt {
     kBegin,
     kCommit,
     kRollback,
+    kSavepoint,
+    kRelease,
+    kRollbackTo,
     kMetaGet,
     kMetaPut,
     kPlayerSeen,
@@ -59,6 +63,9 @@ const char* kSql[kStmtCount] = {
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    "SAVEPOINT one_write",
+    "RELEASE one_write",
+    "ROLLBACK TO one_write",
     "SELECT value FROM meta WHERE key = ?1",
     "INSERT OR IGNORE INTO meta(key, value) VALUES(?1, ?2)",
     "INSERT INTO players(pkey, alias, created_at, seen_at) VALUES(?1, ?2, ?3, ?3) "
@@ -292,10 +299,16 @@ SqliteStore::Conn* SqliteStore::acquire() {
             idle_.pop_back();
             return c;
         }
-        if (all_.size() < options_.maxConnections) {
+        if (all_.size() + opening_ < options_.maxConnections) {
+            // Opening and preparing take a while: the others go on meanwhile.
+            ++opening_;
+            lock.unlock();
             std::string error;
             auto c = openConn(path_, options_, error);
-            if (c && prepare(*c, error)) {
+            bool ready = c && prepare(*c, error);
+            lock.lock();
+            --opening_;
+            if (ready) {
                 all_.push_back(std::move(c));
                 return all_.back().get();
             }
@@ -327,6 +340,10 @@ void SqliteStore::checkpointLoop() {
         lock.unlock();
         {
             std::lock_guard cp(checkpointMutex_);
+            // The copying and syncing first, beside the writers; then the
+            // truncation, which holds writers back, has only the last few
+            // commits left to copy.
+            sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
         lock.lock();
@@ -395,116 +412,147 @@ bool SqliteStore::seedOnce(const std::string& owner, const std::vector<FighterRe
     return true;
 }
 
-StoreStatus SqliteStore::registerPlayer(const std::string& owner, const std::string& alias, std::int64_t now) {
-    Lease c(*this);
-    if (!c) return StoreStatus::Failed;
-    boundLog(*c);
-    sqlite3_stmt* s = c->get(kPlayerRegister);
-    bindText(s, 1, owner);
-    bindText(s, 2, alias);
-    sqlite3_bind_int64(s, 3, now);
-    if (sqlite3_step(s) != SQLITE_DONE) {
-        fail("cannot register a player", c->db);
-        return StoreStatus::Failed;
+StoreStatus SqliteStore::write(const std::function<StoreStatus(Conn&)>& body) {
+    WriteJob job{&body};
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&job);
+    while (!job.done) {
+        if (leading_) {
+            batchDone_.wait(lock);
+            continue;
+        }
+        // This thread commits what is queued, its own write among it.
+        leading_ = true;
+        std::vector<WriteJob*> batch;
+        const std::size_t n = std::min(queue_.size(), kMaxBatch);
+        batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        lock.unlock();
+        runBatch(batch);
+        lock.lock();
+        for (WriteJob* j : batch) j->done = true;
+        leading_ = false;
+        batchDone_.notify_all();
     }
-    return StoreStatus::Ok;
+    return job.result;
+}
+
+void SqliteStore::runBatch(const std::vector<WriteJob*>& batch) {
+    Lease c(*this);
+    if (!c) return;  // every result stays Failed
+    boundLog(*c);
+    if (!c->exec(kBegin)) {
+        fail("cannot start a write", c->db);
+        return;
+    }
+    for (WriteJob* j : batch) {
+        if (!c->exec(kSavepoint)) {
+            fail("cannot start a write", c->db);
+            continue;
+        }
+        try {
+            j->result = (*j->body)(*c);
+        } catch (...) {
+            // Another thread's write: it must not take the batch down.
+            j->result = StoreStatus::Failed;
+        }
+        if (j->result != StoreStatus::Ok) c->exec(kRollbackTo);
+        c->exec(kRelease);
+    }
+    if (!c->exec(kCommit)) {
+        fail("cannot commit", c->db);
+        c->exec(kRollback);
+        for (WriteJob* j : batch)
+            if (j->result == StoreStatus::Ok) j->result = StoreStatus::Failed;
+    }
+}
+
+StoreStatus SqliteStore::registerPlayer(const std::string& owner, const std::string& alias, std::int64_t now) {
+    return write([&](Conn& c) {
+        sqlite3_stmt* s = c.get(kPlayerRegister);
+        bindText(s, 1, owner);
+        bindText(s, 2, alias);
+        sqlite3_bind_int64(s, 3, now);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            fail("cannot register a player", c.db);
+            return StoreStatus::Failed;
+        }
+        return StoreStatus::Ok;
+    });
 }
 
 StoreStatus SqliteStore::writeOwnFighter(const std::string& owner, const FighterRecord& up, std::int64_t now,
                                          const OwnDecision& accept) {
-    Lease c(*this);
-    if (!c) return StoreStatus::Failed;
-    boundLog(*c);
-    if (!c->exec(kBegin)) {
-        fail("cannot start an upload", c->db);
-        return StoreStatus::Failed;
-    }
-    auto failed = [&](const char* what) {
-        fail(what, c->db);
-        c->exec(kRollback);
-        return StoreStatus::Failed;
-    };
-    sqlite3_stmt* g = c->get(kFighterGet);
-    bindText(g, 1, owner);
-    bindText(g, 2, up.fighterName);
-    StoredFighter f;
-    bool found = false;
-    int rc = sqlite3_step(g);
-    if (rc == SQLITE_ROW) {
-        readFighter(g, f);
-        found = true;
-    } else if (rc != SQLITE_DONE) {
-        return failed("cannot read a fighter");
-    }
-    sqlite3_reset(g);
-    if (!accept(found ? &f : nullptr)) {
-        c->exec(kRollback);
-        return StoreStatus::Refused;
-    }
-    sqlite3_stmt* p = c->get(kPlayerSeen);
-    bindText(p, 1, owner);
-    bindText(p, 2, up.alias);
-    sqlite3_bind_int64(p, 3, now);
-    if (sqlite3_step(p) != SQLITE_DONE) return failed("cannot note a player");
-    sqlite3_stmt* s = c->get(kFighterUpsert);
-    bindFighterUpsert(s, owner, up, now);
-    if (sqlite3_step(s) != SQLITE_DONE) return failed("cannot store a fighter");
-    if (!c->exec(kCommit)) return failed("cannot commit an upload");
-    return StoreStatus::Ok;
+    return write([&](Conn& c) {
+        auto failed = [&](const char* what) {
+            fail(what, c.db);
+            return StoreStatus::Failed;
+        };
+        sqlite3_stmt* g = c.get(kFighterGet);
+        bindText(g, 1, owner);
+        bindText(g, 2, up.fighterName);
+        StoredFighter f;
+        bool found = false;
+        int rc = sqlite3_step(g);
+        if (rc == SQLITE_ROW) {
+            readFighter(g, f);
+            found = true;
+        }
+        sqlite3_reset(g);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed("cannot read a fighter");
+        if (!accept(found ? &f : nullptr)) return StoreStatus::Refused;
+        sqlite3_stmt* p = c.get(kPlayerSeen);
+        bindText(p, 1, owner);
+        bindText(p, 2, up.alias);
+        sqlite3_bind_int64(p, 3, now);
+        if (sqlite3_step(p) != SQLITE_DONE) return failed("cannot note a player");
+        sqlite3_stmt* s = c.get(kFighterUpsert);
+        bindFighterUpsert(s, owner, up, now);
+        if (sqlite3_step(s) != SQLITE_DONE) return failed("cannot store a fighter");
+        return StoreStatus::Ok;
+    });
 }
 
 StoreStatus SqliteStore::writeReportedResult(const std::string& reporter, std::int64_t fighterId, std::int64_t offeredAt,
                                              const FighterRecord& up, std::int64_t now, const ReportDecision& accept) {
-    Lease c(*this);
-    if (!c) return StoreStatus::Failed;
-    boundLog(*c);
-    if (!c->exec(kBegin)) {
-        fail("cannot start a result", c->db);
-        return StoreStatus::Failed;
-    }
-    auto failed = [&](const char* what) {
-        fail(what, c->db);
-        c->exec(kRollback);
-        return StoreStatus::Failed;
-    };
-    auto done = [&](StoreStatus st) {
-        c->exec(kRollback);
-        return st;
-    };
-    sqlite3_stmt* g = c->get(kFighterById);
-    sqlite3_bind_int64(g, 1, fighterId);
-    int rc = sqlite3_step(g);
-    StoredFighter f;
-    if (rc == SQLITE_ROW) readFighter(g, f);
-    sqlite3_reset(g);
-    if (rc == SQLITE_DONE) return done(StoreStatus::NotFound);
-    if (rc != SQLITE_ROW) return failed("cannot read a fighter");
-    sqlite3_stmt* r = c->get(kReportGet);
-    bindText(r, 1, reporter);
-    sqlite3_bind_int64(r, 2, fighterId);
-    rc = sqlite3_step(r);
-    const bool usedUp = rc == SQLITE_ROW && sqlite3_column_int64(r, 0) >= offeredAt;
-    sqlite3_reset(r);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed("cannot read the reports");
-    if (usedUp) return done(StoreStatus::Refused);
-    if (!accept(f)) return done(StoreStatus::Refused);
-    sqlite3_stmt* u = c->get(kFighterResult);
-    sqlite3_bind_int64(u, 1, fighterId);
-    sqlite3_bind_int(u, 2, up.power);
-    sqlite3_bind_int(u, 3, up.strength);
-    sqlite3_bind_double(u, 4, up.speed);
-    sqlite3_bind_int(u, 5, up.level);
-    sqlite3_bind_int(u, 6, up.powerCount);
-    sqlite3_bind_int(u, 7, up.win);
-    sqlite3_bind_int(u, 8, up.loss);
-    if (sqlite3_step(u) != SQLITE_DONE) return failed("cannot store a result");
-    sqlite3_stmt* p = c->get(kReportPut);
-    bindText(p, 1, reporter);
-    sqlite3_bind_int64(p, 2, fighterId);
-    sqlite3_bind_int64(p, 3, now);
-    if (sqlite3_step(p) != SQLITE_DONE) return failed("cannot note a report");
-    if (!c->exec(kCommit)) return failed("cannot commit a result");
-    return StoreStatus::Ok;
+    return write([&](Conn& c) {
+        auto failed = [&](const char* what) {
+            fail(what, c.db);
+            return StoreStatus::Failed;
+        };
+        sqlite3_stmt* g = c.get(kFighterById);
+        sqlite3_bind_int64(g, 1, fighterId);
+        int rc = sqlite3_step(g);
+        StoredFighter f;
+        if (rc == SQLITE_ROW) readFighter(g, f);
+        sqlite3_reset(g);
+        if (rc == SQLITE_DONE) return StoreStatus::NotFound;
+        if (rc != SQLITE_ROW) return failed("cannot read a fighter");
+        sqlite3_stmt* r = c.get(kReportGet);
+        bindText(r, 1, reporter);
+        sqlite3_bind_int64(r, 2, fighterId);
+        rc = sqlite3_step(r);
+        const bool usedUp = rc == SQLITE_ROW && sqlite3_column_int64(r, 0) >= offeredAt;
+        sqlite3_reset(r);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed("cannot read the reports");
+        if (usedUp || !accept(f)) return StoreStatus::Refused;
+        sqlite3_stmt* u = c.get(kFighterResult);
+        sqlite3_bind_int64(u, 1, fighterId);
+        sqlite3_bind_int(u, 2, up.power);
+        sqlite3_bind_int(u, 3, up.strength);
+        sqlite3_bind_double(u, 4, up.speed);
+        sqlite3_bind_int(u, 5, up.level);
+        sqlite3_bind_int(u, 6, up.powerCount);
+        sqlite3_bind_int(u, 7, up.win);
+        sqlite3_bind_int(u, 8, up.loss);
+        if (sqlite3_step(u) != SQLITE_DONE) return failed("cannot store a result");
+        sqlite3_stmt* p = c.get(kReportPut);
+        bindText(p, 1, reporter);
+        sqlite3_bind_int64(p, 2, fighterId);
+        sqlite3_bind_int64(p, 3, now);
+        if (sqlite3_step(p) != SQLITE_DONE) return failed("cannot note a report");
+        return StoreStatus::Ok;
+    });
 }
 
 StoreStatus SqliteStore::fighter(const std::string& owner, const std::string& fighterName, StoredFighter& out) {
@@ -567,6 +615,54 @@ StoreStatus SqliteStore::listOpponents(const std::string& caller, int limit, std
     }
     orderByCloseness(out, target, static_cast<std::size_t>(limit));
     return finish(StoreStatus::Ok);
+}
+
+StoreStatus SqliteStore::targetLevel(const std::string& caller, int& level) {
+    Lease c(*this);
+    if (!c) return StoreStatus::Failed;
+    level = 1;
+    sqlite3_stmt* t = c->get(kTargetLevel);
+    bindText(t, 1, caller);
+    int rc = sqlite3_step(t);
+    if (rc == SQLITE_ROW) level = sqlite3_column_int(t, 0);
+    sqlite3_reset(t);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        fail("cannot read the caller's level", c->db);
+        return StoreStatus::Failed;
+    }
+    return StoreStatus::Ok;
+}
+
+StoreStatus SqliteStore::nearest(int target, const std::string& exclude, int limit, std::vector<StoredFighter>& out) {
+    out.clear();
+    Lease c(*this);
+    if (!c) return StoreStatus::Failed;
+    // Both halves from one snapshot.
+    if (sqlite3_exec(c->db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail("cannot start a list", c->db);
+        return StoreStatus::Failed;
+    }
+    StoreStatus st = StoreStatus::Ok;
+    for (Stmt which : {kListUp, kListDown}) {
+        sqlite3_stmt* s = c->get(which);
+        sqlite3_bind_int(s, 1, target);
+        bindText(s, 2, exclude);
+        sqlite3_bind_int(s, 3, limit);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            out.emplace_back();
+            readFighter(s, out.back());
+        }
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            fail("cannot list fighters", c->db);
+            st = StoreStatus::Failed;
+            break;
+        }
+    }
+    sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr);
+    if (st == StoreStatus::Ok) orderByCloseness(out, target, static_cast<std::size_t>(limit));
+    return st;
 }
 
 }  // namespace vk::registry

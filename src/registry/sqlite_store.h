@@ -1,6 +1,7 @@
 #pragma once
 // The SQLite backend: one database file in WAL mode, a pool of connections
-// (one per request thread at a time), every write one short transaction.
+// (one per request thread at a time), the writes of all threads committed
+// together in short transactions (see WriteJob below).
 //
 // WAL upkeep: SQLite's own checkpoint at commit is passive, and while
 // readers keep overlapping it never gets to start the log over, so under a
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +59,8 @@ public:
     StoreStatus fighter(const std::string& owner, const std::string& fighterName, StoredFighter& out) override;
     StoreStatus fighterById(std::int64_t id, StoredFighter& out) override;
     StoreStatus listOpponents(const std::string& caller, int limit, std::vector<StoredFighter>& out) override;
+    StoreStatus targetLevel(const std::string& caller, int& level) override;
+    StoreStatus nearest(int target, const std::string& exclude, int limit, std::vector<StoredFighter>& out) override;
 
     // Size of the -wal file now, in bytes (0 when there is none).
     std::uint64_t walBytes() const;
@@ -81,6 +85,26 @@ private:
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<Conn>> all_;
     std::vector<Conn*> idle_;
+    std::size_t opening_ = 0;
+    // Group commit. SQLite takes one writer at a time, and a commit's cost
+    // is mostly its log write, so the writes of all request threads queue
+    // here and whichever thread finds no batch under way commits the queue
+    // (its own write among it) as one transaction, each write in a
+    // savepoint of its own so a refused or failed one leaves the others.
+    // Every write is answered only once its batch is committed. SQLite's
+    // busy wait remains for other processes and the checkpointer.
+    struct WriteJob {
+        const std::function<StoreStatus(Conn&)>* body;
+        StoreStatus result = StoreStatus::Failed;
+        bool done = false;
+    };
+    static constexpr std::size_t kMaxBatch = 256;
+    StoreStatus write(const std::function<StoreStatus(Conn&)>& body);
+    void runBatch(const std::vector<WriteJob*>& batch);
+    std::mutex queueMutex_;
+    std::condition_variable batchDone_;
+    std::vector<WriteJob*> queue_;
+    bool leading_ = false;
     std::mutex checkpointMutex_;
     std::unique_ptr<Conn> checkpointer_;
     std::thread checkpointThread_;

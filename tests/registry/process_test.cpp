@@ -137,5 +137,37 @@ TEST(RegistryProcess, ACommittedUploadSurvivesAKill) {
     EXPECT_NE(res->body.find("\"win\":2"), std::string::npos) << res->body;
 }
 
+// Two registry processes on one PostgreSQL database, as behind a balancer:
+// the device's limit holds for both together, whichever one is asked.
+TEST(RegistryProcessPostgres, TwoProcessesShareOneRateLimit) {
+    std::string why;
+    PgServer* pg = PgServer::get(why);
+    if (!pg) GTEST_SKIP() << why;
+    ASSERT_TRUE(pg->reset(why)) << why;
+    TempDir dir;
+    auto args = [&](bool makeCert) {
+        std::vector<std::string> a = {"--listen", "127.0.0.1:0", "--db", pg->url(), "--cert", dir.file("c.pem"),
+                                      "--key", dir.file("k.pem"), "--device-rate", "5", "--address-rate", "0"};
+        if (makeCert) a.push_back("--self-signed");
+        return a;
+    };
+    Child first(args(true));
+    const int firstPort = first.port();
+    ASSERT_GT(firstPort, 0);
+    Child second(args(false));
+    const int secondPort = second.port();
+    ASSERT_GT(secondPort, 0);
+    std::vector<int> statuses;
+    for (int i = 0; i < 8; ++i) {
+        httplib::SSLClient c("127.0.0.1", i % 2 ? secondPort : firstPort);
+        c.set_ca_cert_path(dir.file("c.pem").c_str());
+        c.enable_server_certificate_verification(true);
+        auto res = c.Post("/VornakeltrixListFighters.php", form({{"name", kDevice}}), "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << i;
+        statuses.push_back(res->status);
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429, 429, 429}));
+}
+
 }  // namespace
 }  // namespace vk::registry::test

@@ -1,6 +1,8 @@
 // What the registry accepts, without a store: the form reader, text checks,
 // and the own-upload and reported-result rules against stored records.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include "registry/registry_keys.h"
 #include "registry/registry_rules.h"
@@ -186,6 +188,27 @@ TEST(RegistryOffers, OnlyTheRegistrysOwnOffersRead) {
         std::string t = token;
         t[i] = t[i] == 'A' ? 'B' : 'A';
         EXPECT_FALSE(keys.readOffer(t)) << i;
+    }
+}
+
+// Stored players are keyed by these hashes: they must stay HMAC-SHA256 of
+// "device", a zero byte and the identifier, or every stored player and
+// fighter would be lost to its device.
+TEST(RegistryOffers, OwnerKeysAreHmacSha256OfTheDeviceIdentifier) {
+    const std::string secret = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+    unsigned char key[32];
+    for (int i = 0; i < 32; ++i) key[i] = static_cast<unsigned char>(i);
+    for (const std::string& device : {std::string("3f2a9c1e-77aa-4d2e-9b1c-0a1b2c3d4e5f"), std::string(128, 'x')}) {
+        std::string data = std::string("device") + '\0' + device;
+        unsigned char mac[32];
+        unsigned int len = 0;
+        HMAC(EVP_sha256(), key, sizeof key, reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac, &len);
+        std::string hex;
+        for (unsigned char c : mac) {
+            hex.push_back("0123456789abcdef"[c >> 4]);
+            hex.push_back("0123456789abcdef"[c & 15]);
+        }
+        EXPECT_EQ(RegistryKeys(secret).ownerKey(device), hex);
     }
 }
 

@@ -136,8 +136,8 @@ protected:
         ServerOptions o;
         o.certFile = dir.file("cert.pem");
         o.keyFile = dir.file("key.pem");
-        o.readTimeoutMs = 1000;
-        o.keepAliveSeconds = 1;
+        o.requestTimeoutMs = 1000;
+        o.idleTimeoutMs = 1000;
         o.threads = 8;
         server = std::make_unique<RegistryServer>(*service, o, nullptr);
         ASSERT_TRUE(server->start(error)) << error;
@@ -187,15 +187,16 @@ TEST_F(RegistryServerTest, RefusalsAreShortTextsNeverPages) {
 
 TEST_F(RegistryServerTest, AnOversizedBodyIsRefusedBeforeItIsSent) {
     // The headers announce a body over the cap: the refusal comes at once,
-    // and what the client sends on is never read as a request, not even
-    // when it looks like one.
+    // and what the client sends on (if the closing connection still takes
+    // it) is never read as a request, not even when it looks like one.
     TlsProbe p(server->port());
     ASSERT_TRUE(p.connected());
     ASSERT_TRUE(p.send("POST /VornakeltrixListFighters.php HTTP/1.1\r\nHost: x\r\n"
                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000000\r\n\r\n"));
     std::string reply = p.receive(500);
     EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply;
-    ASSERT_TRUE(p.send("POST /VornakeltrixListFighters.php HTTP/1.1\r\nHost: x\r\nContent-Length: 8\r\n\r\nname=abc"));
+    EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+    p.send("POST /VornakeltrixListFighters.php HTTP/1.1\r\nHost: x\r\nContent-Length: 8\r\n\r\nname=abc");
     bool closed = false;
     reply = p.receive(3000, &closed);
     EXPECT_EQ(reply.find("HTTP/1.1"), std::string::npos) << reply;

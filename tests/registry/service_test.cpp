@@ -221,11 +221,69 @@ TYPED_TEST(RegistryServiceTest, OffersCountOnlyAfterAMatchAndBeforeGoingStale) {
     for (auto& i : this->list(kMe)) EXPECT_NE(i["alias"], "Bob");
 }
 
+TYPED_TEST(RegistryServiceTest, CachedListsStillLeaveOutTheCallersOwnAndSealEachOffer) {
+    ASSERT_EQ(this->call(kUploadPath, ownUpload(kMe, fighter("Bob", "Arden Vale", 0, 4, 1, 1.0, 1, 0, 0))).body, "1");
+    ASSERT_EQ(this->call(kUploadPath, ownUpload(kRival, fighter("Eve", "Nyx Umbral", 13, 4, 1, 1.0, 1, 0, 0))).body, "1");
+    auto offerOf = [](const nlohmann::json& items, const std::string& alias) {
+        for (auto& i : items)
+            if (i["alias"] == alias) return i["player_name"].get<std::string>();
+        return std::string();
+    };
+    // Both aim at level 1: the second list is made from the first one's candidates.
+    auto rivals = this->list(kRival);
+    auto mine = this->list(kMe);
+    ASSERT_EQ(mine.size(), 2u);
+    EXPECT_EQ(offerOf(mine, "Bob"), "");
+    EXPECT_EQ(offerOf(rivals, "Eve"), "");
+    EXPECT_NE(offerOf(mine, "Dojo Keeper"), offerOf(rivals, "Dojo Keeper"));  // sealed for who asks
+    this->clock.advance(100);
+    EXPECT_NE(offerOf(this->list(kMe), "Dojo Keeper"), offerOf(mine, "Dojo Keeper"));  // and when
+
+    // This service's own write shows at once ...
+    ASSERT_EQ(this->call(kUploadPath, ownUpload(kMe, fighter("Bob", "Arden Vale", 0, 8, 2, 0.95, 2, 1, 0))).body, "1");
+    auto levelOf = [](const nlohmann::json& items, const std::string& alias) {
+        for (auto& i : items)
+            if (i["alias"] == alias) return i["level"].get<int>();
+        return -1;
+    };
+    EXPECT_EQ(levelOf(this->list(kRival), "Bob"), 2);
+    // ... another service's on the same database within the cache's second.
+    ServiceConfig config;
+    config.clock = this->clock.fn();
+    std::string why;
+    auto other = RegistryService::create(*this->store, config, why);
+    ASSERT_TRUE(other) << why;
+    ASSERT_EQ(other->handle(kUploadPath, ownUpload(kMe, fighter("Bob", "Arden Vale", 0, 12, 3, 0.9, 3, 2, 0)), "127.0.0.1").body, "1");
+    this->clock.advance(1'000);
+    EXPECT_EQ(levelOf(this->list(kRival), "Bob"), 3);
+}
+
+TYPED_TEST(RegistryServiceTest, AListIsFullEvenWhenTheCallerOwnsMostCandidates) {
+    ServiceConfig config;
+    config.clock = this->clock.fn();
+    config.listLimit = 3;
+    std::string why;
+    auto short3 = RegistryService::create(*this->store, config, why);
+    ASSERT_TRUE(short3) << why;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(short3->handle(kUploadPath, ownUpload(kRival, fighter("Eve", numbered("Eve ", i), 13, 4, 1, 1.0, 1, 0, 0)), "::1").body, "1");
+    // More of the caller's own, all newer, than the candidates kept beyond the list.
+    for (int i = 0; i < 24; ++i) {
+        this->clock.advance(1);
+        ASSERT_EQ(short3->handle(kUploadPath, ownUpload(kMe, fighter("Bob", numbered("Bob ", i), 0, 4, 1, 1.0, 1, 0, 0)), "::1").body, "1");
+    }
+    short3->handle(kListPath, form({{"name", kRival}}), "::1");  // fills the cache for level 1
+    Reply r = short3->handle(kListPath, form({{"name", kMe}}), "::1");
+    auto items = nlohmann::json::parse(r.body)["Items"];
+    ASSERT_EQ(items.size(), 3u);
+    for (auto& i : items) EXPECT_EQ(i["alias"], "Eve");
+}
+
 TYPED_TEST(RegistryServiceTest, RateLimitsRefuseWithTooManyRequests) {
     ServiceConfig config;
     config.clock = this->clock.fn();
-    config.perDevice = {3, 60};
-    config.perAddress = {5, 60};
+    config.perDevice = {3, 60'000};
+    config.perAddress = {5, 60'000};
     std::string why;
     auto limited = RegistryService::create(*this->store, config, why);
     ASSERT_TRUE(limited) << why;
@@ -235,7 +293,9 @@ TYPED_TEST(RegistryServiceTest, RateLimitsRefuseWithTooManyRequests) {
     EXPECT_EQ(r.status, 429);
     EXPECT_EQ(r.body.find('1'), std::string::npos);
     EXPECT_EQ(limited->handle(kListPath, form({{"name", kRival}}), "127.0.0.2").status, 200);  // other device
-    this->clock.advance(1'000);  // one more request a second
+    this->clock.advance(1'000);  // a window, not a bucket: nothing comes back after a second
+    EXPECT_EQ(limited->handle(kListPath, body, "127.0.0.2").status, 429);
+    this->clock.advance(60'000);
     EXPECT_EQ(limited->handle(kListPath, body, "127.0.0.2").status, 200);
 
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(limited->admit("127.0.0.3"));

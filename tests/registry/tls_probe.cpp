@@ -3,17 +3,29 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace vk::registry::test {
 
 TlsProbe::TlsProbe(int port, Settings settings) {
+    // A server that closes on a refusal while this one still writes must
+    // fail the write, not end the test process.
+    static const bool ignoring = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)ignoring;
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (settings.from) {
+        sockaddr_in src{};
+        src.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, settings.from, &src.sin_addr) != 1 ||
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0)
+            return;
+    }
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
     if (!settings.handshake) {
         ok_ = true;

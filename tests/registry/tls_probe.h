@@ -13,6 +13,7 @@ public:
     struct Settings {
         int maxVersion = 0;     // e.g. TLS1_1_VERSION; 0 for the library's default
         bool handshake = true;  // false: a bare TCP connection that never starts TLS
+        const char* from = nullptr;  // a loopback source address, e.g. "127.0.0.7"
     };
     TlsProbe(int port, Settings settings);
     TlsProbe(int port) : TlsProbe(port, Settings{}) {}
@@ -21,6 +22,7 @@ public:
     TlsProbe& operator=(const TlsProbe&) = delete;
 
     bool connected() const { return ok_; }
+    int fd() const { return fd_; }
     bool send(const std::string& bytes);
     // Reads what arrives until the server closes or `timeoutMs` passes
     // without data; `closed` tells whether the server closed.
